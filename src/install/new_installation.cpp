@@ -1,0 +1,3 @@
+#include "install/new_installation.h"
+
+void NewInstallation() {}

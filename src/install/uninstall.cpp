@@ -1,0 +1,3 @@
+#include "install/uninstall.h"
+
+void Uninstall() {}

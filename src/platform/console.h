@@ -1,0 +1,35 @@
+// The PC text screen and keyboard as the dialogue sees them. No operation fails; a Ctrl-Break
+// noticed after a key read or a write ends the program with "^C" and exit status 255.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bounded_text.h"
+
+// Once, before every other console operation: text mode, starting colour, Ctrl-Break hook.
+void ConsoleInit();
+
+// Blank screen in the current colour, cursor top left.
+void ClearScreen();
+
+// Sets the foreground (2, 3, 15, ...): attribute = (attribute AND 0x70) OR colour.
+void SetTextColour(uint8_t colour);
+
+// Shown at the cursor before it returns; BEL, BS, CR and LF act, other bytes are glyphs.
+void WriteText(Text text);
+
+// WriteText, then CR LF.
+void WriteLine(Text text);
+
+// Edits one line on the screen and gives its first `maximum` characters (the rest is dropped);
+// returns how many were stored in `into`.
+uint16_t ReadEditedLine(char* into, uint16_t maximum);
+
+// Waits for a key without echo. An extended key gives 0 and leaves its scan code pending,
+// which the next call returns at once.
+uint8_t ReadKeyChar();
+
+template <uint16_t Capacity>
+void ReadLineBounded(BoundedText<Capacity>& text) {
+  text.length = ReadEditedLine(text.bytes, Capacity);
+}

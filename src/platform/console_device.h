@@ -1,0 +1,16 @@
+// What each console backend gives the shared keyboard and Ctrl-Break logic. Not for the core.
+#pragma once
+
+#include <cstdint>
+
+// One key as the PC keyboard delivers it: an extended key has character 0 and its scan code.
+struct KeyPress {
+  uint8_t character;
+  uint8_t scanCode;
+};
+
+// Waits for the next key. A Ctrl-Break on the way raises the break flag.
+KeyPress WaitForKeyPress();
+
+// Drops every key typed ahead.
+void DiscardTypeAhead();
