@@ -1,3 +1,82 @@
 #include "install/new_installation.h"
 
-void NewInstallation() {}
+#include "install/host_directory.h"
+#include "install/host_list.h"
+#include "install/text_file.h"
+#include "main/menu.h"
+#include "platform/bounded_text.h"
+#include "platform/console.h"
+#include "platform/disk_services.h"
+
+namespace {
+
+constexpr uint16_t kSourceFile = 6;
+constexpr uint8_t kGreen = 2;
+constexpr uint8_t kCyan = 3;
+
+// The operator's answers, kept until the program ends.
+BoundedText<40> SysOpName;
+BoundedText<40> BbsName;
+BoundedText<40> DonatingUser;
+
+void WriteIntroduction() {
+  ClearScreen();
+  SetTextColour(kCyan);
+  WriteLine(TextOf(""));
+  WriteLine(TextOf("      This is the program that will create your CFG file for DUSKFANG.EXE"));
+  WriteLine(TextOf("      to use. Be SURE that you only use this program to make ANY changes to"));
+  WriteLine(TextOf("      these files."));
+  WriteLine(TextOf("      New Installations should have all the files in your LORD directory."));
+  WriteLine(TextOf("      This program then will create its own directory called DUSKFANG and"));
+  WriteLine(TextOf("      Then this program must be run while in that directory."));
+  WriteLine(TextOf(""));
+}
+
+// The question in the colour in force, the answer in green; green stays in force.
+void Ask(Text question, BoundedText<40>& answer) {
+  WriteText(question);
+  SetTextColour(kGreen);
+  ReadLineBounded(answer);
+}
+
+void AskQuestions() {
+  WriteLine(TextOf(""));
+  WriteLine(TextOf("Please answer ALL the questions:"));
+  WriteLine(TextOf(""));
+  Ask(TextOf("Enter SysOp Name (First & Last): "), SysOpName);
+  SetTextColour(kCyan);
+  Ask(TextOf("Enter BBS Name         : "), BbsName);
+  SetTextColour(kCyan);
+  WriteLine(TextOf(""));
+  Ask(TextOf("Enter Name Of Donating User (First & Last): "), DonatingUser);
+}
+
+void WriteConfiguration() {
+  TextFile configuration{};
+  Check(CreateText(configuration, TextOf("DUSKFANG.CFG")), kSourceFile);
+  Check(WriteTextLine(configuration, TextOf("SYSOPNAME "), TextOf(SysOpName)), kSourceFile);
+  Check(WriteTextLine(configuration, TextOf("BBSNAME "), TextOf(BbsName)), kSourceFile);
+  if (DonatingUser.length > 0)
+    Check(WriteTextLine(configuration, TextOf("DONATE "), TextOf(DonatingUser)), kSourceFile);
+  Check(CloseText(configuration), kSourceFile);
+}
+
+}  // namespace
+
+void NewInstallation() {
+  WriteIntroduction();
+  SelectHostDirectory();
+  AskQuestions();
+  WriteConfiguration();
+  SetTextColour(kCyan);
+  WriteLine(TextOf("      CFG file is written.  Now editing 3RDPARTY.DAT"));
+  WaitForKey();
+  Check(ChangeDirectory(TextOf("..")), kSourceFile);
+  RewriteHostList(HostListForm::kAdding);
+  WriteLine(TextOf("             ALL DONE!!..."));
+  WriteLine(TextOf(""));
+  Check(ChangeDirectory(TextOf("DUSKFANG")), kSourceFile);
+  WriteLine(TextOf("UnZipping Files..."));
+  RunProgram(TextOf("DUSKZIP.EXE"), TextOf(""));
+  WaitForKey();
+}

@@ -1,3 +1,25 @@
 #include "install/uninstall.h"
 
-void Uninstall() {}
+#include "install/host_list.h"
+#include "main/menu.h"
+#include "platform/bounded_text.h"
+#include "platform/console.h"
+#include "platform/disk_services.h"
+
+namespace {
+
+constexpr uint16_t kSourceFile = 7;
+constexpr uint8_t kCyan = 3;
+
+}  // namespace
+
+void Uninstall() {
+  ClearScreen();
+  SetTextColour(kCyan);
+  WriteLine(TextOf(""));
+  WriteLine(TextOf("This will remove all traces of DuskFang from your 3RDPARTY.DAT!"));
+  WriteLine(TextOf(""));
+  Check(ChangeDirectory(TextOf("..")), kSourceFile);
+  RewriteHostList(HostListForm::kRemoving);
+  WaitForKey();
+}

@@ -1,0 +1,43 @@
+#include "install/host_directory.h"
+
+#include "platform/bounded_text.h"
+#include "platform/console.h"
+#include "platform/disk_services.h"
+
+namespace {
+
+constexpr uint16_t kSourceFile = 5;
+constexpr uint8_t kGreen = 2;
+
+constexpr Text kModuleDirectory = TextOf("DUSKFANG");
+constexpr Text kCommandInterpreter = TextOf("\\COMMAND.COM");
+
+// The module directory exists already (as a rule from an earlier installation): enter it to
+// make sure it is one, then step back out of it into the host directory.
+void ReuseModuleDirectory() {
+  WriteLine(TextOf("ERROR CREATING DUSKFANG"));
+  if (ChangeDirectory(kModuleDirectory) != 0) {
+    WriteLine(TextOf("HALTING...."));
+    EndProgram(0);
+  }
+  WriteLine(TextOf("ERROR Fixed..."));
+  Check(ChangeDirectory(TextOf("..")), kSourceFile);
+}
+
+}  // namespace
+
+void SelectHostDirectory() {
+  BoundedText<80> HostDirectoryPath;
+  WriteText(TextOf("Please Enter Your LORD Directory (C:\\BBS\\LORD) : "));
+  ReadLineBounded(HostDirectoryPath);
+  if (ChangeDirectory(TextOf(HostDirectoryPath)) != 0) {
+    SetTextColour(kGreen);
+    WriteLine(TextOf("INVALID DIRECTORY"));
+    WriteLine(TextOf("Run Config Again..."));
+    EndProgram(0);
+  }
+  if (MakeDirectory(TextOf("duskfang")) != 0) ReuseModuleDirectory();
+  RunProgram(kCommandInterpreter, TextOf("/C MOVE DUSKZIP.EXE DUSKFANG"));
+  RunProgram(kCommandInterpreter, TextOf("/C MOVE DUSKINST.EXE DUSKFANG"));
+  Check(ChangeDirectory(kModuleDirectory), kSourceFile);
+}
