@@ -1,0 +1,71 @@
+# What an operator gets: the installed files, the DOS distribution folder build/dist/ and the
+# Debian package made by cpack.
+include(GNUInstallDirs)
+
+set(DUSKINST_DOS_EXE ${PROJECT_BINARY_DIR}/dos/DUSKINST.EXE)
+set(DUSKINST_DIST_DIR ${PROJECT_BINARY_DIR}/dist)
+
+# The operators' README travels as a DOS text file: CR LF line ends, made from the LF source.
+configure_file(${PROJECT_SOURCE_DIR}/dist/README.TXT ${DUSKINST_DIST_DIR}/README.TXT @ONLY
+               NEWLINE_STYLE DOS)
+
+# Manual pages are installed gzip-compressed, without a time stamp, as Debian does.
+set(DUSKINST_MAN_PAGE ${PROJECT_BINARY_DIR}/man/duskinst.1.gz)
+add_custom_command(
+  OUTPUT ${DUSKINST_MAN_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/duskinst.1
+          ${PROJECT_BINARY_DIR}/man/duskinst.1
+  COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/man/duskinst.1
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/duskinst.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(man_page ALL DEPENDS ${DUSKINST_MAN_PAGE})
+
+# The DOS distribution folder: DUSKINST.EXE beside README.TXT, once the DOS build exists.
+set(DUSKINST_PACKAGE_KIND native)
+if(TARGET duskinst_dos)
+  set(DUSKINST_PACKAGE_KIND native+dos)
+  add_custom_command(
+    OUTPUT ${DUSKINST_DIST_DIR}/DUSKINST.EXE
+    COMMAND ${CMAKE_COMMAND} -E copy ${DUSKINST_DOS_EXE} ${DUSKINST_DIST_DIR}/DUSKINST.EXE
+    DEPENDS duskinst_dos ${DUSKINST_DOS_EXE}
+    COMMENT "Copying DUSKINST.EXE into the distribution folder"
+    VERBATIM)
+  add_custom_target(dist ALL DEPENDS ${DUSKINST_DIST_DIR}/DUSKINST.EXE)
+endif()
+
+install(TARGETS duskinst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${DUSKINST_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${DUSKINST_DIST_DIR}/README.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/duskinst)
+if(TARGET duskinst_dos)
+  install(FILES ${DUSKINST_DOS_EXE} DESTINATION ${CMAKE_INSTALL_DATADIR}/duskinst)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME duskinst)
+set(CPACK_PACKAGE_VERSION 1.01)
+set(CPACK_PACKAGE_CONTACT "DUSKINST developers <duskinst@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "installer of the DUSKFANG module for the LORD BBS host")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+DUSKINST sets up the DUSKFANG add-on module in a LORD directory: it creates
+the DUSKFANG directory, moves the delivered files into it, writes DUSKFANG.CFG
+from the SysOp's answers, adds the module to 3RDPARTY.DAT and runs the
+module's archive. It also takes the module out of 3RDPARTY.DAT again.
+.
+This package holds the native program, which works on this machine's file
+system as on a DOS disk, and the DOS program DUSKINST.EXE for copying to a
+DOS machine.")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# The package test installs the .deb on this machine (root only) and removes it again.
+add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/tests/package/package_test.sh
+                              ${PROJECT_BINARY_DIR} ${DUSKINST_PACKAGE_KIND})
+set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77)
