@@ -46,9 +46,9 @@ set(CPACK_PACKAGE_NAME duskinst)
 set(CPACK_PACKAGE_VERSION 1.01)
 set(CPACK_PACKAGE_CONTACT "DUSKINST developers <duskinst@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "installer of the DUSKFANG module for the LORD BBS host")
+# cpack puts the summary on the Description line itself; this is the long description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-DUSKINST sets up the DUSKFANG add-on module in a LORD directory: it creates
+    "DUSKINST sets up the DUSKFANG add-on module in a LORD directory: it creates
 the DUSKFANG directory, moves the delivered files into it, writes DUSKFANG.CFG
 from the SysOp's answers, adds the module to 3RDPARTY.DAT and runs the
 module's archive. It also takes the module out of 3RDPARTY.DAT again.
