@@ -1,0 +1,17 @@
+// The drive table: which letters exist, where each one's root is on the host, and the current
+// drive and the current directory of each drive, as DOS keeps them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+bool DriveExists(char letter);
+char CurrentDrive();
+void SelectDrive(char letter);
+
+// Names below the drive's root, as spelled on the host.
+const std::vector<std::string>& DriveDirectory(char letter);
+void SetDriveDirectory(char letter, const std::vector<std::string>& names);
+
+// The host path of `names` below the root of drive `letter`.
+std::string HostPathOf(char letter, const std::vector<std::string>& names);

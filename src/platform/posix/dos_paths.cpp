@@ -1,0 +1,61 @@
+// DOS path text taken apart, and "." and ".." applied, without touching the host.
+#include "platform/posix/dos_paths.h"
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+DosCode SplitDosPath(Text path, DosPathParts* parts) {
+  parts->drive = 0;
+  parts->names.clear();
+  uint16_t at = 0;
+  if (path.length >= 2 && path.bytes[1] == ':') {
+    parts->drive = UpperCase(path.bytes[0]);
+    at = 2;
+  }
+  parts->fromRoot = at < path.length && IsSeparator(path.bytes[at]);
+  std::string name;
+  for (; at <= path.length; ++at) {
+    if (at == path.length || IsSeparator(path.bytes[at])) {
+      if (!name.empty()) parts->names.push_back(name);
+      name.clear();
+    } else if (path.bytes[at] == '\0') {
+      return 3;
+    } else {
+      name.push_back(path.bytes[at]);
+    }
+  }
+  return 0;
+}
+
+DosCode ApplyDosNames(const std::vector<std::string>& names, std::vector<std::string>* directory) {
+  std::vector<std::string> walked = *directory;
+  for (const std::string& name : names) {
+    if (name == ".") continue;
+    if (name == "..") {
+      if (walked.empty()) return 3;
+      walked.pop_back();
+      continue;
+    }
+    walked.push_back(name);
+  }
+  *directory = walked;
+  return 0;
+}
+
+bool DosNamesEqual(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+  return true;
+}
+
+std::string DosUpperCase(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = UpperCase(c);
+  return upper;
+}

@@ -1,0 +1,20 @@
+// A DOS path turned into the host path it names, with each name matched ignoring case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/disk_services.h"
+
+struct HostName {
+  char drive;
+  std::vector<std::string> names;  // below the drive's root, as spelled on the host
+  std::string path;                // the host path
+  bool exists;                     // the last name is there; otherwise it is upper-cased
+};
+
+// 15 when the drive does not exist, 3 when a directory on the way is missing or no directory.
+DosCode ResolveDosPath(Text path, HostName* name);
+
+// The host directory that holds the named entry.
+std::string ParentPathOf(const HostName& name);

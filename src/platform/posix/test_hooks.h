@@ -1,0 +1,8 @@
+// Calls for tests only: they reshape the emulated drives.
+#pragma once
+
+// Makes drive `letter` a drive whose root is `hostDirectory`, current directory at its root.
+void MapDriveForTest(char letter, const char* hostDirectory);
+
+// Back to the start state: C: alone, current, in the process's working directory.
+void ResetDrivesForTest();
