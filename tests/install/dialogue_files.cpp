@@ -1,0 +1,55 @@
+#include "dialogue_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+
+#include "support/scripted_console.h"
+
+namespace {
+
+// Records where it ran and with how many arguments, and prints nothing.
+const char kArchiveScript[] = "#!/bin/sh\n{ pwd -P; echo \"$#\"; } > ZIPRAN.TXT\n";
+
+}  // namespace
+
+void PrepareHost(const TempTree& tree, const std::string& host) {
+  tree.MakeDirectory(host);
+  tree.WriteFile(host + "/3RDPARTY.DAT", kOtherModules);
+  tree.WriteFile(host + "/DUSKINST.EXE", kInstallerBytes);
+  tree.WriteFile(host + "/DUSKZIP.EXE", kArchiveScript);
+  if (chmod(tree.Path(host + "/DUSKZIP.EXE").c_str(), 0755) != 0)
+    throw std::runtime_error("chmod failed");
+}
+
+std::string ArchiveRecord(const TempTree& tree, const std::string& directory) {
+  const std::string record = directory + "/ZIPRAN.TXT";
+  return tree.Exists(record) ? tree.ReadFile(record) : "";
+}
+
+std::vector<std::string> ScreenRows(const TextScreen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < kScreenRows; ++row) rows.push_back(RowText(screen, row));
+  return rows;
+}
+
+int Find(const std::vector<std::string>& rows, const std::string& text) {
+  auto found = std::find(rows.begin(), rows.end(), text);
+  return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+int Count(const std::vector<std::string>& rows, const std::string& text) {
+  return static_cast<int>(std::count(rows.begin(), rows.end(), text));
+}
+
+int Colour(const TextScreen& screen, int row, int column) {
+  return screen.cells[row][column].attribute & 0x0F;
+}
+
+bool IsRunErrorReport(const std::string& output, const std::string& code,
+                      const std::string& sourceFile) {
+  return std::regex_match(
+      output, std::regex("Runtime error " + code + " at " + sourceFile + ":[0-9A-F]{4}\\.\r\n"));
+}

@@ -1,0 +1,240 @@
+// The text file rules, byte for byte, on real files through the POSIX disk services.
+#include "install/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/disk_services.h"
+#include "temp_tree.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct TextFileTest : testing::Test {
+  void SetUp() override { ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0); }
+  TempTree tree;
+};
+
+// Every line of `name` as ReadTextLine gives it, at most `capacity` characters each.
+std::vector<std::string> ReadAllLines(const char* name, uint16_t capacity) {
+  TextFile file{};
+  std::vector<std::string> lines;
+  EXPECT_EQ(OpenTextRead(file, AsText(name)), 0);
+  bool atEnd = false;
+  for (;;) {
+    EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+    if (atEnd) break;
+    std::string line(capacity, '?');
+    uint16_t length = 0;
+    EXPECT_EQ(ReadTextLineInto(file, line.data(), capacity, length), 0);
+    lines.push_back(line.substr(0, length));
+  }
+  EXPECT_EQ(CloseText(file), 0);
+  return lines;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string bytes;
+  uint16_t capacity;
+  std::vector<std::string> lines;
+};
+
+TEST_F(TextFileTest, ReadsLinesByTheRules) {
+  const std::string block(127, 'x');
+  const ReadCase cases[] = {
+      {"CR LF lines", "A\r\nB\r\n", 80, {"A", "B"}},
+      {"Ctrl-Z behind the last line", "A\r\nB\r\n\x1a", 80, {"A", "B"}},
+      {"Ctrl-Z inside a line ends the text",
+       "A\r\nB\x1a"
+       "D\r\n",
+       80,
+       {"A", "B"}},
+      {"last line without line end", "A\r\nB", 80, {"A", "B"}},
+      {"CR alone ends a line", "A\rB\r", 80, {"A", "B"}},
+      {"empty lines", "A\r\n\r\nB\r\r\nD", 80, {"A", "", "B", "", "D"}},
+      {"LF behind CR LF is a character", "A\r\n\nB\r\n", 80, {"A", "\nB"}},
+      {"LF-only lines are one line", "A\nB\n", 80, {"A\nB\n"}},
+      {"empty file", "", 80, {}},
+      {"Ctrl-Z alone", "\x1a", 80, {}},
+      {"longer line cut, rest passed over", "ABCDEFG\r\nH", 3, {"ABC", "H"}},
+      {"cut line with CR-only end", "ABCDEFG\rH\r", 3, {"ABC", "H"}},
+      {"line of exactly the capacity", "ABC\r\nD", 3, {"ABC", "D"}},
+      {"CR at byte 128, LF at byte 129", block + "\r\nY\r\n", 200, {block, "Y"}},
+      {"CR at byte 128, no LF behind", block + "\rY", 200, {block, "Y"}},
+      {"NUL and bytes from 128 up", "\0\x80\xff\r\n"s, 80, {"\0\x80\xff"s}},
+  };
+  for (const ReadCase& c : cases) {
+    tree.WriteFile("IN.TXT", c.bytes);
+    EXPECT_EQ(ReadAllLines("IN.TXT", c.capacity), c.lines) << c.what;
+  }
+}
+
+TEST_F(TextFileTest, EndTestAndReadAtTheEndConsumeNothing) {
+  tree.WriteFile("IN.TXT",
+                 "A\r\n\x1a"
+                 "B\r\n");
+  TextFile file{};
+  ASSERT_EQ(OpenTextRead(file, AsText("IN.TXT")), 0);
+  bool atEnd = true;
+  EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+  EXPECT_FALSE(atEnd);
+  EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+  EXPECT_FALSE(atEnd);
+  BoundedText<80> line;
+  EXPECT_EQ(ReadTextLine(file, line), 0);
+  EXPECT_EQ(std::string(line.bytes, line.length), "A");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(ReadTextLine(file, line), 0);
+    EXPECT_EQ(line.length, 0);
+  }
+  EXPECT_EQ(CloseText(file), 0);
+}
+
+TEST_F(TextFileTest, ReadsALongLineInPiecesAndTellsWhereItEnds) {
+  struct Piece {
+    std::string text;
+    bool lineEnded;
+  };
+  // 127 characters, then the CR as byte 128 and the LF as byte 129.
+  const std::string split = std::string(126, 'p') + "q";
+  std::vector<Piece> splitPieces;
+  for (size_t at = 0; at < split.size(); at += 3)
+    splitPieces.push_back({split.substr(at, 3), at + 3 >= split.size()});
+  splitPieces.push_back({"R", true});
+  const struct {
+    std::string bytes;
+    std::vector<Piece> pieces;
+  } cases[] = {
+      {"ABCDEFGH\r\nI", {{"ABC", false}, {"DEF", false}, {"GH", true}, {"I", true}}},
+      {"ABC\r\nDEF", {{"ABC", true}, {"DEF", true}}},
+      {"ABCDEF\r", {{"ABC", false}, {"DEF", true}}},
+      {"AB\nCDE\x1aZZ", {{"AB\n", false}, {"CDE", true}}},
+      {split + "\r\nR", splitPieces},
+  };
+  for (const auto& c : cases) {
+    tree.WriteFile("IN.TXT", c.bytes);
+    TextFile file{};
+    ASSERT_EQ(OpenTextRead(file, AsText("IN.TXT")), 0);
+    for (const Piece& want : c.pieces) {
+      BoundedText<3> piece;
+      bool lineEnded = !want.lineEnded;
+      ASSERT_EQ(ReadTextPiece(file, piece, lineEnded), 0);
+      EXPECT_EQ(std::string(piece.bytes, piece.length), want.text) << c.bytes;
+      EXPECT_EQ(lineEnded, want.lineEnded) << c.bytes << " at " << want.text;
+    }
+    bool atEnd = false;
+    EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+    EXPECT_TRUE(atEnd) << c.bytes;
+    EXPECT_EQ(CloseText(file), 0);
+  }
+}
+
+TEST_F(TextFileTest, WritesTextsByteForByteWithCrLfAndNoCtrlZ) {
+  const std::string odd = "\0\x1a\n\r\x80\xff"s;
+  const std::string longText(300, 'L');
+  TextFile file{};
+  ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), 0);
+  EXPECT_EQ(WriteTextLine(file, AsText("SYSOPNAME "), AsText("Jo Bloggs")), 0);
+  EXPECT_EQ(WriteTextLine(file, AsText(""), AsText("")), 0);
+  EXPECT_EQ(WriteTextLine(file, AsText(odd)), 0);
+  EXPECT_EQ(WriteTextPiece(file, AsText(longText)), 0);
+  EXPECT_EQ(WriteTextPiece(file, AsText("!")), 0);
+  EXPECT_EQ(EndTextLine(file), 0);
+  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(tree.ReadFile("OUT.TXT"),
+            "SYSOPNAME Jo Bloggs\r\n\r\n" + odd + "\r\n" + longText + "!\r\n");
+}
+
+TEST_F(TextFileTest, CreateEmptiesAnExistingFileAndCloseOfNothingLeavesItEmpty) {
+  tree.WriteFile("OUT.TXT", "old contents\r\n");
+  TextFile file{};
+  ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), 0);
+  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(tree.ReadFile("OUT.TXT"), "");
+}
+
+// A stop hands nothing more over: only the full 128-byte blocks already given reach the file.
+TEST_F(TextFileTest, WrittenBytesReachTheFileOnlyInFullBlocksUntilClose) {
+  const struct {
+    size_t written;
+    size_t onDisk;
+  } cases[] = {{127, 0}, {128, 128}, {130, 128}, {256, 256}, {383, 256}};
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          TextFile file{};
+          Check(CreateText(file, AsText("OUT.TXT")), 99);
+          Check(WriteTextPiece(file, AsText(std::string(c.written, 'w'))), 99);
+          StopWithRunError(5, 99, 1);
+        },
+        testing::ExitedWithCode(5), "");
+    EXPECT_EQ(tree.ReadFile("OUT.TXT"), std::string(c.onDisk, 'w')) << c.written;
+  }
+}
+
+TEST_F(TextFileTest, MisuseGivesTheTextFileCodes) {
+  tree.WriteFile("IN.TXT", "A\r\n");
+  TextFile closed{};
+  TextFile reading{};
+  TextFile writing{};
+  ASSERT_EQ(OpenTextRead(reading, AsText("IN.TXT")), 0);
+  ASSERT_EQ(CreateText(writing, AsText("OUT.TXT")), 0);
+  bool atEnd = false;
+  bool lineEnded = false;
+  BoundedText<80> line;
+  for (TextFile* file : {&closed, &writing}) {
+    EXPECT_EQ(AtTextEnd(*file, atEnd), kNotOpenForInput);
+    EXPECT_EQ(ReadTextLine(*file, line), kNotOpenForInput);
+    EXPECT_EQ(ReadTextPiece(*file, line, lineEnded), kNotOpenForInput);
+  }
+  for (TextFile* file : {&closed, &reading}) {
+    EXPECT_EQ(WriteTextLine(*file, AsText("x")), kNotOpenForOutput);
+    EXPECT_EQ(WriteTextPiece(*file, AsText("")), kNotOpenForOutput);
+    EXPECT_EQ(EndTextLine(*file), kNotOpenForOutput);
+  }
+  EXPECT_EQ(CloseText(closed), kFileNotOpen);
+  EXPECT_EQ(CloseText(reading), 0);
+  EXPECT_EQ(CloseText(reading), kFileNotOpen);
+  EXPECT_EQ(AtTextEnd(reading, atEnd), kNotOpenForInput);
+  EXPECT_EQ(CloseText(writing), 0);
+  EXPECT_EQ(CloseText(writing), kFileNotOpen);
+  EXPECT_EQ(tree.ReadFile("OUT.TXT"), "");
+  EXPECT_EQ(tree.ReadFile("IN.TXT"), "A\r\n");
+}
+
+TEST_F(TextFileTest, OpenAndCreateHandOnTheSystemsCodes) {
+  TextFile file{};
+  EXPECT_EQ(OpenTextRead(file, AsText("MISSING.TXT")), 2);
+  EXPECT_EQ(OpenTextRead(file, AsText("NODIR\\IN.TXT")), 3);
+  EXPECT_EQ(CreateText(file, AsText("NODIR\\OUT.TXT")), 3);
+  EXPECT_EQ(CloseText(file), kFileNotOpen);
+  EXPECT_FALSE(tree.Exists("MISSING.TXT"));
+}
+
+// /dev/full takes no byte. Whether the disk services notice it at a block's handover (fewer
+// bytes taken) or only at the close, the text file reports the disk full.
+TEST_F(TextFileTest, AFullDiskGives101) {
+  ASSERT_EQ(symlink("/dev/full", tree.Path("FULL.TXT").c_str()), 0);
+  const std::string block(kTextBufferSize, 'f');
+  TextFile file{};
+  ASSERT_EQ(CreateText(file, AsText("FULL.TXT")), 0);
+  DosCode code = 0;
+  for (int blocks = 0; code == 0 && blocks < 2000; ++blocks)
+    code = WriteTextPiece(file, AsText(block));
+  EXPECT_EQ(code, kDiskFull);
+  CloseText(file);
+
+  ASSERT_EQ(CreateText(file, AsText("FULL.TXT")), 0);
+  EXPECT_EQ(WriteTextLine(file, AsText("short")), 0);
+  EXPECT_EQ(CloseText(file), kDiskFull);
+  EXPECT_EQ(CloseText(file), kFileNotOpen);
+}
+
+}  // namespace
