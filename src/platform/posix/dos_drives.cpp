@@ -1,8 +1,11 @@
-// The drive table: C: is the host's root and starts in the process's working directory; tests
-// may map further letters to host directories.
+// The drive table: C: is the host's root; tests may map further letters to host directories.
+// The current drive's directory is the process's working directory, read afresh each time, so
+// it cannot go stale when something else (a forked test, say) changes that directory.
 #include "platform/posix/dos_drives.h"
 
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/bounded_text.h"
 #include "platform/posix/test_hooks.h"
@@ -23,20 +26,28 @@ struct DriveTable {
 
 DriveTable table;
 
-std::vector<std::string> WorkingDirectoryNames() {
+std::vector<std::string> NamesOfHostPath(const std::string& path) {
   std::vector<std::string> names;
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return names;
   std::string name;
-  for (const char* at = buffer;; ++at) {
-    if (*at != '/' && *at != '\0') {
-      name.push_back(*at);
+  for (char c : path + "/") {
+    if (c != '/') {
+      name.push_back(c);
       continue;
     }
     if (!name.empty()) names.push_back(name);
     name.clear();
-    if (*at == '\0') return names;
   }
+  return names;
+}
+
+// The process's working directory below `root`, or false when it lies elsewhere.
+bool WorkingDirectoryBelow(const std::string& root, std::vector<std::string>* names) {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return false;
+  std::string path(buffer);
+  if (path != root && path.compare(0, root.size() + 1, root + "/") != 0) return false;
+  *names = NamesOfHostPath(path.substr(root.size()));
+  return true;
 }
 
 DriveTable& Table() {
@@ -52,13 +63,16 @@ Drive& DriveOf(char letter) {
 
 void ResetDrivesForTest() {
   for (Drive& drive : table.drives) drive = Drive{false, "", {}};
-  table.drives['C' - 'A'] = Drive{true, "", WorkingDirectoryNames()};
+  table.drives['C' - 'A'] = Drive{true, "", {}};
   table.current = 'C';
   table.ready = true;
 }
 
 void MapDriveForTest(char letter, const char* hostDirectory) {
-  std::string root(hostDirectory);
+  // The root as the host's working directory spells it, so the two can be compared.
+  char* resolved = realpath(hostDirectory, nullptr);
+  std::string root(resolved != nullptr ? resolved : hostDirectory);
+  free(resolved);
   while (!root.empty() && root.back() == '/') root.pop_back();
   DriveOf(letter) = Drive{true, root, {}};
 }
@@ -73,11 +87,17 @@ char CurrentDrive() {
 }
 
 void SelectDrive(char letter) {
+  Drive& leaving = DriveOf(CurrentDrive());
+  leaving.directory = DriveDirectory(CurrentDrive());
   Table().current = UpperCase(letter);
 }
 
-const std::vector<std::string>& DriveDirectory(char letter) {
-  return DriveOf(letter).directory;
+std::vector<std::string> DriveDirectory(char letter) {
+  Drive& drive = DriveOf(letter);
+  std::vector<std::string> names;
+  if (UpperCase(letter) == CurrentDrive() && WorkingDirectoryBelow(drive.root, &names))
+    return names;
+  return drive.directory;
 }
 
 void SetDriveDirectory(char letter, const std::vector<std::string>& names) {

@@ -1,0 +1,111 @@
+// The layer's own small command interpreter. It knows one command, "/C MOVE source target", and
+// reports each file on the console: where it went, or why it stayed.
+#include "platform/posix/command_interpreter.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/disk_services.h"
+#include "platform/posix/command_line.h"
+#include "platform/posix/dos_errors.h"
+#include "platform/posix/dos_paths.h"
+#include "platform/posix/host_calls.h"
+#include "platform/posix/name_resolution.h"
+
+namespace {
+
+Text TextOfString(const std::string& text) {
+  return Text{text.data(), static_cast<uint16_t>(text.size())};
+}
+
+std::string ReasonOf(DosCode code) {
+  switch (code) {
+    case 2:
+      return "File not found";
+    case 3:
+      return "Path not found";
+    case 5:
+      return "Access denied";
+    case 15:
+      return "Invalid drive specification";
+    case 17:
+      return "Not same device";
+    default:
+      return "Error " + std::to_string(code);
+  }
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status;
+  return HostStat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Where the file goes: into `target` when that is a directory, else to the name `target`.
+DosCode ResolveDestination(const HostName& source, const std::string& target, std::string* shown,
+                           HostName* destination) {
+  *shown = target;
+  DosCode code = ResolveDosPath(TextOfString(target), destination);
+  if (code != 0 || !destination->exists || !IsDirectory(destination->path)) return code;
+  *shown = target + "\\" + source.names.back();
+  return ResolveDosPath(TextOfString(*shown), destination);
+}
+
+// An older file of the destination's name is replaced, unless it is a directory or read-only.
+DosCode CheckReplaceable(const HostName& source, const HostName& destination) {
+  if (destination.drive != source.drive) return 17;
+  if (!destination.exists || destination.path == source.path) return 0;
+  struct stat status;
+  DosCode code = DosCodeOfErrno(HostLstat(destination.path, &status));
+  if (code != 0) return code;
+  return S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0 ? 5 : 0;
+}
+
+DosCode MoveFile(const std::string& source, const std::string& target, std::string* shown) {
+  *shown = target;
+  HostName from;
+  DosCode code = ResolveDosPath(TextOfString(source), &from);
+  if (code != 0) return code;
+  if (!from.exists) return 2;
+  if (IsDirectory(from.path)) return 5;
+  HostName to;
+  code = ResolveDestination(from, target, shown, &to);
+  if (code == 0) code = CheckReplaceable(from, to);
+  if (code != 0 || to.path == from.path) return code;
+  code = DosCodeOfErrno(HostRenameReplacing(from.path, to.path));
+  if (code == 0) code = DosCodeOfErrno(HostSyncDirectory(ParentPathOf(to)));
+  if (code == 0 && ParentPathOf(to) != ParentPathOf(from))
+    code = DosCodeOfErrno(HostSyncDirectory(ParentPathOf(from)));
+  return code;
+}
+
+void Move(const std::vector<std::string>& words) {
+  if (words.size() != 4) {
+    WriteLine(TextOf("Invalid number of parameters"));
+    return;
+  }
+  std::string shown;
+  DosCode code = MoveFile(words[2], words[3], &shown);
+  if (code == 0)
+    WriteLine(TextOfString(words[2] + " moved to " + shown));
+  else
+    WriteLine(TextOfString("Cannot move " + words[2] + " - " + ReasonOf(code)));
+}
+
+}  // namespace
+
+bool NamesCommandInterpreter(Text path) {
+  DosPathParts parts;
+  if (SplitDosPath(path, &parts) != 0 || parts.names.empty()) return false;
+  return DosNamesEqual(parts.names.back(), "COMMAND.COM");
+}
+
+void RunCommandInterpreter(Text commandLine) {
+  std::vector<std::string> words = WordsOf(commandLine);
+  if (words.size() >= 2 && DosNamesEqual(words[0], "/C") && DosNamesEqual(words[1], "MOVE"))
+    Move(words);
+  else
+    WriteLine(TextOf("Bad command or file name"));
+}

@@ -1,0 +1,59 @@
+// Starting another program as DOS does: the file exactly as named, never through a shell, in
+// the current directory, while the installer waits.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/disk_services.h"
+#include "platform/posix/command_interpreter.h"
+#include "platform/posix/command_line.h"
+#include "platform/posix/name_resolution.h"
+#include "platform/posix/terminal_handover.h"
+
+namespace {
+
+// argv[0] is the program's host path, the rest the command line's words.
+std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLine) {
+  std::vector<std::string> arguments = WordsOf(commandLine);
+  arguments.insert(arguments.begin(), program);
+  return arguments;
+}
+
+// In the child: the signal handling the program would have got from its own start.
+[[noreturn]] void ExecuteInChild(const std::vector<std::string>& arguments) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execve(argv[0], argv.data(), environ);
+  _exit(127);
+}
+
+void StartAndWait(const std::vector<std::string>& arguments) {
+  ReleaseTerminal();
+  pid_t child = fork();
+  if (child == 0) ExecuteInChild(arguments);
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ReclaimTerminal();
+}
+
+}  // namespace
+
+void RunProgram(Text path, Text commandLine) {
+  HostName name;
+  if (ResolveDosPath(path, &name) == 0 && name.exists)
+    StartAndWait(ArgumentsOf(name.path, commandLine));
+  else if (NamesCommandInterpreter(path))
+    RunCommandInterpreter(commandLine);
+}
