@@ -1,0 +1,12 @@
+// Code page 437, the PC's glyphs: shown on the terminal as Unicode, typed back as their byte.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kLongestGlyphUtf8 = 3;
+
+// The UTF-8 form of the glyph into `into` (room for kLongestGlyphUtf8); gives its length.
+int GlyphToUtf8(uint8_t glyph, char* into);
+
+// The byte 128-255 whose glyph is this code point; false when code page 437 has none there.
+bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph);

@@ -1,0 +1,278 @@
+#include "platform/posix/key_decoder.h"
+
+#include "platform/posix/cp437.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kDelete = 127;
+constexpr uint8_t kBackspaceScan = 0x0E;
+constexpr uint8_t kEnterScan = 0x1C;
+constexpr uint8_t kShiftTabScan = 0x0F;
+constexpr uint8_t kEscScan = 0x01;
+constexpr uint8_t kNulScan = 0x03;  // Ctrl-@ reads as the extended key 0, 3 on the PC
+
+// Scan codes of one extended key, alone and with each modifier (the PC's priority: Alt, then
+// Ctrl, then Shift).
+struct ExtendedKey {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ExtendedKey kFunctionKeys[12] = {
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+constexpr ExtendedKey kHome = {71, 71, 119, 151};
+constexpr ExtendedKey kUp = {72, 72, 141, 152};
+constexpr ExtendedKey kPageUp = {73, 73, 132, 153};
+constexpr ExtendedKey kLeft = {75, 75, 115, 155};
+constexpr ExtendedKey kRight = {77, 77, 116, 157};
+constexpr ExtendedKey kEnd = {79, 79, 117, 159};
+constexpr ExtendedKey kDown = {80, 80, 145, 160};
+constexpr ExtendedKey kPageDown = {81, 81, 118, 161};
+constexpr ExtendedKey kInsert = {82, 82, 146, 162};
+constexpr ExtendedKey kDeleteKey = {83, 83, 147, 163};
+
+// PC scan codes of the letters a to z, for Alt+letter.
+constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
+constexpr unsigned kShiftBit = 1;
+constexpr unsigned kAltBit = 2;
+constexpr unsigned kCtrlBit = 4;
+
+DecodedKey NeedMore() {
+  return DecodedKey{0, false, KeyPress{0, 0}};
+}
+DecodedKey Dropped(size_t consumed) {
+  return DecodedKey{consumed, false, KeyPress{0, 0}};
+}
+DecodedKey Character(size_t consumed, uint8_t character, uint8_t scanCode) {
+  return DecodedKey{consumed, true, KeyPress{character, scanCode}};
+}
+DecodedKey Extended(size_t consumed, uint8_t scanCode) {
+  return Character(consumed, 0, scanCode);
+}
+DecodedKey LoneEsc() {
+  return Character(1, kEsc, kEscScan);
+}
+
+DecodedKey Modified(size_t consumed, const ExtendedKey& key, unsigned modifiers) {
+  if (modifiers & kAltBit) return Extended(consumed, key.alt);
+  if (modifiers & kCtrlBit) return Extended(consumed, key.ctrl);
+  if (modifiers & kShiftBit) return Extended(consumed, key.shift);
+  return Extended(consumed, key.plain);
+}
+
+unsigned ModifierBits(unsigned parameter) {
+  return parameter >= 2 ? (parameter - 1) & 7 : 0;
+}
+
+// The cursor keys and F1-F4 by the final letter of a CSI or SS3 sequence.
+const ExtendedKey* KeyOfFinalLetter(uint8_t letter) {
+  switch (letter) {
+    case 'A':
+      return &kUp;
+    case 'B':
+      return &kDown;
+    case 'C':
+      return &kRight;
+    case 'D':
+      return &kLeft;
+    case 'H':
+      return &kHome;
+    case 'F':
+      return &kEnd;
+    case 'P':
+      return &kFunctionKeys[0];
+    case 'Q':
+      return &kFunctionKeys[1];
+    case 'R':
+      return &kFunctionKeys[2];
+    case 'S':
+      return &kFunctionKeys[3];
+  }
+  return nullptr;
+}
+
+// The keys of "CSI n ~"; `shifted` is set for the VT220 F13-F20 that stand for Shift+F1-F8.
+const ExtendedKey* KeyOfTildeNumber(unsigned number, bool* shifted) {
+  *shifted = false;
+  switch (number) {
+    case 1:
+    case 7:
+      return &kHome;
+    case 2:
+      return &kInsert;
+    case 3:
+      return &kDeleteKey;
+    case 4:
+    case 8:
+      return &kEnd;
+    case 5:
+      return &kPageUp;
+    case 6:
+      return &kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return &kFunctionKeys[number - 11];
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return &kFunctionKeys[number - 12];
+    case 23:
+    case 24:
+      return &kFunctionKeys[number - 13];
+  }
+  constexpr unsigned kShiftedNumbers[8] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 8; ++i) {
+    if (kShiftedNumbers[i] != number) continue;
+    *shifted = true;
+    return &kFunctionKeys[i];
+  }
+  return nullptr;
+}
+
+// Up to two numeric parameters "n;m"; false for anything else. Missing ones are 1.
+bool ReadParameters(const uint8_t* bytes, size_t count, unsigned* first, unsigned* second) {
+  unsigned values[2] = {1, 1};
+  int index = 0;
+  bool digits = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] == ';') {
+      if (++index == 2) return false;
+      digits = false;
+      continue;
+    }
+    if (bytes[i] < '0' || bytes[i] > '9') return false;
+    if (!digits) values[index] = 0;
+    digits = true;
+    if (values[index] < 10000) values[index] = values[index] * 10 + (bytes[i] - '0');
+  }
+  *first = values[0];
+  *second = values[1];
+  return true;
+}
+
+DecodedKey CsiKey(size_t consumed, const uint8_t* parameters, size_t parameterCount,
+                  uint8_t finalByte) {
+  unsigned number, modifier;
+  if (!ReadParameters(parameters, parameterCount, &number, &modifier)) return Dropped(consumed);
+  const unsigned modifiers = ModifierBits(modifier);
+  if (finalByte == '~') {
+    bool shifted;
+    const ExtendedKey* key = KeyOfTildeNumber(number, &shifted);
+    if (key == nullptr) return Dropped(consumed);
+    return Modified(consumed, *key, modifiers | (shifted ? kShiftBit : 0));
+  }
+  if (number != 1) return Dropped(consumed);
+  if (finalByte == 'Z') return Extended(consumed, kShiftTabScan);
+  const ExtendedKey* key = KeyOfFinalLetter(finalByte);
+  if (key == nullptr) return Dropped(consumed);
+  return Modified(consumed, *key, modifiers);
+}
+
+// The Linux console's F1-F5: ESC [ [ A-E.
+DecodedKey LinuxFunctionKey(const uint8_t* bytes, size_t count, bool final) {
+  if (count < 4) return final ? LoneEsc() : NeedMore();
+  if (bytes[3] >= 'A' && bytes[3] <= 'E') return Modified(4, kFunctionKeys[bytes[3] - 'A'], 0);
+  return Dropped(4);
+}
+
+// ESC [ parameters intermediates final, as ECMA-48 shapes it.
+DecodedKey DecodeCsi(const uint8_t* bytes, size_t count, bool final) {
+  if (count >= 3 && bytes[2] == '[') return LinuxFunctionKey(bytes, count, final);
+  size_t i = 2;
+  while (i < count && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+  const size_t parametersEnd = i;
+  while (i < count && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+  if (i == count) {
+    if (count >= kLongestKeySequence) return Dropped(count);
+    return final ? LoneEsc() : NeedMore();
+  }
+  if (bytes[i] < 0x40 || bytes[i] > 0x7E) return Dropped(i);
+  if (i != parametersEnd) return Dropped(i + 1);
+  return CsiKey(i + 1, bytes + 2, parametersEnd - 2, bytes[i]);
+}
+
+// ESC O letter, or ESC O modifier letter as older xterms send it.
+DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final) {
+  if (count < 3) return final ? Extended(2, kLetterScan['o' - 'a']) : NeedMore();
+  unsigned modifier = 1;
+  size_t letterAt = 2;
+  if (bytes[2] >= '2' && bytes[2] <= '8') {
+    if (count < 4) return final ? LoneEsc() : NeedMore();
+    modifier = bytes[2] - '0';
+    letterAt = 3;
+  }
+  const ExtendedKey* key = KeyOfFinalLetter(bytes[letterAt]);
+  if (key == nullptr) return Dropped(letterAt + 1);
+  return Modified(letterAt + 1, *key, ModifierBits(modifier));
+}
+
+// Alt+letter and Alt+digit as ESC followed by the key; Esc itself for anything else.
+DecodedKey DecodeAltKey(uint8_t key) {
+  if (key >= 'a' && key <= 'z') return Extended(2, kLetterScan[key - 'a']);
+  if (key >= 'A' && key <= 'Z') return Extended(2, kLetterScan[key - 'A']);
+  if (key >= '1' && key <= '9') return Extended(2, static_cast<uint8_t>(120 + key - '1'));
+  if (key == '0') return Extended(2, 129);
+  if (key == '-') return Extended(2, 130);
+  if (key == '=') return Extended(2, 131);
+  return LoneEsc();
+}
+
+DecodedKey DecodeEscape(const uint8_t* bytes, size_t count, bool final) {
+  if (count == 1) return final ? LoneEsc() : NeedMore();
+  if (bytes[1] == '[') return DecodeCsi(bytes, count, final);
+  if (bytes[1] == 'O') return DecodeSs3(bytes, count, final);
+  return DecodeAltKey(bytes[1]);
+}
+
+size_t Utf8Length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+DecodedKey DecodeUtf8(const uint8_t* bytes, size_t count, bool final) {
+  const size_t length = Utf8Length(bytes[0]);
+  if (length == 0) return Dropped(1);
+  uint32_t codePoint = bytes[0] & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (i == count) return final ? Dropped(1) : NeedMore();
+    if ((bytes[i] & 0xC0) != 0x80) return Dropped(1);
+    codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
+  }
+  constexpr uint32_t kShortestOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+  uint8_t glyph;
+  if (codePoint < kShortestOfLength[length] || !UpperGlyphOf(codePoint, &glyph))
+    return Dropped(length);
+  return Character(length, glyph, 0);
+}
+
+DecodedKey DecodePlain(uint8_t byte) {
+  if (byte == 0) return Extended(1, kNulScan);
+  if (byte == kBackspace || byte == kDelete) return Character(1, kBackspace, kBackspaceScan);
+  if (byte == kEnter) return Character(1, kEnter, kEnterScan);
+  return Character(1, byte, 0);
+}
+
+}  // namespace
+
+DecodedKey DecodeKey(const uint8_t* bytes, size_t count, bool final) {
+  if (count == 0) return NeedMore();
+  if (count > kLongestKeySequence) count = kLongestKeySequence;
+  if (bytes[0] == kEsc) return DecodeEscape(bytes, count, final);
+  if (bytes[0] < 0x80) return DecodePlain(bytes[0]);
+  return DecodeUtf8(bytes, count, final);
+}

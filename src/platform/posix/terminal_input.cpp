@@ -1,0 +1,116 @@
+#include "platform/posix/terminal_input.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/console_break.h"
+#include "platform/disk_services.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_device.h"
+
+namespace {
+
+constexpr int kBreakCheckMilliseconds = 100;
+constexpr int kSequenceWaitMilliseconds = 50;
+constexpr int kCursorAnswerMilliseconds = 500;
+constexpr uint8_t kHangUpStatus = 255;
+constexpr uint8_t kCtrlC = 3;
+constexpr size_t kGatheredCapacity = 256;
+
+uint8_t gathered[kGatheredCapacity];
+size_t gatheredCount = 0;
+
+void Drop(size_t count) {
+  std::memmove(gathered, gathered + count, gatheredCount - count);
+  gatheredCount -= count;
+}
+
+// Gathers one more byte; false when none came in time.
+bool Gather(int timeoutMilliseconds) {
+  const int byte = ReadTerminalByte(timeoutMilliseconds);
+  if (byte == kTerminalGone) EndProgram(kHangUpStatus);
+  if (byte == kNoByte || gatheredCount == kGatheredCapacity) return false;
+  gathered[gatheredCount++] = static_cast<uint8_t>(byte);
+  return true;
+}
+
+DecodedKey DecodeGathered() {
+  DecodedKey decoded = DecodeKey(gathered, gatheredCount, false);
+  while (decoded.consumed == 0) {
+    if (!Gather(kSequenceWaitMilliseconds))
+      decoded = DecodeKey(gathered, gatheredCount, true);
+    else
+      decoded = DecodeKey(gathered, gatheredCount, false);
+  }
+  Drop(decoded.consumed);
+  return decoded;
+}
+
+// The answer "ESC [ row ; column R" at `at`, if the gathered bytes hold it there.
+bool CursorAnswerAt(size_t at, size_t* length, unsigned* row, unsigned* column) {
+  if (at + 1 >= gatheredCount || gathered[at] != 0x1B || gathered[at + 1] != '[') return false;
+  unsigned values[2] = {0, 0};
+  int index = 0;
+  for (size_t i = at + 2; i < gatheredCount; ++i) {
+    const uint8_t byte = gathered[i];
+    if (byte >= '0' && byte <= '9' && values[index] < 10000) {
+      values[index] = values[index] * 10 + (byte - '0');
+    } else if (byte == ';' && index == 0) {
+      index = 1;
+    } else if (byte == 'R' && index == 1) {
+      *length = i + 1 - at;
+      *row = values[0];
+      *column = values[1];
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool TakeCursorAnswer(unsigned* row, unsigned* column) {
+  for (size_t at = 0; at < gatheredCount; ++at) {
+    size_t length;
+    if (!CursorAnswerAt(at, &length, row, column)) continue;
+    std::memmove(gathered + at, gathered + at + length, gatheredCount - at - length);
+    gatheredCount -= length;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+KeyPress NextTerminalKey() {
+  for (;;) {
+    while (gatheredCount == 0) {
+      Gather(kBreakCheckMilliseconds);
+      ActOnBreak();
+    }
+    const DecodedKey decoded = DecodeGathered();
+    if (!decoded.produced) continue;
+    if (decoded.key.character == kCtrlC) RaiseBreak();
+    return decoded.key;
+  }
+}
+
+void DropTypedAhead() {
+  FlushTerminalInput();
+  gatheredCount = 0;
+}
+
+bool AskCursorPosition(uint8_t* row, uint8_t* column) {
+  WriteToTerminal("\x1b[6n", 4);
+  unsigned answerRow, answerColumn;
+  int quietSpells = 0;
+  while (quietSpells < kCursorAnswerMilliseconds / kSequenceWaitMilliseconds) {
+    if (!Gather(kSequenceWaitMilliseconds)) ++quietSpells;
+    if (!TakeCursorAnswer(&answerRow, &answerColumn)) continue;
+    if (answerRow == 0 || answerColumn == 0) return false;
+    *row = static_cast<uint8_t>(answerRow > 255 ? 255 : answerRow - 1);
+    *column = static_cast<uint8_t>(answerColumn > 255 ? 255 : answerColumn - 1);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,6 @@
+// The screen model behind the terminal console, as the terminal handover needs it.
+#pragma once
+
+// After a started program wrote to the terminal: the model's cursor follows the terminal's where
+// the terminal tells it, and the cells the program drew are left as they are.
+void ResumeTerminalScreen();

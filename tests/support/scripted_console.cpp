@@ -1,0 +1,118 @@
+#include "support/scripted_console.h"
+
+#include <unistd.h>
+
+#include <deque>
+
+#include "platform/console.h"
+#include "platform/console_break.h"
+#include "platform/disk_services.h"
+#include "platform/posix/terminal_handover.h"
+
+namespace {
+
+constexpr uint8_t kStartAttribute = 0x07;
+constexpr uint8_t kCtrlC = 3;
+
+TextScreen BlankScreen() {
+  TextScreen screen{};
+  screen.attribute = kStartAttribute;
+  ClearTextScreen(screen);
+  return screen;
+}
+
+TextScreen screen = BlankScreen();
+std::deque<ScriptedKey> keysToCome;
+int screenReportDescriptor = -1;
+
+void WriteAll(int descriptor, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(descriptor, bytes, count);
+    if (written <= 0) return;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+}
+
+}  // namespace
+
+KeyScript Keys(std::string_view typed) {
+  KeyScript script;
+  for (char c : typed) script.push_back({KeyPress{static_cast<uint8_t>(c), 0}, false});
+  return script;
+}
+
+KeyScript ExtendedKey(uint8_t scanCode) {
+  return {{KeyPress{0, scanCode}, false}};
+}
+
+KeyScript CtrlBreak() {
+  return {{KeyPress{kCtrlC, 0}, true}};
+}
+
+KeyScript operator+(KeyScript first, const KeyScript& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+void QueueKeys(const KeyScript& script) {
+  keysToCome.insert(keysToCome.end(), script.begin(), script.end());
+}
+
+const TextScreen& ScriptedScreen() {
+  return screen;
+}
+
+void SetScreenReportDescriptor(int descriptor) {
+  screenReportDescriptor = descriptor;
+}
+
+std::string RowText(const TextScreen& shown, int row) {
+  std::string text;
+  for (const ScreenCell& cell : shown.cells[row]) text.push_back(static_cast<char>(cell.glyph));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The console of console.h: the screen stays as found, the start colour is the one under the
+// cursor without blink.
+void ConsoleInit() {
+  screen.attribute = screen.cells[screen.cursorRow][screen.cursorColumn].attribute & 0x7F;
+}
+
+void ClearScreen() {
+  ClearTextScreen(screen);
+}
+
+void SetTextColour(uint8_t colour) {
+  SetScreenColour(screen, colour);
+}
+
+void WriteText(Text text) {
+  for (uint16_t i = 0; i < text.length; ++i)
+    PutScreenByte(screen, static_cast<uint8_t>(text.bytes[i]));
+  ActOnBreak();
+}
+
+void WriteLine(Text text) {
+  WriteText(text);
+  WriteText(TextOf("\r\n"));
+}
+
+KeyPress WaitForKeyPress() {
+  if (keysToCome.empty()) EndProgram(kKeysRanDryStatus);
+  const ScriptedKey next = keysToCome.front();
+  keysToCome.pop_front();
+  if (next.isBreak) RaiseBreak();
+  return next.key;
+}
+
+void DiscardTypeAhead() {
+  keysToCome.clear();
+}
+
+void ReleaseTerminal() {
+  if (screenReportDescriptor < 0) return;
+  WriteAll(screenReportDescriptor, reinterpret_cast<const char*>(&screen), sizeof screen);
+}
+
+void ReclaimTerminal() {}
