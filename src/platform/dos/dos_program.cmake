@@ -1,0 +1,45 @@
+# add_dos_program(<target> <output file> <sources...>): compiles C++ and assembly sources for
+# 16-bit real mode with g++ -m16 and links them with our start-up into a DOS memory image.
+find_program(DOS_GXX NAMES g++ REQUIRED)
+find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
+find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+# Only the compiler's own headers and our two C++ wrappers: no host C library reaches DOS.
+execute_process(COMMAND ${DOS_GXX} -print-file-name=include OUTPUT_VARIABLE DOS_GCC_INCLUDE
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+set(DOS_PROGRAM_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(DOS_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -Oz -mregparm=3 -nostdlib
+  -fno-pic -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2
+  -ffunction-sections -fdata-sections -Wall -Wextra -nostdinc -nostdinc++
+  -isystem ${CMAKE_CURRENT_LIST_DIR}/include -isystem ${DOS_GCC_INCLUDE} -I${DOS_SOURCE_ROOT}/src)
+
+function(add_dos_program target output)
+  set(objects)
+  set(object_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.obj)
+  foreach(source IN LISTS ARGN ITEMS ${DOS_PROGRAM_DIR}/start.S ${DOS_PROGRAM_DIR}/memory_builtins.cpp)
+    file(RELATIVE_PATH name ${DOS_SOURCE_ROOT} ${source})
+    string(REPLACE "/" "_" name ${name})
+    set(object ${object_dir}/${name}.o)
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+      COMMAND ${DOS_GXX} ${DOS_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "DOS: compiling ${name}"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  get_filename_component(output_dir ${output} DIRECTORY)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+    COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_PROGRAM_DIR}/com_image.ld
+            -Map ${object_dir}/image.map -o ${object_dir}/image.elf ${objects}
+    COMMAND ${DOS_OBJCOPY} -O binary -j .text -j .rodata -j .data ${object_dir}/image.elf ${output}
+    DEPENDS ${objects} ${DOS_PROGRAM_DIR}/com_image.ld
+    COMMENT "DOS: linking ${output}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()

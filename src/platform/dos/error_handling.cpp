@@ -1,0 +1,73 @@
+#include "platform/dos/error_handling.h"
+
+extern "C" void DeviceErrorHandler();
+extern "C" void BreakHandler();
+extern "C" uint8_t LastDeviceError;
+
+namespace {
+
+constexpr uint8_t kBiosBreakVector = 0x1B;
+constexpr uint8_t kDosBreakVector = 0x23;
+constexpr uint8_t kDeviceErrorVector = 0x24;
+constexpr uint16_t kFailedThroughDeviceErrorHandler = 83;
+constexpr DosCode kFirstDeviceErrorCode = 150;
+
+// A far pointer to an interrupt handler, as the vector table holds it.
+struct Vector {
+  uint16_t offset, segment;
+};
+
+struct TakenVectors {
+  bool taken;
+  Vector biosBreak, dosBreak, deviceError;
+};
+
+TakenVectors Original;
+
+Vector GetVector(uint8_t number) {
+  Vector v;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%ax\n\tpopw %%es"
+               : "=a"(v.segment), "=b"(v.offset)
+               : "a"(static_cast<uint16_t>(0x3500 | number))
+               : "cc");
+  return v;
+}
+
+void SetVector(uint8_t number, Vector v) {
+  asm volatile("pushw %%ds\n\tmovw %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<uint16_t>(0x2500 | number)), "c"(v.segment), "d"(v.offset)
+               : "cc", "memory");
+}
+
+Vector OwnHandler(void (*handler)()) {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return Vector{OffsetOf(reinterpret_cast<const void*>(handler)), segment};
+}
+
+}  // namespace
+
+void TakeOverErrorHandling() {
+  Original.biosBreak = GetVector(kBiosBreakVector);
+  Original.dosBreak = GetVector(kDosBreakVector);
+  Original.deviceError = GetVector(kDeviceErrorVector);
+  Original.taken = true;
+  SetVector(kBiosBreakVector, OwnHandler(BreakHandler));
+  SetVector(kDosBreakVector, OwnHandler(BreakHandler));
+  SetVector(kDeviceErrorVector, OwnHandler(DeviceErrorHandler));
+}
+
+void HandBackErrorHandling() {
+  if (!Original.taken) return;
+  SetVector(kBiosBreakVector, Original.biosBreak);
+  SetVector(kDosBreakVector, Original.dosBreak);
+  SetVector(kDeviceErrorVector, Original.deviceError);
+  Original.taken = false;
+}
+
+DosCode ResultOf(bool failed, const DosRegisters& r) {
+  if (!failed) return 0;
+  if (r.ax == kFailedThroughDeviceErrorHandler) return kFirstDeviceErrorCode + LastDeviceError;
+  return r.ax;
+}

@@ -1,0 +1,52 @@
+// The installer's own handlers for the device-error vector (int 24h), DOS's Ctrl-C vector
+// (int 23h) and the BIOS Ctrl-Break vector (int 1Bh). They may be entered on DOS's or the
+// BIOS's stack with any DS, so they address their data through CS.
+        .code16
+        .text
+
+// Device error: remember DOS's error number (low byte of DI) and answer "fail".
+        .globl  DeviceErrorHandler
+DeviceErrorHandler:
+        movw    %di, %ax
+        movb    %al, %cs:LastDeviceError
+        movb    $3, %al
+        iret
+
+// Ctrl-C noticed by DOS, or Ctrl-Break seen by the BIOS: only raise the break flag, then go on
+// where the program was. The compiled RaiseBreak runs with interrupts off on a stack of ours.
+        .globl  BreakHandler
+BreakHandler:
+        cli
+        pushal
+        pushw   %ds
+        pushw   %es
+        movw    %ss, %cs:interrupted_ss
+        movl    %esp, %cs:interrupted_esp
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ax, %ss
+        movl    $break_stack_top, %esp
+        cld
+        calll   _Z10RaiseBreakv
+        movw    interrupted_ss, %ss
+        movl    interrupted_esp, %esp
+        popw    %es
+        popw    %ds
+        popal
+        iret
+
+        .data
+        .globl  LastDeviceError
+LastDeviceError:
+        .byte   0
+
+        .bss
+        .balign 4
+interrupted_esp:
+        .long   0
+interrupted_ss:
+        .word   0
+        .balign 4
+        .space  64
+break_stack_top:

@@ -1,0 +1,33 @@
+// Program entry of a DOS memory image: DOS enters at 100h with CS = DS = ES = SS = PSP.
+// Sets the stack above the zeroed data, gives every other paragraph back to DOS, runs main.
+        .code16
+        .section .text.start, "ax"
+        .globl  _start
+_start:
+        cld
+        movw    $__program_paragraphs, %bx
+        movw    $0x4A00, %ax            // shrink the memory block to image, data and stack
+        int     $0x21
+        jc      no_memory
+        movl    $__stack_top, %esp
+        movw    $__bss_start, %di
+        movw    $__bss_end, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+        calll   main
+        movb    $0x4C, %ah              // main returned: end with its status
+        int     $0x21
+
+no_memory:
+        movw    $0x4000, %ax            // write the complaint to standard error
+        movw    $2, %bx
+        movw    $no_memory_text_end - no_memory_text, %cx
+        movw    $no_memory_text, %dx
+        int     $0x21
+        movw    $0x4C08, %ax            // DOS code 8: insufficient memory
+        int     $0x21
+
+no_memory_text:
+        .ascii  "Not enough memory\r\n"
+no_memory_text_end:
