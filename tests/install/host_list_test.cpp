@@ -45,6 +45,7 @@ TEST_F(HostListTest, AddingCopiesEveryLineAndAppendsTheEntry) {
   const std::string line80(80, 'a');
   const std::string line81 = std::string(80, 'b') + "B";
   const std::string line300(300, 'c');
+  const std::string split = std::string(127, 's') + "\r\nY\r\n";
   const std::string lfOnly = "ONE\nTWO\n" + std::string(200, 'l') + "\n";
   const RewriteCase cases[] = {
       {"CR LF lines", "A\r\nB\r\n", "A\r\nB\r\n"},
@@ -66,6 +67,7 @@ TEST_F(HostListTest, AddingCopiesEveryLineAndAppendsTheEntry) {
       {"long LF-only list", lfOnly, lfOnly + "\r\n"},
       {"NUL and bytes from 128 up", "\0\x80\xfe\xff\r\n\x01\r\n"s, "\0\x80\xfe\xff\r\n\x01\r\n"s},
       {"entry already there", kEntry, kEntry},
+      {"CR at byte 128, LF at byte 129", split, split},
   };
   for (const RewriteCase& c : cases)
     EXPECT_EQ(Rewrite(c.list, HostListForm::kAdding), c.copied + kEntry) << c.what;
@@ -98,8 +100,11 @@ TEST_F(HostListTest, RemovingDropsOnlyWholeEntryLines) {
 TEST_F(HostListTest, AMillionCharacterLineIsCopiedWholeInBothForms) {
   const std::string huge = std::string(999'999, 'm') + "M";
   const std::string list = "A\r\n" + huge + "\r\n" + kEntry;
-  EXPECT_EQ(Rewrite(list, HostListForm::kAdding), list + kEntry);
-  EXPECT_EQ(Rewrite(list, HostListForm::kRemoving), "A\r\n" + huge + "\r\n");
+  // Compared whole, reported by size: a failure should not print two million characters.
+  const std::string added = Rewrite(list, HostListForm::kAdding);
+  EXPECT_TRUE(added == list + kEntry) << "adding gave " << added.size() << " bytes";
+  const std::string removed = Rewrite(list, HostListForm::kRemoving);
+  EXPECT_TRUE(removed == "A\r\n" + huge + "\r\n") << "removing gave " << removed.size() << " bytes";
 }
 
 TEST_F(HostListTest, AnExistingTemporaryFileIsEmptiedFirst) {

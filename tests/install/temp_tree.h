@@ -20,6 +20,7 @@ class TempTree {
 
   void MakeDirectory(const std::string& relative) const;
   void WriteFile(const std::string& relative, const std::string& bytes) const;
+  // The file's bytes; a file that cannot be read gives a text saying so, which no test expects.
   std::string ReadFile(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
   void SetReadOnly(const std::string& relative) const;
