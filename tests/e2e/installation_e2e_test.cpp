@@ -1,0 +1,226 @@
+// Whole installations and an uninstall, typed on a real terminal into a temporary host tree.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "e2e/host_tree.h"
+#include "e2e/screen_checks.h"
+#include "e2e/terminal_harness.h"
+
+namespace {
+
+const std::string kHostQuestion = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
+const std::string kSysOpQuestion = "Enter SysOp Name (First & Last): ";
+const std::string kBbsQuestion = "Enter BBS Name         : ";
+const std::string kDonorQuestion = "Enter Name Of Donating User (First & Last): ";
+const std::string kCfgWritten = "      CFG file is written.  Now editing 3RDPARTY.DAT";
+const std::string kUnzipping = "UnZipping Files...";
+const std::string kRemovalNotice =
+    "This will remove all traces of DuskFang from your 3RDPARTY.DAT!";
+
+const std::string kIntroduction[] = {
+    "      This is the program that will create your CFG file for DUSKFANG.EXE",
+    "      to use. Be SURE that you only use this program to make ANY changes to",
+    "      these files.",
+    "      New Installations should have all the files in your LORD directory.",
+    "      This program then will create its own directory called DUSKFANG and",
+    "      Then this program must be run while in that directory.",
+};
+
+struct Answers {
+  std::string sysOp;
+  std::string bbs;
+  std::string donor;
+};
+
+// Menu choice 1 up to the host directory question, which gets `hostAnswer`.
+void StartInstallation(Terminal& terminal, const std::string& hostAnswer) {
+  Type(terminal, "1");
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion)) << RowText(terminal, 9);
+  Type(terminal, hostAnswer + "\r");
+}
+
+// The three questions, each answered when its prompt waits.
+void AnswerQuestions(Terminal& terminal, const Answers& answers) {
+  ASSERT_TRUE(Prompted(terminal, kSysOpQuestion));
+  Type(terminal, answers.sysOp + "\r");
+  ASSERT_TRUE(Prompted(terminal, kBbsQuestion));
+  Type(terminal, answers.bbs + "\r");
+  ASSERT_TRUE(Prompted(terminal, kDonorQuestion));
+  Type(terminal, answers.donor + "\r");
+}
+
+// From the pause after the configuration file to the menu.
+void FinishInstallation(Terminal& terminal, int menuDraws) {
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  Type(terminal, " ");
+  ASSERT_TRUE(PausedAfter(terminal, kUnzipping));
+  Type(terminal, " ");
+  ASSERT_TRUE(MenuDrawn(terminal, menuDraws));
+}
+
+void ExpectIntroductionAndQuestion(const Terminal& terminal, const std::string& hostAnswer) {
+  EXPECT_EQ(RowText(terminal, 1), "");
+  for (int line = 0; line < 6; ++line)
+    ExpectText(terminal, Expected{line + 2, 1, kIntroduction[line], kCyan});
+  EXPECT_EQ(RowText(terminal, 8), "");
+  ExpectText(terminal, Expected{9, 1, kHostQuestion + hostAnswer, kCyan});
+}
+
+// The questions and the pause after the configuration file, each at its place and colour.
+void ExpectQuestionsAndFirstPause(const Terminal& terminal, const Answers& answers) {
+  const int sysOp = RowWith(terminal, kSysOpQuestion);
+  ASSERT_GT(sysOp, 2);
+  EXPECT_EQ(RowText(terminal, sysOp - 2), "Please answer ALL the questions:");
+  EXPECT_EQ(RowText(terminal, sysOp - 1), "");
+  ExpectText(terminal, Expected{sysOp, 1, kSysOpQuestion, kCyan});
+  ExpectText(terminal, Expected{sysOp, 34, answers.sysOp, kGreen});
+  ExpectText(terminal, Expected{sysOp + 1, 1, kBbsQuestion, kCyan});
+  ExpectText(terminal, Expected{sysOp + 1, 26, answers.bbs, kGreen});
+  EXPECT_EQ(RowText(terminal, sysOp + 2), "");
+  ExpectText(terminal, Expected{sysOp + 3, 1, kDonorQuestion, kCyan});
+  ExpectText(terminal, Expected{sysOp + 3, 45, answers.donor, kGreen});
+  ExpectText(terminal, Expected{sysOp + 4, 1, kCfgWritten, kCyan});
+  EXPECT_EQ(RowText(terminal, sysOp + 5), "");
+  ExpectText(terminal, Expected{sysOp + 6, 1, "Hit Any Key", kBrightWhite});
+}
+
+void ExpectFileIs(const std::string& path, const std::string& fixture) {
+  EXPECT_EQ(FileBytes(path), FixtureBytes(fixture)) << path;
+}
+
+const Answers kFirstAnswers{"Ada Quill", "The Lantern Board", "Bo Rook"};
+
+TEST(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
+  HostTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  const std::string module = host + "/DUSKFANG";
+  Terminal terminal;
+  StartInstaller(terminal, host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  const std::string answer = DosPathOf(host);
+  StartInstallation(terminal, answer);
+  ExpectIntroductionAndQuestion(terminal, answer);
+  AnswerQuestions(terminal, kFirstAnswers);
+
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  ExpectQuestionsAndFirstPause(terminal, kFirstAnswers);
+  ExpectFileIs(module + "/DUSKFANG.CFG", "after_install/DUSKFANG.CFG");
+  ExpectFileIs(host + "/3RDPARTY.DAT", "host/3RDPARTY.DAT");
+  Type(terminal, " ");
+
+  ASSERT_TRUE(PausedAfter(terminal, kUnzipping));
+  const int done = RowWith(terminal, "ALL DONE!!...");
+  ASSERT_GT(done, 0);
+  ExpectText(terminal, Expected{done, 1, "             ALL DONE!!...", kCyan});
+  EXPECT_EQ(RowText(terminal, done + 1), "");
+  ExpectText(terminal, Expected{done + 2, 1, kUnzipping, kCyan});
+  ExpectFileIs(host + "/3RDPARTY.DAT", "after_install/3RDPARTY.DAT");
+  EXPECT_EQ(NamesIn(host), (std::set<std::string>{"3RDPARTY.DAT", "DUSKFANG"}));
+  EXPECT_EQ(NamesIn(module),
+            (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE", "UNZIPPED.TXT"}));
+  ExpectFileIs(module + "/DUSKZIP.EXE", "host/DUSKZIP.EXE");
+  ExpectFileIs(module + "/DUSKINST.EXE", "host/DUSKINST.EXE");
+  ExpectFileIs(module + "/UNZIPPED.TXT", "after_install/UNZIPPED.TXT");
+  Type(terminal, " ");
+
+  ASSERT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "3");
+  ASSERT_TRUE(PausedAfter(terminal, kRemovalNotice));
+  EXPECT_EQ(RowText(terminal, 1), "");
+  ExpectText(terminal, Expected{2, 1, kRemovalNotice, kCyan});
+  EXPECT_EQ(RowText(terminal, 3), "");
+  EXPECT_EQ(RowText(terminal, 4), "");
+  ExpectText(terminal, Expected{5, 1, "Hit Any Key", kBrightWhite});
+  ExpectFileIs(host + "/3RDPARTY.DAT", "after_uninstall/3RDPARTY.DAT");
+  EXPECT_EQ(NamesIn(host), (std::set<std::string>{"3RDPARTY.DAT", "DUSKFANG"}));
+  ExpectFileIs(module + "/DUSKFANG.CFG", "after_install/DUSKFANG.CFG");
+  Type(terminal, " ");
+
+  ASSERT_TRUE(MenuDrawn(terminal, 3));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(terminal.standardOutput, "");
+  ExpectTerminalHandedBack(terminal);
+}
+
+TEST(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAddsASecondEntry) {
+  HostTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  const std::string module = host + "/DUSKFANG";
+  Terminal terminal;
+  StartInstaller(terminal, host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  const std::string answer = DosPathOf(host);
+  StartInstallation(terminal, answer);
+  AnswerQuestions(terminal, kFirstAnswers);
+  FinishInstallation(terminal, 2);
+
+  StartInstallation(terminal, answer);
+  ASSERT_TRUE(Prompted(terminal, kSysOpQuestion));
+  ExpectText(terminal, Expected{10, 1, "ERROR CREATING DUSKFANG", kCyan});
+  ExpectText(terminal, Expected{11, 1, "ERROR Fixed...", kCyan});
+  AnswerQuestions(terminal, Answers{"Cy Vance", "The Night Owl", ""});
+  FinishInstallation(terminal, 3);
+
+  ExpectFileIs(host + "/3RDPARTY.DAT", "after_second_install/3RDPARTY.DAT");
+  ExpectFileIs(module + "/DUSKFANG.CFG", "after_second_install/DUSKFANG.CFG");
+  EXPECT_EQ(NamesIn(host), (std::set<std::string>{"3RDPARTY.DAT", "DUSKFANG"}));
+  EXPECT_EQ(NamesIn(module),
+            (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE", "UNZIPPED.TXT"}));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectTerminalHandedBack(terminal);
+}
+
+TEST(InstallationOnTerminal, InvalidDirectoryEndsInGreenWithNothingCreated) {
+  HostTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  const std::set<std::string> before = NamesIn(host);
+  Terminal terminal;
+  StartInstaller(terminal, tree.root);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  const std::string answer = DosPathOf(tree.root + "/NOWHERE");
+  StartInstallation(terminal, answer);
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectIntroductionAndQuestion(terminal, answer);
+  ExpectText(terminal, Expected{10, 1, "INVALID DIRECTORY", kGreen});
+  ExpectText(terminal, Expected{11, 1, "Run Config Again...", kGreen});
+  EXPECT_EQ(CursorPosition(terminal).row, 12);
+  EXPECT_EQ(CursorPosition(terminal).column, 1);
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"LORD"}));
+  EXPECT_EQ(NamesIn(host), before);
+  EXPECT_EQ(terminal.standardOutput, "");
+  ExpectTerminalHandedBack(terminal);
+}
+
+TEST(InstallationOnTerminal, MissingHostListStopsWithARunErrorAfterTheConfiguration) {
+  HostTree tree;
+  const std::string host = MakeHostDirectory(tree, false);
+  const std::string module = host + "/DUSKFANG";
+  Terminal terminal;
+  StartInstaller(terminal, host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  StartInstallation(terminal, DosPathOf(host));
+  AnswerQuestions(terminal, kFirstAnswers);
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  Type(terminal, " ");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 2);
+  EXPECT_TRUE(std::regex_match(terminal.standardOutput,
+                               std::regex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << terminal.standardOutput;
+  EXPECT_EQ(RowWith(terminal, "Runtime error"), 0) << "the report belongs on standard output";
+  ExpectFileIs(module + "/DUSKFANG.CFG", "after_install/DUSKFANG.CFG");
+  EXPECT_EQ(NamesIn(host), (std::set<std::string>{"DUSKFANG"}));
+  EXPECT_EQ(NamesIn(module),
+            (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
+  ExpectTerminalHandedBack(terminal);
+}
+
+}  // namespace

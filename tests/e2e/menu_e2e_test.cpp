@@ -1,0 +1,178 @@
+// The title screen and menu of the real program on a real terminal: layout, colours, keys, ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "e2e/screen_checks.h"
+#include "e2e/terminal_harness.h"
+#include "e2e/terminal_keys.h"
+
+namespace {
+
+struct MenuRun {
+  Terminal terminal;
+  std::string directory;
+};
+
+void StartAtMenu(MenuRun& run) {
+  char pattern[] = "/tmp/e2emenuXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  run.directory = pattern;
+  StartInstaller(run.terminal, run.directory);
+  ASSERT_TRUE(MenuDrawn(run.terminal, 1)) << RowText(run.terminal, 1);
+}
+
+void RemoveDirectory(const std::string& directory) {
+  rmdir(directory.c_str());
+}
+
+void ExpectEndedAtMenu(MenuRun& run, int status, int draws) {
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(run.terminal.exitStatus, status);
+  EXPECT_EQ(TimesWritten(run.terminal, kMenuTitle), draws);
+  ExpectMenuScreen(run.terminal);
+  ExpectTerminalHandedBack(run.terminal);
+  EXPECT_EQ(run.terminal.standardOutput, "");
+  RemoveDirectory(run.directory);
+}
+
+TEST(MenuOnTerminal, ScreenMatchesItsLayoutCellByCell) {
+  MenuRun run;
+  StartAtMenu(run);
+  ExpectMenuScreen(run.terminal);
+  Type(run.terminal, "q");
+  ExpectEndedAtMenu(run, 0, 1);
+}
+
+class QuitKey : public testing::TestWithParam<const char*> {};
+
+TEST_P(QuitKey, EndsWithStatusZeroAndLeavesTheMenuVisible) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, GetParam());
+  ExpectEndedAtMenu(run, 0, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LowerAndUpperCase, QuitKey, testing::Values("q", "Q"));
+
+TEST(MenuOnTerminal, KeysThatAreNoChoiceRedrawTheIdenticalMenu) {
+  MenuRun run;
+  StartAtMenu(run);
+  const char* others[] = {keys::kEnter, keys::kEscape, " ", "2", "x"};
+  int draws = 1;
+  for (const char* key : others) {
+    SCOPED_TRACE(std::string("key ") + std::to_string(static_cast<unsigned char>(key[0])));
+    Type(run.terminal, key);
+    ASSERT_TRUE(MenuDrawn(run.terminal, ++draws));
+    ExpectMenuScreen(run.terminal);
+  }
+  Type(run.terminal, "q");
+  ExpectEndedAtMenu(run, 0, draws);
+}
+
+// An extended key is a zero, which redraws, then its scan code, taken as the next key at once.
+struct ExtendedKey {
+  const char* name;
+  const char* bytes;
+};
+
+void PrintTo(const ExtendedKey& key, std::ostream* out) {
+  *out << key.name;
+}
+
+class ExtendedQuitKey : public testing::TestWithParam<ExtendedKey> {};
+
+TEST_P(ExtendedQuitKey, EndsAfterOneRedraw) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, GetParam().bytes);
+  ExpectEndedAtMenu(run, 0, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanCodesOfQAndq, ExtendedQuitKey,
+                         testing::Values(ExtendedKey{"PageDown", keys::kPageDown},
+                                         ExtendedKey{"AltF10", keys::kAltF10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ExtendedOtherKey : public testing::TestWithParam<ExtendedKey> {};
+
+TEST_P(ExtendedOtherKey, RedrawsTwiceThenWaits) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, GetParam().bytes);
+  ASSERT_TRUE(MenuDrawn(run.terminal, 3));
+  EXPECT_FALSE(run.terminal.ended);
+  Type(run.terminal, "q");
+  ExpectEndedAtMenu(run, 0, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanCodesThatAreNoChoice, ExtendedOtherKey,
+                         testing::Values(ExtendedKey{"F1", keys::kF1},
+                                         ExtendedKey{"Up", keys::kUp}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuOnTerminal, AltNRedrawsThenStartsANewInstallation) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, keys::kAltN);
+  const std::string question = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
+  ASSERT_TRUE(WaitUntil(run.terminal, [&] {
+    return RowText(run.terminal, 9) + " " == question && CursorPosition(run.terminal).column == 50;
+  })) << RowText(run.terminal, 9);
+  EXPECT_EQ(TimesWritten(run.terminal, kMenuTitle), 2);
+  EXPECT_EQ(RowText(run.terminal, 1), "");
+  EXPECT_EQ(RowText(run.terminal, 2),
+            "      This is the program that will create your CFG file for DUSKFANG.EXE");
+  EXPECT_EQ(CursorPosition(run.terminal).row, 9);
+  Type(run.terminal, keys::kCtrlC);
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(run.terminal.exitStatus, 255);
+  EXPECT_EQ(RowText(run.terminal, 9), question + "^C");
+  ExpectTerminalHandedBack(run.terminal);
+  RemoveDirectory(run.directory);
+}
+
+TEST(MenuOnTerminal, CtrlCEndsWithCaretCAndStatus255) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, keys::kCtrlC);
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(run.terminal.exitStatus, 255);
+  EXPECT_EQ(RowText(run.terminal, 9), std::string(28, ' ') + "Q. Get Outta' Here...^C");
+  EXPECT_EQ(CursorPosition(run.terminal).row, 10);
+  EXPECT_EQ(CursorPosition(run.terminal).column, 1);
+  ExpectTerminalHandedBack(run.terminal);
+  EXPECT_EQ(run.terminal.standardOutput, "");
+  RemoveDirectory(run.directory);
+}
+
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, EndsWithStatus255AndHandsTheTerminalBack) {
+  MenuRun run;
+  StartAtMenu(run);
+  kill(run.terminal.pid, GetParam());
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(run.terminal.exitStatus, 255);
+  ExpectTerminalHandedBack(run.terminal);
+  RemoveDirectory(run.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndHangUp, EndingSignal, testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(MenuOnTerminal, WithoutATerminalOneLineOnStandardErrorAndStatus1) {
+  char pattern[] = "/tmp/e2emenuXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  DetachedRun run = RunWithoutTerminal(pattern);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.standardOutput, "");
+  ASSERT_FALSE(run.standardError.empty());
+  EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
+  RemoveDirectory(pattern);
+}
+
+}  // namespace

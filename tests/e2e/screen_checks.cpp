@@ -1,0 +1,71 @@
+#include "e2e/screen_checks.h"
+
+#include <gtest/gtest.h>
+
+const std::string kMenuTitle = "DUSKFANG v1.01 INSTALL";
+
+void ExpectText(const Terminal& terminal, const Expected& expected) {
+  for (size_t i = 0; i < expected.text.size(); ++i) {
+    int column = expected.column + static_cast<int>(i);
+    SCOPED_TRACE("row " + std::to_string(expected.row) + " column " + std::to_string(column));
+    ScreenCell cell = CellAt(terminal, expected.row, column);
+    EXPECT_EQ(cell.character, static_cast<char32_t>(static_cast<unsigned char>(expected.text[i])));
+    if (expected.text[i] != ' ') {
+      EXPECT_EQ(cell.foreground, expected.colour);
+    }
+  }
+}
+
+void ExpectMenuScreen(const Terminal& terminal) {
+  const std::string indent(28, ' ');
+  const std::string rows[kScreenRows] = {
+      indent + " " + kMenuTitle,
+      indent + " " + std::string(23, '-'),
+      "",
+      "",
+      "",
+      indent + "1. New Installation",
+      indent + "3. Uninstall",
+      "",
+      indent + "Q. Get Outta' Here...",
+  };
+  for (int row = 1; row <= kScreenRows; ++row)
+    EXPECT_EQ(RowText(terminal, row), rows[row - 1]) << "row " << row;
+  const Expected texts[] = {
+      {1, 30, kMenuTitle, kGreen}, {2, 30, std::string(23, '-'), kGreen},
+      {6, 29, "1.", kBrightWhite}, {6, 32, "New Installation", kCyan},
+      {7, 29, "3.", kBrightWhite}, {7, 32, "Uninstall", kCyan},
+      {9, 29, "Q.", kGreen},       {9, 32, "Get Outta' Here...", kCyan},
+  };
+  for (const Expected& expected : texts) ExpectText(terminal, expected);
+  EXPECT_EQ(CursorPosition(terminal).row, 9);
+  EXPECT_EQ(CursorPosition(terminal).column, 50);
+}
+
+bool MenuDrawn(Terminal& terminal, int draws) {
+  return WaitUntil(terminal, [&] {
+    ScreenPosition cursor = CursorPosition(terminal);
+    return TimesWritten(terminal, kMenuTitle) >= draws &&
+           RowText(terminal, 9).ends_with("Get Outta' Here...") && cursor.row == 9 &&
+           cursor.column == 50;
+  });
+}
+
+bool Prompted(Terminal& terminal, const std::string& prompt) {
+  const std::string shown = prompt.substr(0, prompt.find_last_not_of(' ') + 1);
+  return WaitUntil(terminal, [&] {
+    ScreenPosition cursor = CursorPosition(terminal);
+    return RowText(terminal, cursor.row) == shown &&
+           cursor.column == static_cast<int>(prompt.size()) + 1;
+  });
+}
+
+bool PausedAfter(Terminal& terminal, const std::string& earlier) {
+  return WaitUntil(terminal, [&] {
+    ScreenPosition cursor = CursorPosition(terminal);
+    if (cursor.column != 1 || cursor.row < 2) return false;
+    if (RowText(terminal, cursor.row - 1) != "Hit Any Key") return false;
+    int earlierRow = RowWith(terminal, earlier);
+    return earlierRow > 0 && earlierRow < cursor.row - 1;
+  });
+}

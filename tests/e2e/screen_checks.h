@@ -1,0 +1,34 @@
+// What the end-to-end tests expect to see on the terminal, and the waits for it.
+#pragma once
+
+#include <string>
+
+#include "e2e/terminal_harness.h"
+
+// PC colours as libvterm reports the SGR codes the installer sends for them.
+constexpr int kGreen = 2;         // PC 2, SGR 32
+constexpr int kCyan = 6;          // PC 3, SGR 36
+constexpr int kBrightWhite = 15;  // PC 15, SGR 97
+
+extern const std::string kMenuTitle;
+
+// A text expected at a place, its visible characters in one colour (a blank shows no colour).
+struct Expected {
+  int row;
+  int column;
+  std::string text;
+  int colour;
+};
+void ExpectText(const Terminal& terminal, const Expected& expected);
+
+// The screen every menu pass leaves while it waits, cell by cell, cursor included.
+void ExpectMenuScreen(const Terminal& terminal);
+
+// The menu has been drawn `draws` times in all and waits with the cursor after its last text.
+bool MenuDrawn(Terminal& terminal, int draws);
+
+// The cursor waits right behind `prompt` on its row.
+bool Prompted(Terminal& terminal, const std::string& prompt);
+
+// "Hit Any Key" stands right above the cursor, below a row holding `earlier`.
+bool PausedAfter(Terminal& terminal, const std::string& earlier);
