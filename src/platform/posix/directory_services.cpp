@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "platform/disk_services.h"
+#include "platform/posix/disk_fault_switch.h"
 #include "platform/posix/dos_drives.h"
 #include "platform/posix/dos_errors.h"
 #include "platform/posix/host_calls.h"
@@ -43,6 +44,7 @@ DosCode ChangeWithinDrive(Text path) {
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   if (path.length == 0) return 0;
   if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
   if (!DriveExists(path.bytes[0])) return 15;
@@ -56,6 +58,7 @@ DosCode ChangeDirectory(Text path) {
 }
 
 DosCode MakeDirectory(Text path) {
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
@@ -64,6 +67,7 @@ DosCode MakeDirectory(Text path) {
 }
 
 DosCode DeleteFile(Text path) {
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
@@ -79,6 +83,7 @@ DosCode DeleteFile(Text path) {
 }
 
 DosCode RenameFile(Text path, Text newPath) {
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/disk_services.h"
+#include "platform/posix/disk_fault_switch.h"
 #include "platform/posix/dos_errors.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/name_resolution.h"
@@ -82,6 +83,7 @@ bool RefusesWriting(const HostName& name) {
 }  // namespace
 
 DosCode OpenFile(Text path, FileHandle* handle) {
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
@@ -95,6 +97,7 @@ DosCode OpenFile(Text path, FileHandle* handle) {
 }
 
 DosCode CreateFile(Text path, FileHandle* handle) {
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
@@ -108,6 +111,7 @@ DosCode CreateFile(Text path, FileHandle* handle) {
 
 DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return InvalidHandle;
   if (slot->writing) return 5;
@@ -128,6 +132,7 @@ DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got
 
 DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
+  if (DosCode fault = TakeDiskFault(DiskCall::kWrite)) return fault == DiskFullCode ? 0 : fault;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return InvalidHandle;
   if (!slot->writing) return 5;
@@ -141,6 +146,7 @@ DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint1
 }
 
 DosCode CloseFile(FileHandle handle) {
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return InvalidHandle;
   DosCode code = 0;
