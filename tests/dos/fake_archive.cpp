@@ -1,0 +1,51 @@
+// A stand-in for the module's self-unpacking archive DUSKZIP.EXE: it appends one line to
+// C:\ZIPLOG.TXT with the largest memory block DOS can still give (in paragraphs) and the current
+// drive and directory, so a test sees how much memory the program that started it kept.
+#include "platform/dos/dos_call.h"
+
+namespace {
+
+char* PutNumber(char* at, uint16_t value) {
+  char digits[5];
+  uint8_t n = 0;
+  do digits[n++] = static_cast<char>('0' + value % 10);
+  while ((value /= 10) != 0);
+  while (n) *at++ = digits[--n];
+  return at;
+}
+
+}  // namespace
+
+int main() {
+  DosRegisters memory{0x4800, 0xFFFF, 0, 0, 0, 0};
+  CallDos(&memory);  // fails by design and reports the largest free block in BX
+
+  char line[100];
+  char* end = PutNumber(line, memory.bx);
+  *end++ = ' ';
+  DosRegisters drive{0x1900, 0, 0, 0, 0, 0};
+  CallDos(&drive);
+  *end++ = static_cast<char>('A' + (drive.ax & 0xFF));
+  *end++ = ':';
+  *end++ = '\\';
+  DosRegisters directory{0x4700, 0, 0, 0, OffsetOf(end), 0};
+  CallDos(&directory);
+  while (*end) ++end;
+  *end++ = '\r';
+  *end++ = '\n';
+
+  static const char kLog[] = "C:\\ZIPLOG.TXT";
+  DosRegisters open{0x3D01, 0, 0, OffsetOf(kLog), 0, 0};
+  if (CallDos(&open)) {
+    open = DosRegisters{0x3C00, 0, 0, OffsetOf(kLog), 0, 0};
+    if (CallDos(&open)) return 1;
+  }
+  const uint16_t handle = open.ax;
+  DosRegisters seek{0x4202, handle, 0, 0, 0, 0};
+  CallDos(&seek);
+  DosRegisters write{0x4000, handle, static_cast<uint16_t>(end - line), OffsetOf(line), 0, 0};
+  CallDos(&write);
+  DosRegisters close{0x3E00, handle, 0, 0, 0, 0};
+  CallDos(&close);
+  return 0;
+}
