@@ -1,5 +1,6 @@
-# add_dos_program(<target> <output file> <sources...>): compiles C++ and assembly sources for
-# 16-bit real mode with g++ -m16 and links them with our start-up into a DOS memory image.
+# add_dos_program(<target> <output file> [OWN_START] SOURCES <sources...>): compiles C++ and
+# assembly sources for 16-bit real mode with g++ -m16 and links them into a DOS memory image,
+# with our start-up unless the sources bring their own.
 find_program(DOS_GXX NAMES g++ REQUIRED)
 find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
@@ -7,19 +8,27 @@ find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 execute_process(COMMAND ${DOS_GXX} -print-file-name=include OUTPUT_VARIABLE DOS_GCC_INCLUDE
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-set(DOS_PROGRAM_DIR ${CMAKE_CURRENT_LIST_DIR})
-get_filename_component(DOS_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
+# Cached so that add_dos_program works from any directory of the build.
+set(DOS_PROGRAM_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
+set(DOS_SOURCE_ROOT ${root} CACHE INTERNAL "")
 set(DOS_CXX_FLAGS
   -m16 -march=i386 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -Oz -mregparm=3 -nostdlib
   -fno-pic -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -Wall -Wextra -nostdinc -nostdinc++
-  -isystem ${CMAKE_CURRENT_LIST_DIR}/include -isystem ${DOS_GCC_INCLUDE} -I${DOS_SOURCE_ROOT}/src)
+  -isystem ${CMAKE_CURRENT_LIST_DIR}/include -isystem ${DOS_GCC_INCLUDE} -I${DOS_SOURCE_ROOT}/src
+  CACHE INTERNAL "")
 
 function(add_dos_program target output)
+  cmake_parse_arguments(PARSE_ARGV 2 DOS "OWN_START" "" "SOURCES")
+  set(sources ${DOS_SOURCES} ${DOS_PROGRAM_DIR}/memory_builtins.cpp)
+  if(NOT DOS_OWN_START)
+    list(APPEND sources ${DOS_PROGRAM_DIR}/start.S)
+  endif()
   set(objects)
   set(object_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.obj)
-  foreach(source IN LISTS ARGN ITEMS ${DOS_PROGRAM_DIR}/start.S ${DOS_PROGRAM_DIR}/memory_builtins.cpp)
+  foreach(source IN LISTS sources)
     file(RELATIVE_PATH name ${DOS_SOURCE_ROOT} ${source})
     string(REPLACE "/" "_" name ${name})
     set(object ${object_dir}/${name}.o)
