@@ -1,6 +1,6 @@
 // The drive table: C: is the host's root; tests may map further letters to host directories.
-// The current drive's directory is the process's working directory, read afresh each time, so
-// it cannot go stale when something else (a forked test, say) changes that directory.
+// The current drive's directory is also the process's working directory; when something else
+// (a forked test, say) moves the process, the current drive takes the new directory over.
 #include "platform/posix/dos_drives.h"
 
 #include <unistd.h>
@@ -21,6 +21,7 @@ struct Drive {
 struct DriveTable {
   bool ready;
   char current;
+  std::string entered;  // the working directory as the layer last left it; empty: not yet
   Drive drives[26];
 };
 
@@ -40,14 +41,9 @@ std::vector<std::string> NamesOfHostPath(const std::string& path) {
   return names;
 }
 
-// The process's working directory below `root`, or false when it lies elsewhere.
-bool WorkingDirectoryBelow(const std::string& root, std::vector<std::string>* names) {
+std::string WorkingDirectory() {
   char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return false;
-  std::string path(buffer);
-  if (path != root && path.compare(0, root.size() + 1, root + "/") != 0) return false;
-  *names = NamesOfHostPath(path.substr(root.size()));
-  return true;
+  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
 DriveTable& Table() {
@@ -59,9 +55,22 @@ Drive& DriveOf(char letter) {
   return Table().drives[UpperCase(letter) - 'A'];
 }
 
+// A working directory changed behind the layer's back becomes the current drive's directory,
+// when it lies on that drive.
+void AdoptOutsideChange() {
+  DriveTable& drives = Table();
+  std::string path = WorkingDirectory();
+  if (path.empty() || path == drives.entered) return;
+  Drive& drive = DriveOf(drives.current);
+  if (path != drive.root && path.compare(0, drive.root.size() + 1, drive.root + "/") != 0) return;
+  drive.directory = NamesOfHostPath(path.substr(drive.root.size()));
+  drives.entered = path;
+}
+
 }  // namespace
 
 void ResetDrivesForTest() {
+  table.entered.clear();
   for (Drive& drive : table.drives) drive = Drive{false, "", {}};
   table.drives['C' - 'A'] = Drive{true, "", {}};
   table.current = 'C';
@@ -87,21 +96,18 @@ char CurrentDrive() {
 }
 
 void SelectDrive(char letter) {
-  Drive& leaving = DriveOf(CurrentDrive());
-  leaving.directory = DriveDirectory(CurrentDrive());
+  AdoptOutsideChange();
   Table().current = UpperCase(letter);
 }
 
-std::vector<std::string> DriveDirectory(char letter) {
-  Drive& drive = DriveOf(letter);
-  std::vector<std::string> names;
-  if (UpperCase(letter) == CurrentDrive() && WorkingDirectoryBelow(drive.root, &names))
-    return names;
-  return drive.directory;
+const std::vector<std::string>& DriveDirectory(char letter) {
+  if (UpperCase(letter) == CurrentDrive()) AdoptOutsideChange();
+  return DriveOf(letter).directory;
 }
 
 void SetDriveDirectory(char letter, const std::vector<std::string>& names) {
   DriveOf(letter).directory = names;
+  table.entered = WorkingDirectory();
 }
 
 std::string HostPathOf(char letter, const std::vector<std::string>& names) {

@@ -9,9 +9,9 @@ bool DriveExists(char letter);
 char CurrentDrive();
 void SelectDrive(char letter);
 
-// Names below the drive's root, as spelled on the host. For the current drive they come from
-// the process's working directory while that lies on the drive.
-std::vector<std::string> DriveDirectory(char letter);
+// Names below the drive's root, as spelled on the host.
+const std::vector<std::string>& DriveDirectory(char letter);
+// After the process has entered that directory.
 void SetDriveDirectory(char letter, const std::vector<std::string>& names);
 
 // The host path of `names` below the root of drive `letter`.

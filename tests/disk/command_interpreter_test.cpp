@@ -1,0 +1,91 @@
+// The built-in command interpreter that stands in for a missing COMMAND.COM: its MOVE and the
+// line it writes for each file.
+#include <string>
+
+#include "disk/disk_tree.h"
+#include "platform/console.h"
+#include "platform/disk_services.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+class CommandInterpreterTest : public DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    ClearScreen();
+    MakeHostDirectory("DUSKFANG");
+    WriteHostFile("DUSKZIP.EXE", "archive");
+  }
+
+  // Runs "\COMMAND.COM" on drive D:, which has none, and gives the line it wrote.
+  std::string Run(const char* commandLine) {
+    RunProgram(TextOf("\\COMMAND.COM"), AsText(commandLine));
+    std::string line = RowText(ScriptedScreen(), 0);
+    EXPECT_EQ(RowText(ScriptedScreen(), 1), "") << "more than one line";
+    return line;
+  }
+};
+
+TEST_F(CommandInterpreterTest, MovesIntoADirectory) {
+  EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE DUSKFANG"), "DUSKZIP.EXE moved to DUSKFANG\\DUSKZIP.EXE");
+  EXPECT_FALSE(HostExists("DUSKZIP.EXE"));
+  EXPECT_EQ(ReadHostFile("DUSKFANG/DUSKZIP.EXE"), "archive");
+}
+
+TEST_F(CommandInterpreterTest, CommandAndNamesIgnoreCase) {
+  EXPECT_EQ(Run("/c move duskzip.exe duskfang"), "duskzip.exe moved to duskfang\\DUSKZIP.EXE");
+  EXPECT_EQ(ReadHostFile("DUSKFANG/DUSKZIP.EXE"), "archive");
+}
+
+TEST_F(CommandInterpreterTest, ReplacesAnOlderFile) {
+  WriteHostFile("DUSKFANG/DUSKZIP.EXE", "older");
+  WriteHostFile("OLD.TXT", "older");
+  EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE DUSKFANG"), "DUSKZIP.EXE moved to DUSKFANG\\DUSKZIP.EXE");
+  EXPECT_EQ(ReadHostFile("DUSKFANG/DUSKZIP.EXE"), "archive");
+  ClearScreen();
+  WriteHostFile("NEW.TXT", "newer");
+  EXPECT_EQ(Run("/C MOVE NEW.TXT old.txt"), "NEW.TXT moved to old.txt");
+  EXPECT_EQ(ReadHostFile("OLD.TXT"), "newer");
+  EXPECT_FALSE(HostExists("NEW.TXT"));
+  EXPECT_FALSE(HostExists("old.txt"));
+}
+
+TEST_F(CommandInterpreterTest, MovesToANewName) {
+  EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE DUSKFANG\\unpack.exe"),
+            "DUSKZIP.EXE moved to DUSKFANG\\unpack.exe");
+  EXPECT_EQ(ReadHostFile("DUSKFANG/UNPACK.EXE"), "archive");
+}
+
+TEST_F(CommandInterpreterTest, SameFileStaysWhereItIs) {
+  EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE duskzip.exe"), "DUSKZIP.EXE moved to duskzip.exe");
+  EXPECT_EQ(ReadHostFile("DUSKZIP.EXE"), "archive");
+}
+
+TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
+  WriteHostFile("DUSKFANG/LOCKED.EXE", "locked");
+  SetReadOnly("DUSKFANG/LOCKED.EXE");
+  struct Case {
+    const char* commandLine;
+    const char* line;
+  } cases[] = {
+      {"/C MOVE DUSKINST.EXE DUSKFANG", "Cannot move DUSKINST.EXE - File not found"},
+      {"/C MOVE DUSKZIP.EXE NODIR\\X.EXE", "Cannot move DUSKZIP.EXE - Path not found"},
+      {"/C MOVE DUSKZIP.EXE DUSKFANG\\LOCKED.EXE", "Cannot move DUSKZIP.EXE - Access denied"},
+      {"/C MOVE DUSKFANG DUSKZIP.EXE", "Cannot move DUSKFANG - Access denied"},
+      {"/C MOVE DUSKZIP.EXE Q:\\", "Cannot move DUSKZIP.EXE - Invalid drive specification"},
+      {"/C MOVE DUSKZIP.EXE", "Invalid number of parameters"},
+      {"/C MOVE A B C", "Invalid number of parameters"},
+      {"/C DIR", "Bad command or file name"},
+      {"MOVE DUSKZIP.EXE DUSKFANG", "Bad command or file name"},
+      {"", "Bad command or file name"},
+  };
+  for (const Case& c : cases) {
+    ClearScreen();
+    EXPECT_EQ(Run(c.commandLine), c.line) << c.commandLine;
+  }
+  EXPECT_EQ(ReadHostFile("DUSKZIP.EXE"), "archive");
+  EXPECT_EQ(ReadHostFile("DUSKFANG/LOCKED.EXE"), "locked");
+}
+
+}  // namespace

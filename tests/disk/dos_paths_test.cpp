@@ -1,0 +1,93 @@
+// DOS path text taken apart and "." and ".." applied, without the host.
+#include "platform/posix/dos_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Text AsText(const std::string& bytes) {
+  return Text{bytes.data(), static_cast<uint16_t>(bytes.size())};
+}
+
+TEST(DosPathsTest, SplitsDriveRootAndNames) {
+  struct Case {
+    std::string path;
+    char drive;
+    bool fromRoot;
+    Names names;
+  } cases[] = {
+      {"", 0, false, {}},
+      {"d:", 'D', false, {}},
+      {"C:\\BBS\\LORD", 'C', true, {"BBS", "LORD"}},
+      {"c:bbs/lord/", 'C', false, {"bbs", "lord"}},
+      {"\\\\A//B\\", 0, true, {"A", "B"}},
+      {"..\\.\\x.y", 0, false, {"..", ".", "x.y"}},
+      {"1:\\", '1', true, {}},
+      {"A:B:C", 'A', false, {"B:C"}},
+  };
+  for (const Case& c : cases) {
+    DosPathParts parts;
+    ASSERT_EQ(SplitDosPath(AsText(c.path), &parts), 0) << c.path;
+    EXPECT_EQ(parts.drive, c.drive) << c.path;
+    EXPECT_EQ(parts.fromRoot, c.fromRoot) << c.path;
+    EXPECT_EQ(parts.names, c.names) << c.path;
+  }
+}
+
+TEST(DosPathsTest, NulByteIsNoName) {
+  DosPathParts parts;
+  EXPECT_EQ(SplitDosPath(AsText(std::string("A\0B", 3)), &parts), 3);
+}
+
+TEST(DosPathsTest, DotsWalkTheDirectory) {
+  struct Case {
+    Names from;
+    Names names;
+    DosCode code;
+    Names reached;
+  } cases[] = {
+      {{"A", "B"}, {"..", "C"}, 0, {"A", "C"}}, {{"A"}, {".", ".", "B", "."}, 0, {"A", "B"}},
+      {{"A"}, {"..", ".."}, 3, {"A"}},          {{}, {".."}, 3, {}},
+      {{}, {"X", "..", "..", "Y"}, 3, {}},      {{}, {"...", "X"}, 0, {"...", "X"}},
+  };
+  for (const Case& c : cases) {
+    Names directory = c.from;
+    EXPECT_EQ(ApplyDosNames(c.names, &directory), c.code);
+    EXPECT_EQ(directory, c.reached);
+  }
+}
+
+// Whatever the text, the walk never climbs above the root and never keeps a dot name.
+TEST(DosPathsTest, NoPathLeavesTheRoot) {
+  std::mt19937 random(20240601);
+  const char alphabet[] = {'.', '.', '\\', '/', ':', 'a', 'C'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string path;
+    for (int length = random() % 12; length > 0; --length) path += alphabet[random() % 7];
+    DosPathParts parts;
+    ASSERT_EQ(SplitDosPath(AsText(path), &parts), 0);
+    Names directory{"HOME"};
+    if (ApplyDosNames(parts.names, &directory) != 0) continue;
+    for (const std::string& name : directory) {
+      EXPECT_NE(name, "..") << path;
+      EXPECT_NE(name, ".") << path;
+      EXPECT_FALSE(name.empty()) << path;
+      EXPECT_EQ(name.find_first_of("\\/"), std::string::npos) << path;
+    }
+  }
+}
+
+TEST(DosPathsTest, NamesCompareIgnoringCaseOfLettersOnly) {
+  EXPECT_TRUE(DosNamesEqual("DuskFang.Cfg", "DUSKFANG.CFG"));
+  EXPECT_FALSE(DosNamesEqual("DUSKFANG", "DUSKFANG "));
+  EXPECT_FALSE(DosNamesEqual("\x82", "\x90"));
+  EXPECT_EQ(DosUpperCase("3rdparty.tmp\x82"), "3RDPARTY.TMP\x82");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// DOS file handles: opening, creating, reading and writing through the gathering blocks, and
+// the full disk.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "disk/disk_tree.h"
+#include "platform/disk_services.h"
+#include "platform/posix/test_hooks.h"
+
+namespace {
+
+// Bytes that differ from block to block, so a lost or repeated block shows.
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+// Writes `bytes` in 128-byte handovers until all went or the disk took less; gives what went.
+size_t WriteInPieces(FileHandle handle, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    uint16_t piece = static_cast<uint16_t>(std::min<size_t>(128, bytes.size() - done));
+    uint16_t taken = 0;
+    EXPECT_EQ(
+        WriteFile(handle, reinterpret_cast<const uint8_t*>(bytes.data() + done), piece, &taken), 0);
+    done += taken;
+    if (taken < piece) break;
+  }
+  return done;
+}
+
+std::string ReadInPieces(FileHandle handle) {
+  std::string bytes;
+  uint8_t piece[128];
+  uint16_t got = 0;
+  do {
+    EXPECT_EQ(ReadFile(handle, piece, sizeof piece, &got), 0);
+    bytes.append(reinterpret_cast<char*>(piece), got);
+  } while (got == sizeof piece);
+  return bytes;
+}
+
+using FileHandleTest = DiskTest;
+
+TEST_F(FileHandleTest, WrittenBytesReadBackAcrossBlocks) {
+  const std::string bytes = Pattern(200 * 1024 + 77);
+  FileHandle handle = 0;
+  ASSERT_EQ(CreateFile(TextOf("3rdparty.tmp"), &handle), 0);
+  EXPECT_EQ(WriteInPieces(handle, bytes), bytes.size());
+  ASSERT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(ReadHostFile("3RDPARTY.TMP"), bytes);
+
+  ASSERT_EQ(OpenFile(TextOf("3RDPARTY.TMP"), &handle), 0);
+  EXPECT_EQ(ReadInPieces(handle), bytes);
+  uint8_t byte = 0;
+  uint16_t got = 1;
+  EXPECT_EQ(ReadFile(handle, &byte, 1, &got), 0);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(CloseFile(handle), 0);
+}
+
+TEST_F(FileHandleTest, CreateEmptiesAnExistingFileOfAnyCase) {
+  WriteHostFile("duskfang.cfg", "old contents");
+  FileHandle handle = 0;
+  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
+  ASSERT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(ReadHostFile("duskfang.cfg"), "");
+  EXPECT_FALSE(HostExists("DUSKFANG.CFG"));
+}
+
+TEST_F(FileHandleTest, RefusalsGiveTheirCodes) {
+  WriteHostFile("LOCKED.DAT", "keep");
+  SetReadOnly("LOCKED.DAT");
+  MakeHostDirectory("DIR");
+  FileHandle handle = 0;
+  struct Case {
+    const char* name;
+    bool create;
+    DosCode code;
+  } cases[] = {
+      {"NOSUCH.DAT", false, 2},  {"NODIR\\A.DAT", false, 3}, {"Q:\\A.DAT", false, 15},
+      {"DIR", false, 5},         {"locked.dat", true, 5},    {"DIR", true, 5},
+      {"NODIR\\A.DAT", true, 3}, {"Q:\\A.DAT", true, 15},
+  };
+  for (const Case& c : cases) {
+    DosCode code =
+        c.create ? CreateFile(AsText(c.name), &handle) : OpenFile(AsText(c.name), &handle);
+    EXPECT_EQ(code, c.code) << c.name << (c.create ? " created" : " opened");
+  }
+  EXPECT_EQ(ReadHostFile("LOCKED.DAT"), "keep");
+  EXPECT_FALSE(HostExists("A.DAT"));
+}
+
+TEST_F(FileHandleTest, WrongDirectionAndClosedHandles) {
+  WriteHostFile("IN.TXT", "abc");
+  FileHandle reading = 0;
+  FileHandle writing = 0;
+  ASSERT_EQ(OpenFile(TextOf("IN.TXT"), &reading), 0);
+  ASSERT_EQ(CreateFile(TextOf("OUT.TXT"), &writing), 0);
+  uint8_t byte = 'x';
+  uint16_t count = 0;
+  EXPECT_EQ(WriteFile(reading, &byte, 1, &count), 5);
+  EXPECT_EQ(ReadFile(writing, &byte, 1, &count), 5);
+  EXPECT_EQ(CloseFile(reading), 0);
+  EXPECT_EQ(CloseFile(writing), 0);
+  EXPECT_EQ(CloseFile(reading), 6);
+  EXPECT_EQ(ReadFile(reading, &byte, 1, &count), 6);
+  EXPECT_EQ(WriteFile(writing, &byte, 1, &count), 6);
+  EXPECT_EQ(ReadHostFile("IN.TXT"), "abc");
+}
+
+TEST_F(FileHandleTest, TooManyOpenFilesIs4) {
+  WriteHostFile("IN.TXT", "abc");
+  std::vector<FileHandle> handles;
+  FileHandle handle = 0;
+  DosCode code = 0;
+  while ((code = OpenFile(TextOf("IN.TXT"), &handle)) == 0 && handles.size() < 100)
+    handles.push_back(handle);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(handles.size(), 15u);
+  for (FileHandle open : handles) EXPECT_EQ(CloseFile(open), 0);
+  EXPECT_EQ(OpenFile(TextOf("IN.TXT"), &handle), 0);
+  EXPECT_EQ(CloseFile(handle), 0);
+}
+
+// /dev/full refuses every byte: the gathered bytes come back as a short write once a block is
+// due, and the close reports the disk full.
+TEST_F(FileHandleTest, FullDeviceGivesShortWriteThenDiskFull) {
+  FileHandle handle = 0;
+  ASSERT_EQ(CreateFile(TextOf("C:\\DEV\\FULL"), &handle), 0);
+  const std::string bytes = Pattern(256 * 1024);
+  EXPECT_LT(WriteInPieces(handle, bytes), bytes.size());
+  uint8_t byte = 'x';
+  uint16_t taken = 1;
+  EXPECT_EQ(WriteFile(handle, &byte, 1, &taken), 0);
+  EXPECT_EQ(taken, 0);
+  EXPECT_EQ(CloseFile(handle), 101);
+}
+
+TEST_F(FileHandleTest, FullDeviceReportsAtCloseWhenNoBlockWasDue) {
+  FileHandle handle = 0;
+  ASSERT_EQ(CreateFile(TextOf("C:\\dev\\full"), &handle), 0);
+  EXPECT_EQ(WriteInPieces(handle, Pattern(300)), 300u);
+  EXPECT_EQ(CloseFile(handle), 101);
+}
+
+// A real file system that fills up: what the file holds afterwards is exactly a first part of
+// what was handed over.
+TEST_F(FileHandleTest, FullFileSystemKeepsAFirstPartOfTheBytes) {
+  MakeHostDirectory("SMALL");
+  if (mount("disk_test", Host("SMALL").c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
+  MapDriveForTest('E', Host("SMALL").c_str());
+  FileHandle handle = 0;
+  ASSERT_EQ(CreateFile(TextOf("E:\\BIG.DAT"), &handle), 0);
+  const std::string bytes = Pattern(1024 * 1024);
+  EXPECT_LT(WriteInPieces(handle, bytes), bytes.size());
+  EXPECT_EQ(CloseFile(handle), 101);
+  std::string kept = ReadHostFile("SMALL/BIG.DAT");
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_EQ(kept, bytes.substr(0, kept.size()));
+  EXPECT_EQ(umount(Host("SMALL").c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Starting programs: exactly the named file, no shell, the command line as plain arguments,
+// the current DOS directory and the same environment.
+#include <cstdlib>
+#include <string>
+
+#include "disk/disk_tree.h"
+#include "platform/disk_services.h"
+
+namespace {
+
+// The started program writes its working directory and each argument to $DISK_TEST_OUT.
+constexpr const char* kShowArguments =
+    "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"$DISK_TEST_OUT\"";
+
+class ProgramRunnerTest : public DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    setenv("DISK_TEST_OUT", Host("OUT.TXT").c_str(), 1);
+    MakeHostDirectory("TOOLS");
+    MakeHostDirectory("WORK");
+    WriteHostScript("TOOLS/SHOWARGS", kShowArguments);
+  }
+  void TearDown() override {
+    unsetenv("DISK_TEST_OUT");
+    DiskTest::TearDown();
+  }
+};
+
+TEST_F(ProgramRunnerTest, RunsInTheCurrentDirectoryWithPlainArguments) {
+  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
+  RunProgram(TextOf("d:\\tools\\showargs"), TextOf("a;b   $(touch PWNED) |c > x  *"));
+  EXPECT_EQ(ReadHostFile("OUT.TXT"),
+            Host("WORK") + "\n[a;b]\n[$(touch]\n[PWNED)]\n[|c]\n[>]\n[x]\n[*]\n");
+  EXPECT_FALSE(HostExists("WORK/PWNED"));
+  EXPECT_FALSE(HostExists("WORK/x"));
+}
+
+TEST_F(ProgramRunnerTest, EmptyCommandLineGivesNoArguments) {
+  RunProgram(TextOf("TOOLS\\SHOWARGS"), TextOf(""));
+  EXPECT_EQ(ReadHostFile("OUT.TXT"), root + "\n");
+}
+
+TEST_F(ProgramRunnerTest, NoPathSearchNoDefaultExtensionNoShell) {
+  MakeHostDirectory("BIN");
+  WriteHostScript("BIN/ONPATH", kShowArguments);
+  WriteHostScript("TOOLS/PROG.EXE", kShowArguments);
+  // Without its first line the kernel cannot start it; only a shell would.
+  WriteHostFile("TOOLS/NOSHEBANG", std::string(kShowArguments) + "\n");
+  ASSERT_EQ(chmod(Host("TOOLS/NOSHEBANG").c_str(), 0755), 0);
+  std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+  setenv("PATH", (Host("BIN") + ":" + path).c_str(), 1);
+  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
+  for (const char* name : {"ONPATH", "..\\TOOLS\\PROG", "..\\TOOLS\\NOSHEBANG", "NOSUCH.EXE",
+                           "Q:\\PROG.EXE", "..\\TOOLS"}) {
+    RunProgram(AsText(name), TextOf("x"));
+    EXPECT_FALSE(HostExists("OUT.TXT")) << name;
+  }
+  setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(ProgramRunnerTest, ACommandInterpreterFileThatExistsIsRun) {
+  WriteHostScript("COMMAND.COM", kShowArguments);
+  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
+  RunProgram(TextOf("\\COMMAND.COM"), TextOf("/C MOVE A B"));
+  EXPECT_EQ(ReadHostFile("OUT.TXT"), Host("WORK") + "\n[/C]\n[MOVE]\n[A]\n[B]\n");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The ends of the program, each in a child process: the run-error report and its status, the
+// bytes still gathered for open files, and the signals taken over at start.
+#include <signal.h>
+
+#include <string>
+
+#include "disk/disk_tree.h"
+#include "platform/console.h"
+#include "platform/disk_services.h"
+#include "support/dialogue_run.h"
+
+namespace {
+
+using StopServicesTest = DiskTest;
+
+struct ReportCase {
+  DosCode code;
+  uint16_t sourceFile;
+  uint16_t line;
+  const char* report;
+};
+
+ReportCase reportCase;
+
+TEST_F(StopServicesTest, RunErrorReportAndStatus) {
+  const ReportCase cases[] = {
+      {2, 3, 0x2A, "Runtime error 002 at 0003:002A.\r\n"},
+      {162, 0xABCD, 0x0F01, "Runtime error 162 at ABCD:0F01.\r\n"},
+      {101, 0, 0xFFFF, "Runtime error 101 at 0000:FFFF.\r\n"},
+      {15, 0x10, 9, "Runtime error 015 at 0010:0009.\r\n"},
+  };
+  for (const ReportCase& c : cases) {
+    reportCase = c;
+    DialogueResult result = RunDialogue(root, {}, [] {
+      StopWithRunError(reportCase.code, reportCase.sourceFile, reportCase.line);
+    });
+    EXPECT_EQ(result.standardOutput, c.report);
+    EXPECT_EQ(result.exitStatus, c.code) << c.report;
+  }
+}
+
+// Bytes handed over but still gathered in the layer reach the file at either kind of end.
+TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
+  DialogueResult stopped = RunDialogue(root, {}, [] {
+    FileHandle handle = 0;
+    Check(CreateFile(TextOf("STOPPED.TMP"), &handle), 1);
+    uint16_t taken = 0;
+    Check(WriteFile(handle, reinterpret_cast<const uint8_t*>("first block"), 11, &taken), 1);
+    StopWithRunError(104, 1, 2);
+  });
+  EXPECT_EQ(stopped.exitStatus, 104);
+  EXPECT_EQ(ReadHostFile("STOPPED.TMP"), "first block");
+
+  DialogueResult ended = RunDialogue(root, {}, [] {
+    FileHandle handle = 0;
+    Check(CreateFile(TextOf("ENDED.TMP"), &handle), 1);
+    uint16_t taken = 0;
+    Check(WriteFile(handle, reinterpret_cast<const uint8_t*>("kept"), 4, &taken), 1);
+    EndProgram(7);
+  });
+  EXPECT_EQ(ended.exitStatus, 7);
+  EXPECT_EQ(ended.standardOutput, "");
+  EXPECT_EQ(ReadHostFile("ENDED.TMP"), "kept");
+}
+
+TEST_F(StopServicesTest, TerminationSignalsEndWith255) {
+  DialogueResult terminated = RunDialogue(root, {}, [] {
+    TakeOverErrorHandling();
+    raise(SIGTERM);
+    EndProgram(0);
+  });
+  EXPECT_EQ(terminated.endingSignal, 0);
+  EXPECT_EQ(terminated.exitStatus, 255);
+  DialogueResult hungUp = RunDialogue(root, {}, [] {
+    TakeOverErrorHandling();
+    raise(SIGHUP);
+    EndProgram(0);
+  });
+  EXPECT_EQ(hungUp.endingSignal, 0);
+  EXPECT_EQ(hungUp.exitStatus, 255);
+  EXPECT_TRUE(hungUp.screenReported) << "the terminal was not handed back";
+}
+
+// An interruption only raises the break flag; the next console write acts on it.
+TEST_F(StopServicesTest, InterruptBecomesCtrlBreak) {
+  DialogueResult result = RunDialogue(root, {}, [] {
+    ClearScreen();
+    TakeOverErrorHandling();
+    raise(SIGINT);
+    raise(SIGPIPE);
+    WriteText(TextOf("still here"));
+    EndProgram(0);
+  });
+  EXPECT_EQ(result.endingSignal, 0);
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(RowText(result.screen, 0), "still here^C");
+}
+
+}  // namespace
