@@ -51,11 +51,13 @@ void Collect(int screenPipe, int outputPipe, std::string& screenBytes, std::stri
 }
 
 void TakeLastScreen(const std::string& screenBytes, DialogueResult& result) {
-  const size_t reports = screenBytes.size() / sizeof(TextScreen);
+  const size_t reports = screenBytes.size() / sizeof(ScreenReport);
   result.screenReported = reports > 0;
-  if (reports > 0)
-    std::memcpy(&result.screen, screenBytes.data() + (reports - 1) * sizeof(TextScreen),
-                sizeof(TextScreen));
+  if (reports == 0) return;
+  ScreenReport last;
+  std::memcpy(&last, screenBytes.data() + (reports - 1) * sizeof(ScreenReport), sizeof last);
+  result.screen = last.screen;
+  result.screenClears = last.clears;
 }
 
 }  // namespace

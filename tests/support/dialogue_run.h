@@ -17,10 +17,11 @@
 #include "support/scripted_console.h"
 
 struct DialogueResult {
-  int exitStatus;       // the child's exit status, -1 when a signal ended it
-  int endingSignal;     // the signal that ended the child, 0 when it exited
-  bool screenReported;  // the child handed over at least one screen
-  TextScreen screen;    // the screen at the child's last ReleaseTerminal
+  int exitStatus;         // the child's exit status, -1 when a signal ended it
+  int endingSignal;       // the signal that ended the child, 0 when it exited
+  bool screenReported;    // the child handed over at least one screen
+  TextScreen screen;      // the screen at the child's last ReleaseTerminal
+  uint32_t screenClears;  // ClearScreen calls until then
   std::string standardOutput;
 };
 

@@ -22,6 +22,7 @@ TextScreen BlankScreen() {
 }
 
 TextScreen screen = BlankScreen();
+uint32_t clears = 0;
 std::deque<ScriptedKey> keysToCome;
 int screenReportDescriptor = -1;
 
@@ -81,6 +82,7 @@ void ConsoleInit() {
 
 void ClearScreen() {
   ClearTextScreen(screen);
+  ++clears;
 }
 
 void SetTextColour(uint8_t colour) {
@@ -112,7 +114,8 @@ void DiscardTypeAhead() {
 
 void ReleaseTerminal() {
   if (screenReportDescriptor < 0) return;
-  WriteAll(screenReportDescriptor, reinterpret_cast<const char*>(&screen), sizeof screen);
+  const ScreenReport report{screen, clears};
+  WriteAll(screenReportDescriptor, reinterpret_cast<const char*>(&report), sizeof report);
 }
 
 void ReclaimTerminal() {}

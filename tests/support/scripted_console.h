@@ -34,7 +34,13 @@ KeyScript operator+(KeyScript first, const KeyScript& second);
 void QueueKeys(const KeyScript& script);
 // The screen as the program has drawn it so far.
 const TextScreen& ScriptedScreen();
-// Where ReleaseTerminal sends a copy of the screen (raw TextScreen bytes); -1 for nowhere.
+
+// What ReleaseTerminal sends: the screen and how often ClearScreen was called so far.
+struct ScreenReport {
+  TextScreen screen;
+  uint32_t clears;
+};
+// Where ReleaseTerminal sends its ScreenReport (raw bytes); -1 for nowhere.
 void SetScreenReportDescriptor(int descriptor);
 
 // The glyphs of one row (0-based), trailing blanks dropped.
