@@ -1,0 +1,155 @@
+// Every file and directory call of a new installation and of an uninstall made to fail in turn,
+// with each code a disk can give: the run must stop as the dialogue says, and the host's list
+// must be recoverable whole afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "host_fixture.h"
+#include "install/new_installation.h"
+#include "install/uninstall.h"
+#include "platform/posix/test_hooks.h"
+
+namespace {
+
+constexpr int kCodes[] = {2, 3, 5, 101, 150, 152, 162};
+constexpr int kDiskFull = 101;
+
+// What the child runs, set before each fork.
+void (*gJob)();
+uint32_t gFaultCall;
+DosCode gFaultCode;
+std::string gCallCountFile;
+
+void RunJobUnderFault() {
+  SetDiskFaultForTest(gFaultCall, gFaultCode);
+  gJob();
+  WriteWhole(gCallCountFile, std::to_string(DiskCallsForTest()));
+}
+
+void Install() {
+  NewInstallation();
+}
+void RemoveEntry() {
+  Uninstall();
+}
+
+struct Job {
+  const char* name;
+  void (*run)();
+  bool fromModuleDirectory;  // the uninstall starts in LORD/DUSKFANG, the installation above
+};
+
+const Job kInstallation = {"new installation", Install, false};
+const Job kUninstall = {"uninstall", RemoveEntry, true};
+
+struct Outcome {
+  DialogueResult result;
+  HostFixture host;
+  uint32_t calls;  // the calls the switch counted in a run that went to its end
+};
+
+Outcome RunJob(const Job& job, const std::string& list, uint32_t faultCall, DosCode code) {
+  Outcome outcome{{}, MakeHost(list), 0};
+  const HostFixture& host = outcome.host;
+  std::string start = host.root;
+  KeyScript keys = InstallationKeys(host.DosPath("LORD"));
+  if (job.fromModuleDirectory) {
+    std::filesystem::create_directory(host.Path("LORD/DUSKFANG"));
+    start = host.Path("LORD/DUSKFANG");
+    keys = Keys("x");
+  }
+  gJob = job.run;
+  gFaultCall = faultCall;
+  gFaultCode = code;
+  gCallCountFile = host.Path("calls");
+  outcome.result = RunDialogue(start, keys, RunJobUnderFault);
+  if (Exists(gCallCountFile)) outcome.calls = std::stoul(ReadWhole(gCallCountFile));
+  return outcome;
+}
+
+bool ScreenShows(const TextScreen& screen, const std::string& line) {
+  for (int row = 0; row < 25; ++row)
+    if (RowText(screen, row) == line) return true;
+  return false;
+}
+
+// The outcome the documents give for a fault at this call: the dialogue's own dead ends for the
+// two calls of the host directory question it tests itself, else the run-error stop.
+std::string WrongEnding(const Job& job, uint32_t call, int code, const Outcome& outcome) {
+  const DialogueResult& result = outcome.result;
+  const char* deadEnd = nullptr;
+  if (job.run == Install && code != kDiskFull && call == 1) deadEnd = "INVALID DIRECTORY";
+  if (job.run == Install && code != kDiskFull && call == 2) deadEnd = "HALTING....";
+  if (deadEnd != nullptr) {
+    if (result.exitStatus != 0 || !result.standardOutput.empty()) return "no clean dead end";
+    if (!ScreenShows(result.screen, deadEnd)) return std::string("no ") + deadEnd;
+    if (Exists(outcome.host.Path("LORD/DUSKFANG"))) return "module directory created";
+    return "";
+  }
+  if (result.exitStatus != code) return "exit status " + std::to_string(result.exitStatus);
+  if (!IsRunErrorReport(result.standardOutput, code))
+    return "report \"" + result.standardOutput + "\"";
+  return "";
+}
+
+// The delivered files are somewhere in the host or the module directory.
+std::string DeliveredLoss(const HostFixture& host) {
+  for (const char* file : {"DUSKINST.EXE", "DUSKZIP.EXE"})
+    if (!Exists(host.Path(std::string("LORD/") + file)) &&
+        !Exists(host.Path(std::string("LORD/DUSKFANG/") + file)))
+      return std::string(file) + " lost";
+  return "";
+}
+
+struct Tally {
+  int runs = 0;
+  int losses = 0;
+  int wrongEndings = 0;
+};
+
+void FailEveryCall(const Job& job, const std::string& list, Tally& tally) {
+  Outcome clean = RunJob(job, list, 0, 0);
+  ASSERT_EQ(clean.result.exitStatus, 0) << job.name;
+  const std::string after = ReadWhole(clean.host.Path("LORD/3RDPARTY.DAT"));
+  RemoveHost(clean.host);
+  for (int code : kCodes) {
+    Outcome counted = RunJob(job, list, 0, static_cast<DosCode>(code));
+    const uint32_t last = counted.calls;
+    RemoveHost(counted.host);
+    ASSERT_GT(last, 2u) << job.name << " code " << code;
+    for (uint32_t call = 1; call <= last; ++call) {
+      Outcome run = RunJob(job, list, call, static_cast<DosCode>(code));
+      ++tally.runs;
+      std::string ending = WrongEnding(job, call, code, run);
+      std::string loss = ListLoss(run.host, list, after);
+      if (loss.empty()) loss = DeliveredLoss(run.host);
+      if (!ending.empty()) ++tally.wrongEndings;
+      if (!loss.empty()) ++tally.losses;
+      EXPECT_EQ(ending, "") << job.name << ", call " << call << " fails with " << code;
+      EXPECT_EQ(loss, "") << job.name << ", call " << call << " fails with " << code;
+      RemoveHost(run.host);
+    }
+    // One call beyond the last fails nothing: the count covered the whole job.
+    Outcome beyond = RunJob(job, list, last + 1, static_cast<DosCode>(code));
+    EXPECT_EQ(beyond.result.exitStatus, 0) << job.name << " code " << code;
+    EXPECT_EQ(ReadWhole(beyond.host.Path("LORD/3RDPARTY.DAT")), after) << job.name;
+    RemoveHost(beyond.host);
+  }
+}
+
+TEST(DiskFaultTest, EveryFailingCallStopsTheJobAndLosesNothingOfTheList) {
+  // Several 128-byte blocks each way, a line longer than either carrying text among them.
+  const std::string list = GeneratedList(1500);
+  Tally tally;
+  FailEveryCall(kInstallation, list, tally);
+  FailEveryCall(kUninstall, list, tally);
+  std::printf("fault runs: %d, wrong endings: %d, runs that lost anything: %d\n", tally.runs,
+              tally.wrongEndings, tally.losses);
+  EXPECT_EQ(tally.losses, 0);
+  EXPECT_EQ(tally.wrongEndings, 0);
+}
+
+}  // namespace
