@@ -102,6 +102,7 @@ TEST(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
   ASSERT_TRUE(MenuDrawn(terminal, 1));
   const std::string answer = DosPathOf(host);
   StartInstallation(terminal, answer);
+  ASSERT_TRUE(Prompted(terminal, kSysOpQuestion));
   ExpectIntroductionAndQuestion(terminal, answer);
   AnswerQuestions(terminal, kFirstAnswers);
 
