@@ -150,7 +150,9 @@ TEST(KeyDecoderTest, Utf8ArrivesAsItsCodePage437ByteOrIsDropped) {
     const DecodedKey decoded = Decode(c.bytes, false);
     EXPECT_EQ(decoded.produced, c.produced) << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(decoded.consumed, c.consumed) << testing::PrintToString(std::string(c.bytes));
-    if (c.produced) EXPECT_EQ(decoded.key.character, c.character);
+    if (c.produced) {
+      EXPECT_EQ(decoded.key.character, c.character);
+    }
   }
 }
 
