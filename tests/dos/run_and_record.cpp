@@ -1,6 +1,7 @@
 // RECORD.COM <program>: a test helper that runs a program with an empty command line, then
-// writes what it left behind: C:\RESULT.TXT with its exit status, how it ended and where the
-// cursor stood, and C:\SCREEN.BIN with the 80x25 text screen (character and attribute per cell).
+// writes what it left behind: C:\RESULT.TXT with its exit status, how it ended, where the
+// cursor stood, which drive and directory were current and whether the BIOS Ctrl-Break vector
+// was put back, and C:\SCREEN.BIN with the 80x25 text screen (character and attribute per cell).
 #include "platform/disk_services.h"
 #include "platform/dos/dos_call.h"
 
@@ -34,6 +35,16 @@ char* PutText(char* at, const char* text) {
   return at;
 }
 
+// The BIOS Ctrl-Break vector (int 1Bh) as segment and offset.
+uint32_t BreakVector() {
+  uint16_t segment, offset;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%ax\n\tpopw %%es"
+               : "=a"(segment), "=b"(offset)
+               : "a"(static_cast<uint16_t>(0x351B))
+               : "cc");
+  return static_cast<uint32_t>(segment) << 16 | offset;
+}
+
 uint16_t OurSegment() {
   uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
@@ -47,6 +58,7 @@ int main() {
   asm("movl $0x80, %0" : "=r"(tail));
   uint16_t start = 1, length = static_cast<uint8_t>(tail[0]);
   while (start <= length && tail[start] == ' ') ++start;
+  const uint32_t breakVector = BreakVector();
   RunProgram(Text{tail + start, static_cast<uint16_t>(length + 1 - start)}, Text{"", 0});
 
   DosRegisters ended{0x4D00, 0, 0, 0, 0, 0};
@@ -54,7 +66,7 @@ int main() {
   uint16_t ax = 0x0300, bx = 0, cx, dx;
   asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) : : "cc");
 
-  char report[64];
+  char report[128];
   char* end = PutText(report, "status ");
   end = PutNumber(end, ended.ax & 0xFF);
   end = PutText(end, " ending ");
@@ -63,6 +75,15 @@ int main() {
   end = PutNumber(end, dx >> 8);
   *end++ = ',';
   end = PutNumber(end, dx & 0xFF);
+  end = PutText(end, " directory ");
+  DosRegisters drive{0x1900, 0, 0, 0, 0, 0};
+  CallDos(&drive);
+  *end++ = static_cast<char>('A' + (drive.ax & 0xFF));
+  end = PutText(end, ":\\");
+  DosRegisters directory{0x4700, 0, 0, 0, OffsetOf(end), 0};
+  CallDos(&directory);
+  while (*end) ++end;
+  end = PutText(end, BreakVector() == breakVector ? " break-vector kept" : " break-vector changed");
   end = PutText(end, "\r\n");
   WriteWholeFile("C:\\RESULT.TXT", OurSegment(), OffsetOf(report),
                  static_cast<uint16_t>(end - report));

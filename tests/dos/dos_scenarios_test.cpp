@@ -1,0 +1,179 @@
+// DUSKINST.EXE on DOS (DOSBox): the menu, the ends, a whole installation and an uninstall. The
+// files it writes are compared with the fixtures that the native end-to-end tests check too.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "dos/dos_box.h"
+
+namespace {
+
+constexpr int kGreen = 0x02;
+constexpr int kCyan = 0x03;
+constexpr int kBrightWhite = 0x0F;
+
+std::string Fixture(const std::string& name) {
+  return FileBytes(std::string(E2E_FIXTURES "/") + name);
+}
+
+// The host directory C:\LORD as delivered: installer, archive stand-in, the batch MOVE and,
+// when asked, the host list.
+void DeliverHost(const DosTree& tree, bool withHostList) {
+  PutFile(OnDriveC(tree, "LORD/DUSKINST.EXE"), FileBytes(DUSKINST_EXE));
+  PutFile(OnDriveC(tree, "LORD/DUSKZIP.EXE"), FileBytes(DOS_TOOLS "/DUSKZIP.EXE"));
+  PutFile(OnDriveC(tree, "LORD/MOVE.BAT"), "@echo off\r\ncopy %1 %2 > nul\r\ndel %1\r\n");
+  if (withHostList) PutFile(OnDriveC(tree, "LORD/3RDPARTY.DAT"), Fixture("host/3RDPARTY.DAT"));
+}
+
+// Choice 1, the host directory, the three answers of the native fixtures.
+std::string InstallationKeys(const std::string& hostAnswer) {
+  return Typed("1" + hostAnswer + "\rAda Quill\rThe Lantern Board\rBo Rook\r");
+}
+
+// The free paragraphs a stand-in archive run recorded, from "38168 C:\LORD".
+long FreeParagraphs(const std::string& run) {
+  return std::stol(run.substr(0, run.find(' ')));
+}
+std::string DirectoryOf(const std::string& run) {
+  return run.substr(run.find(' ') + 1);
+}
+
+TEST(DosMenu, QEndsWithStatusZeroAndLeavesTheMenuInItsColours) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", Typed("q"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_TRUE(run.breakVectorKept);
+  EXPECT_EQ(ScreenRow(run, 1), std::string(29, ' ') + "DUSKFANG v1.01 INSTALL");
+  EXPECT_EQ(ScreenRow(run, 2), std::string(29, ' ') + "-----------------------");
+  EXPECT_EQ(ScreenRow(run, 6), std::string(28, ' ') + "1. New Installation");
+  EXPECT_EQ(ScreenRow(run, 7), std::string(28, ' ') + "3. Uninstall");
+  EXPECT_EQ(ScreenRow(run, 9), std::string(28, ' ') + "Q. Get Outta' Here...");
+  struct Cell {
+    int row, column, attribute;
+  } cells[] = {{1, 1, kCyan},  {1, 30, kGreen},       {2, 30, kGreen}, {6, 29, kBrightWhite},
+               {6, 32, kCyan}, {7, 29, kBrightWhite}, {7, 32, kCyan},  {9, 29, kGreen},
+               {9, 32, kCyan}, {25, 80, kCyan}};
+  for (const Cell& cell : cells)
+    EXPECT_EQ(AttributeAt(run, cell.row, cell.column), cell.attribute)
+        << "row " << cell.row << " column " << cell.column;
+  EXPECT_EQ(run.cursorRow, 8);
+  EXPECT_EQ(run.cursorColumn, 49);
+}
+
+TEST(DosMenu, AnExtendedKeyGivesZeroThenItsScanCode) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", ExtendedKey(0x51));  // Page Down: "Q"
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(DosMenu, CtrlBreakEndsWithStatus255AndHandsBackTheBreakVector) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", CtrlBreak());
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(run.breakVectorKept);
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(ScreenRow(run, 9), std::string(28, ' ') + "Q. Get Outta' Here...^C");
+  EXPECT_EQ(run.cursorRow, 9);
+  EXPECT_EQ(run.cursorColumn, 0);
+}
+
+TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMemory) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run =
+      RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed("  q"), true);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(run.directory, "C:\\LORD\\DUSKFANG");
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")), Fixture("after_install/3RDPARTY.DAT"));
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
+            Fixture("after_install/DUSKFANG.CFG"));
+  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/3RDPARTY.TMP")));
+  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/DUSKINST.EXE")));
+  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/DUSKZIP.EXE")));
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKINST.EXE")), FileBytes(DUSKINST_EXE));
+
+  // The archive ran once directly and once from the installer, in the module directory, and
+  // then found all memory but the installer's program block and environment.
+  ASSERT_EQ(run.archiveRuns.size(), 2u);
+  EXPECT_EQ(DirectoryOf(run.archiveRuns[0]), "C:\\LORD");
+  EXPECT_EQ(DirectoryOf(run.archiveRuns[1]), "C:\\LORD\\DUSKFANG");
+  const long heldBytes =
+      (FreeParagraphs(run.archiveRuns[0]) - FreeParagraphs(run.archiveRuns[1])) * 16;
+  EXPECT_GT(heldBytes, 16 * 1024);              // at least the stack
+  EXPECT_LE(heldBytes, 16 * 1024 + 16 * 1024);  // and no more than the stack and a small image
+}
+
+TEST(DosInstallation, UninstallFromTheModuleDirectoryTakesTheEntryOut) {
+  DosTree tree;
+  PutFile(OnDriveC(tree, "LORD/3RDPARTY.DAT"), Fixture("after_install/3RDPARTY.DAT"));
+  PutFile(OnDriveC(tree, "LORD/DUSKFANG/DUSKINST.EXE"), FileBytes(DUSKINST_EXE));
+  PutFile(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG"), Fixture("after_install/DUSKFANG.CFG"));
+  const DosOutcome run = RunInstaller(tree, "\\LORD\\DUSKFANG", Typed("3 q"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(run.directory, "C:\\LORD");
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")),
+            Fixture("after_uninstall/3RDPARTY.DAT"));
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
+            Fixture("after_install/DUSKFANG.CFG"));
+}
+
+TEST(DosInstallation, MissingHostListStopsWithRunError2AfterTheConfiguration) {
+  DosTree tree;
+  DeliverHost(tree, false);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" "));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(std::regex_match(run.standardOutput,
+                               std::regex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << run.standardOutput;
+  EXPECT_TRUE(run.breakVectorKept);
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
+            Fixture("after_install/DUSKFANG.CFG"));
+  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/3RDPARTY.DAT")));
+  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/3RDPARTY.TMP")));
+  EXPECT_TRUE(run.archiveRuns.empty());  // the archive is not run after the stop
+}
+
+// A host directory that cannot be entered: the dead end, with status 0 and nothing created.
+// The drive an answer names stays current, also when its directory is missing.
+TEST(DosInstallation, InvalidDirectoryEndsWithStatusZeroAndCreatesNothing) {
+  struct Case {
+    const char* answer;
+    const char* directoryAfter;
+  } cases[] = {
+      {"C:\\NOWHERE", "C:\\LORD"},
+      {"D:\\BBS\\LORD", "D:\\"},
+      {"Q:\\LORD", "C:\\LORD"},  // no drive Q:
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    DosTree tree;
+    DeliverHost(tree, true);
+    const DosOutcome run = RunInstaller(tree, "\\LORD", Typed(std::string("1") + c.answer + "\r"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.directory, c.directoryAfter);
+    EXPECT_EQ(run.standardOutput, "");
+    int row = 1;
+    while (row < 25 && ScreenRow(run, row) != "INVALID DIRECTORY") ++row;
+    ASSERT_LT(row, 25);
+    EXPECT_EQ(ScreenRow(run, row + 1), "Run Config Again...");
+    EXPECT_EQ(AttributeAt(run, row, 1), kGreen);
+    EXPECT_EQ(AttributeAt(run, row + 1, 1), kGreen);
+    EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/DUSKFANG")));
+    EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")), Fixture("host/3RDPARTY.DAT"));
+  }
+}
+
+}  // namespace
