@@ -73,7 +73,7 @@ TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
       {"/C MOVE DUSKZIP.EXE NODIR\\X.EXE", "Cannot move DUSKZIP.EXE - Path not found"},
       {"/C MOVE DUSKZIP.EXE DUSKFANG\\LOCKED.EXE", "Cannot move DUSKZIP.EXE - Access denied"},
       {"/C MOVE DUSKFANG DUSKZIP.EXE", "Cannot move DUSKFANG - Access denied"},
-      {"/C MOVE DUSKZIP.EXE Q:\\", "Cannot move DUSKZIP.EXE - Invalid drive specification"},
+      {"/C MOVE DUSKZIP.EXE Q:\\", "Cannot move DUSKZIP.EXE - Invalid drive"},
       {"/C MOVE DUSKZIP.EXE", "Invalid number of parameters"},
       {"/C MOVE A B C", "Invalid number of parameters"},
       {"/C DIR", "Bad command or file name"},

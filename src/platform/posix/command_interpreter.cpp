@@ -30,7 +30,7 @@ std::string ReasonOf(DosCode code) {
     case 5:
       return "Access denied";
     case 15:
-      return "Invalid drive specification";
+      return "Invalid drive";
     case 17:
       return "Not same device";
     default:
