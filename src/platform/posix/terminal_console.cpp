@@ -20,8 +20,9 @@ void ShowByte(uint8_t byte) {
   const uint8_t column = screen.cursorColumn;
   const uint32_t scrolls = screen.scrollCount;
   const uint32_t bells = screen.bellCount;
+  const ScreenCell written{byte, screen.attribute};  // a wrap may scroll it away from its row
   PutScreenByte(screen, byte);
-  if (!ActsAsControl(byte)) ShowCell(row, column, screen.cells[row][column]);
+  if (!ActsAsControl(byte)) ShowCell(row, column, written);
   if (screen.scrollCount != scrolls) ScrollTerminalUp(screen.scrollCount - scrolls);
   if (screen.bellCount != bells) RingTerminalBell();
 }

@@ -1,0 +1,104 @@
+#include "console/emulated_terminal.h"
+
+#include <vterm.h>
+
+#include <deque>
+
+#include "platform/posix/terminal_device.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+VTerm* emulator = nullptr;
+std::deque<unsigned char> typed;
+bool rawMode = false;
+
+void Answer(const char* bytes, size_t length, void*) {
+  typed.insert(typed.end(), bytes, bytes + length);
+}
+
+void AppendUtf8(uint32_t code, std::string& text) {
+  if (code < 0x80) {
+    text.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+}  // namespace
+
+void StartEmulatedTerminal() {
+  if (emulator != nullptr) vterm_free(emulator);
+  emulator = vterm_new(kScreenRows, kScreenColumns);
+  vterm_set_utf8(emulator, 1);
+  vterm_output_set_callback(emulator, Answer, nullptr);
+  vterm_screen_reset(vterm_obtain_screen(emulator), 1);
+  typed.clear();
+  rawMode = false;
+}
+
+void TypeOnEmulatedTerminal(const std::string& bytes) {
+  typed.insert(typed.end(), bytes.begin(), bytes.end());
+}
+
+EmulatedCell EmulatedCellAt(int row, int column) {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(vterm_obtain_screen(emulator), VTermPos{row, column}, &cell);
+  const bool indexed = VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+  return EmulatedCell{cell.chars[0], indexed ? cell.fg.indexed.idx : -1,
+                      VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) != 0};
+}
+
+void EmulatedCursor(int* row, int* column) {
+  VTermPos position;
+  vterm_state_get_cursorpos(vterm_obtain_state(emulator), &position);
+  *row = position.row;
+  *column = position.col;
+}
+
+std::string EmulatedRowText(int row) {
+  std::string text;
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const uint32_t character = EmulatedCellAt(row, column).character;
+    AppendUtf8(character == 0 ? ' ' : character, text);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+bool EmulatedTerminalInRawMode() {
+  return rawMode;
+}
+
+// The device of terminal_device.h over the emulator.
+void TakeTerminal() {
+  rawMode = true;
+}
+void EnterRawMode() {
+  rawMode = true;
+}
+bool InRawMode() {
+  return rawMode;
+}
+void LeaveRawMode() {
+  rawMode = false;
+}
+
+void WriteToTerminal(const char* bytes, size_t count) {
+  vterm_input_write(emulator, bytes, count);
+}
+
+int ReadTerminalByte(int) {
+  if (typed.empty()) return kNoByte;
+  const int byte = typed.front();
+  typed.pop_front();
+  return byte;
+}
+
+void FlushTerminalInput() {
+  typed.clear();
+}

@@ -1,0 +1,112 @@
+// The terminal console as a real terminal emulator (libvterm) shows it: text, wrapping,
+// scrolling, colours and code page 437 glyphs, and the keys it reads from terminal bytes.
+#include <gtest/gtest.h>
+
+#include "console/emulated_terminal.h"
+#include "platform/console.h"
+#include "platform/posix/terminal_handover.h"
+
+namespace {
+
+constexpr int kAnsiGreen = 2;
+constexpr int kAnsiCyan = 6;
+constexpr int kAnsiBrightWhite = 15;
+
+class TerminalConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    StartEmulatedTerminal();
+    ConsoleInit();
+    ClearScreen();
+    SetTextColour(3);
+  }
+};
+
+void ExpectCursor(int row, int column) {
+  int shownRow, shownColumn;
+  EmulatedCursor(&shownRow, &shownColumn);
+  EXPECT_EQ(shownRow, row);
+  EXPECT_EQ(shownColumn, column);
+}
+
+TEST_F(TerminalConsoleTest, ControlBytesActAsOnThePc) {
+  WriteText(TextOf("abc\b\bZ\rQ"));
+  EXPECT_EQ(EmulatedRowText(0), "QZc");
+  ExpectCursor(0, 1);
+  WriteText(TextOf("\n\x07x"));
+  EXPECT_EQ(EmulatedRowText(1), " x");
+  ExpectCursor(1, 2);
+}
+
+TEST_F(TerminalConsoleTest, LongTextWrapsToTheNextRow) {
+  WriteText(Text{std::string(85, 'x').c_str(), 85});
+  EXPECT_EQ(EmulatedRowText(0), std::string(80, 'x'));
+  EXPECT_EQ(EmulatedRowText(1), std::string(5, 'x'));
+  ExpectCursor(1, 5);
+}
+
+TEST_F(TerminalConsoleTest, WritingBelowTheLastRowScrollsTheScreen) {
+  for (int line = 0; line < 30; ++line) {
+    const std::string text = "line " + std::to_string(line);
+    WriteLine(Text{text.c_str(), static_cast<uint16_t>(text.size())});
+  }
+  for (int row = 0; row < 24; ++row)
+    EXPECT_EQ(EmulatedRowText(row), "line " + std::to_string(row + 6));
+  EXPECT_EQ(EmulatedRowText(24), "");
+  ExpectCursor(24, 0);
+  WriteText(Text{std::string(80, 'y').c_str(), 80});  // the last cell wraps off the screen
+  EXPECT_EQ(EmulatedRowText(23), std::string(80, 'y'));
+  EXPECT_EQ(EmulatedRowText(22), "line 29");
+  ExpectCursor(24, 0);
+}
+
+TEST_F(TerminalConsoleTest, ColoursSetTheForegroundOnly) {
+  SetTextColour(2);
+  WriteText(TextOf("g"));
+  SetTextColour(15);
+  WriteText(TextOf("w"));
+  SetTextColour(3);
+  WriteText(TextOf("c"));
+  const int expected[] = {kAnsiGreen, kAnsiBrightWhite, kAnsiCyan};
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_EQ(EmulatedCellAt(0, column).foreground, expected[column]) << column;
+    EXPECT_TRUE(EmulatedCellAt(0, column).defaultBackground) << column;
+  }
+}
+
+TEST_F(TerminalConsoleTest, GlyphsShowAsTheirUnicodeCharacters) {
+  WriteText(TextOf("\xb0\x82\x01\xdb\x7f"));
+  EXPECT_EQ(EmulatedRowText(0), "░é☺█⌂");
+}
+
+TEST_F(TerminalConsoleTest, TerminalBytesBecomeKeys) {
+  TypeOnEmulatedTerminal(
+      "\x1bOP\x1b[6~"
+      "a\xc3\xa9\x7f\x1b");
+  const uint8_t expected[] = {0, 59, 0, 81, 'a', 0x82, 8, 27};
+  for (uint8_t key : expected) EXPECT_EQ(ReadKeyChar(), key);
+}
+
+TEST_F(TerminalConsoleTest, EditedLineEchoesOnTheTerminal) {
+  TypeOnEmulatedTerminal("C:\\BBX\x7fS\r");
+  char line[40];
+  const uint16_t length = ReadEditedLine(line, sizeof line);
+  EXPECT_EQ(std::string(line, length), "C:\\BBS");
+  EXPECT_EQ(EmulatedRowText(0), "C:\\BBS");
+  ExpectCursor(1, 0);
+}
+
+TEST_F(TerminalConsoleTest, HandingBackLeavesRawModeOnceAndKeepsTheCursor) {
+  WriteText(TextOf("Get Outta' Here..."));
+  ReleaseTerminal();
+  EXPECT_FALSE(EmulatedTerminalInRawMode());
+  ExpectCursor(0, 18);
+  ReleaseTerminal();
+  ExpectCursor(0, 18);
+  ReclaimTerminal();
+  EXPECT_TRUE(EmulatedTerminalInRawMode());
+  WriteText(TextOf("!"));
+  EXPECT_EQ(EmulatedRowText(0), "Get Outta' Here...!");
+}
+
+}  // namespace
