@@ -1,10 +1,13 @@
 // Starting programs: exactly the named file, no shell, the command line as plain arguments,
 // the current DOS directory and the same environment.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "disk/disk_tree.h"
 #include "platform/disk_services.h"
+#include "support/dialogue_run.h"
 
 namespace {
 
@@ -64,6 +67,17 @@ TEST_F(ProgramRunnerTest, ACommandInterpreterFileThatExistsIsRun) {
   ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
   RunProgram(TextOf("\\COMMAND.COM"), TextOf("/C MOVE A B"));
   EXPECT_EQ(ReadHostFile("OUT.TXT"), Host("WORK") + "\n[/C]\n[MOVE]\n[A]\n[B]\n");
+}
+
+// The installer waits for the program, whose output goes where the installer's own does.
+TEST_F(ProgramRunnerTest, WaitsForTheProgramWhichSharesStandardOutput) {
+  WriteHostScript("TOOLS/SLOW", "echo started; sleep 0.2; echo ended");
+  DialogueResult result = RunDialogue(root, {}, [] {
+    RunProgram(TextOf("TOOLS\\SLOW"), TextOf(""));
+    ASSERT_EQ(write(1, "after\n", 6), 6);
+  });
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "started\nended\nafter\n");
 }
 
 }  // namespace
