@@ -1,32 +1,27 @@
 // The title screen and menu of the real program on a real terminal: layout, colours, keys, ends.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
+#include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
 #include "e2e/terminal_keys.h"
 
 namespace {
 
+// The program, started in an empty directory of its own; the terminal goes first.
 struct MenuRun {
+  HostTree tree;
   Terminal terminal;
-  std::string directory;
 };
 
 void StartAtMenu(MenuRun& run) {
-  char pattern[] = "/tmp/e2emenuXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  run.directory = pattern;
-  StartInstaller(run.terminal, run.directory);
+  ASSERT_FALSE(run.tree.root.empty());
+  StartInstaller(run.terminal, run.tree.root);
   ASSERT_TRUE(MenuDrawn(run.terminal, 1)) << RowText(run.terminal, 1);
-}
-
-void RemoveDirectory(const std::string& directory) {
-  rmdir(directory.c_str());
 }
 
 void ExpectEndedAtMenu(MenuRun& run, int status, int draws) {
@@ -36,7 +31,6 @@ void ExpectEndedAtMenu(MenuRun& run, int status, int draws) {
   ExpectMenuScreen(run.terminal);
   ExpectTerminalHandedBack(run.terminal);
   EXPECT_EQ(run.terminal.standardOutput, "");
-  RemoveDirectory(run.directory);
 }
 
 TEST(MenuOnTerminal, ScreenMatchesItsLayoutCellByCell) {
@@ -132,7 +126,6 @@ TEST(MenuOnTerminal, AltNRedrawsThenStartsANewInstallation) {
   EXPECT_EQ(run.terminal.exitStatus, 255);
   EXPECT_EQ(RowText(run.terminal, 9), question + "^C");
   ExpectTerminalHandedBack(run.terminal);
-  RemoveDirectory(run.directory);
 }
 
 TEST(MenuOnTerminal, CtrlCEndsWithCaretCAndStatus255) {
@@ -146,7 +139,6 @@ TEST(MenuOnTerminal, CtrlCEndsWithCaretCAndStatus255) {
   EXPECT_EQ(CursorPosition(run.terminal).column, 1);
   ExpectTerminalHandedBack(run.terminal);
   EXPECT_EQ(run.terminal.standardOutput, "");
-  RemoveDirectory(run.directory);
 }
 
 class EndingSignal : public testing::TestWithParam<int> {};
@@ -158,21 +150,18 @@ TEST_P(EndingSignal, EndsWithStatus255AndHandsTheTerminalBack) {
   ASSERT_TRUE(WaitForEnd(run.terminal));
   EXPECT_EQ(run.terminal.exitStatus, 255);
   ExpectTerminalHandedBack(run.terminal);
-  RemoveDirectory(run.directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, EndingSignal, testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(MenuOnTerminal, WithoutATerminalOneLineOnStandardErrorAndStatus1) {
-  char pattern[] = "/tmp/e2emenuXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  DetachedRun run = RunWithoutTerminal(pattern);
+  HostTree tree;
+  DetachedRun run = RunWithoutTerminal(tree.root);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.standardOutput, "");
   ASSERT_FALSE(run.standardError.empty());
   EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
-  RemoveDirectory(pattern);
 }
 
 }  // namespace

@@ -232,6 +232,7 @@ void Type(Terminal& terminal, const std::string& keys) {
 }
 
 bool WaitUntil(Terminal& terminal, const std::function<bool()>& condition) {
+  if (terminal.pid <= 0) return false;  // never started
   const auto deadline = Clock::now() + kPatience;
   while (true) {
     if (condition()) return true;
