@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds one fuzzer with clang's libFuzzer, ASan and UBSan into the build tree, then runs it
+# for a bounded time from a fresh corpus. Usage: run_fuzzer.sh NAME SOURCE_ROOT BUILD_DIR SECONDS
+set -eu
+name=$1 root=$2 out=$3 seconds=$4
+case $name in
+  text_rules) sources="$root/src/install/text_file.cpp" ;;
+  key_decoder) sources="$root/src/platform/posix/key_decoder.cpp $root/src/platform/posix/cp437.cpp" ;;
+  dos_paths) sources="$root/src/platform/posix/dos_paths.cpp" ;;
+  *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
+esac
+clang=""
+for candidate in clang++-14 clang++; do
+  command -v "$candidate" >/dev/null 2>&1 && { clang=$candidate; break; }
+done
+[ -n "$clang" ] || { echo "run_fuzzer.sh: clang++ not found (tools/install-deps installs it)" >&2; exit 2; }
+mkdir -p "$out"
+# shellcheck disable=SC2086
+"$clang" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined \
+  -fno-sanitize-recover=all -I "$root/src" -o "$out/${name}_fuzzer" \
+  "$root/tests/fuzz/${name}_fuzzer.cpp" $sources
+corpus="$out/${name}_corpus"
+rm -rf "$corpus"
+mkdir -p "$corpus"
+dictionary=""
+[ -f "$root/tests/fuzz/$name.dict" ] && dictionary="-dict=$root/tests/fuzz/$name.dict"
+# shellcheck disable=SC2086
+exec "$out/${name}_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 \
+  -print_final_stats=1 -artifact_prefix="$out/${name}_" $dictionary "$corpus"
