@@ -1,7 +1,8 @@
 // DOS's program loader (int 21h 4B00h) may return with every register changed, the stack
 // included, and a child may leave the upper halves of the 32-bit registers altered; this keeps
 // all of them for the compiled caller.
-//   void ExecProgram(const char* path, const void* parameterBlock)  -- arguments on the stack
+//   void ExecProgram(const char* path, const void* tail)  -- arguments on the stack
+// The child gets a copy of our environment, the tail and two blank file control blocks.
         .code16
         .text
         .globl  ExecProgram
@@ -10,7 +11,13 @@ ExecProgram:
         pushw   %ds
         pushw   %es
         movl    40(%esp), %edx          // path (8 + 32 bytes saved, 4 of return address)
-        movl    44(%esp), %ebx          // parameter block, in ES:BX
+        movl    44(%esp), %eax
+        movw    %ax, parameters+2
+        movw    %cs, %ax
+        movw    %ax, parameters+4
+        movw    %ax, parameters+8
+        movw    %ax, parameters+12
+        movw    $parameters, %bx        // in ES:BX
         movw    %ss, %cs:caller_ss
         movl    %esp, %cs:caller_esp
         movw    $0x4B00, %ax
@@ -23,6 +30,15 @@ ExecProgram:
         popw    %ds
         popal
         retl
+
+        .data
+// Environment 0 (a copy of ours), the tail, then the two blocks; segments are filled in.
+parameters:
+        .word   0, 0, 0, blank_fcb, 0, blank_fcb, 0
+blank_fcb:
+        .byte   0
+        .ascii  "           "
+        .byte   0, 0, 0, 0
 
         .bss
         .balign 4

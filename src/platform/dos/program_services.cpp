@@ -5,21 +5,14 @@
 #include "platform/dos/dos_path.h"
 #include "platform/dos/error_handling.h"
 
-extern "C" __attribute__((regparm(0))) void ExecProgram(const char* path,
-                                                        const void* parameterBlock);
+// Runs DOS's loader with our environment, this command tail (length byte, text, CR) and two
+// blank file control blocks.
+extern "C" __attribute__((regparm(0))) void ExecProgram(const char* path, const void* tail);
 
 namespace {
 
 constexpr uint16_t kLongestCommandTail = 126;
 constexpr uint16_t kStandardOutput = 1;
-
-// What DOS's loader is handed: environment 0 means a copy of ours.
-struct ExecParameters {
-  uint16_t environment;
-  uint16_t tailOffset, tailSegment;
-  uint16_t fcb1Offset, fcb1Segment;
-  uint16_t fcb2Offset, fcb2Segment;
-};
 
 // A command tail as DOS keeps it: length byte, the characters, CR.
 struct CommandTail {
@@ -27,34 +20,15 @@ struct CommandTail {
   char bytes[kLongestCommandTail + 1];
 };
 
-// The unopened file control blocks a started program finds in its PSP.
-constexpr uint8_t kBlankFcb[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
-uint16_t OurSegment() {
-  uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
-char* PutDecimal(char* at, uint16_t value, uint8_t digits) {
-  for (uint8_t i = digits; i-- > 0; value /= 10) at[i] = static_cast<char>('0' + value % 10);
+// Digits of `value` in `base`, most significant first, leading zeros kept.
+char* PutDigits(char* at, uint16_t value, uint16_t base, uint8_t digits) {
+  for (uint8_t i = digits; i-- > 0; value /= base) at[i] = "0123456789ABCDEF"[value % base];
   return at + digits;
 }
 
-char* PutHex(char* at, uint16_t value) {
-  for (uint8_t i = 4; i-- > 0; value >>= 4) at[i] = "0123456789ABCDEF"[value & 15];
-  return at + 4;
-}
-
-char* PutText(char* at, Text text) {
-  for (uint16_t i = 0; i < text.length; ++i) *at++ = text.bytes[i];
+char* PutText(char* at, const char* text) {
+  while (*text) *at++ = *text++;
   return at;
-}
-
-uint8_t DigitsOf(uint16_t value) {
-  uint8_t digits = 3;
-  for (uint16_t limit = 1000; value >= limit && digits < 5; limit *= 10) ++digits;
-  return digits;
 }
 
 }  // namespace
@@ -66,10 +40,7 @@ void RunProgram(Text path, Text commandLine) {
   tail.length = static_cast<uint8_t>(commandLine.length);
   for (uint16_t i = 0; i < commandLine.length; ++i) tail.bytes[i] = commandLine.bytes[i];
   tail.bytes[commandLine.length] = '\r';
-  uint16_t segment = OurSegment();
-  ExecParameters parameters{0,       OffsetOf(&tail),     segment, OffsetOf(kBlankFcb),
-                            segment, OffsetOf(kBlankFcb), segment};
-  ExecProgram(program.bytes, &parameters);
+  ExecProgram(program.bytes, &tail);
 }
 
 void EndProgram(uint8_t status) {
@@ -79,15 +50,12 @@ void EndProgram(uint8_t status) {
   __builtin_unreachable();
 }
 
+// Every code this system reports is below 1000, so three digits always hold it.
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
-  char report[40];
-  char* end = PutText(report, TextOf("Runtime error "));
-  end = PutDecimal(end, code, DigitsOf(code));
-  end = PutText(end, TextOf(" at "));
-  end = PutHex(end, sourceFile);
-  *end++ = ':';
-  end = PutHex(end, line);
-  end = PutText(end, TextOf(".\r\n"));
+  char report[34];
+  char* end = PutDigits(PutText(report, "Runtime error "), code, 10, 3);
+  end = PutDigits(PutText(end, " at "), sourceFile, 16, 4);
+  end = PutText(PutDigits(PutText(end, ":"), line, 16, 4), ".\r\n");
   DosRegisters r{0x4000, kStandardOutput, static_cast<uint16_t>(end - report), OffsetOf(report), 0,
                  0};
   CallDos(&r);
