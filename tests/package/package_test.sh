@@ -17,9 +17,12 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || skip "installing a .deb on this machine needs root"
-for tool in cpack dpkg dpkg-deb man setsid; do
+for tool in cpack dpkg dpkg-deb man setsid flock; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (tools/install-deps)"
 done
+# One package test at a time on this machine: build trees share the one installed package.
+exec 9>/tmp/duskinst-package-test.lock
+flock 9
 if dpkg-query -W -f='${Status}' duskinst 2>/dev/null | grep -q 'install ok installed'; then
   skip "a duskinst package is installed already; it is left alone"
 fi
