@@ -178,6 +178,28 @@ TEST(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAddsAS
   ExpectTerminalHandedBack(terminal);
 }
 
+// Typed in UTF-8, shown as typed, stored as the PC code page bytes (é 82h, ú A3h, ñ A4h).
+TEST(InstallationOnTerminal, AccentedAnswerIsShownAsTypedAndStoredInThePcCodePage) {
+  HostTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  Terminal terminal;
+  StartInstaller(terminal, host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  StartInstallation(terminal, DosPathOf(host));
+  AnswerQuestions(terminal, Answers{"Jos\u00e9 N\u00fa\u00f1ez", "Board", ""});
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  const int sysOp = RowWith(terminal, kSysOpQuestion);
+  EXPECT_EQ(RowText(terminal, sysOp), kSysOpQuestion + "Jos\u00e9 N\u00fa\u00f1ez");
+  EXPECT_EQ(CellAt(terminal, sysOp, 37).foreground, kGreen);
+  EXPECT_EQ(FileBytes(host + "/DUSKFANG/DUSKFANG.CFG"),
+            "SYSOPNAME Jos\x82 N\xa3\xa4"
+            "ez\r\nBBSNAME Board\r\n");
+  FinishInstallation(terminal, 2);
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+}
+
 TEST(InstallationOnTerminal, InvalidDirectoryEndsInGreenWithNothingCreated) {
   HostTree tree;
   const std::string host = MakeHostDirectory(tree, true);
