@@ -37,9 +37,8 @@ mididevice=none
 [autoexec]
 )";
 
-// DOSBox's own command interpreter is Z:\COMMAND.COM and knows no MOVE; the installer runs
-// \COMMAND.COM of the current drive, so the scenario puts a copy at C:\, and its batch MOVE
-// (COPY, then DEL) stands in for the missing command wherever the installer looks for it.
+// DOSBox's own command interpreter is Z:\COMMAND.COM; the installer runs \COMMAND.COM of the
+// current drive, so the scenario puts a copy at C:\.
 std::string Autoexec(const DosTree& tree, const std::string& startDirectory, bool baseline) {
   std::ostringstream lines;
   lines << "mount c \"" << tree.root << "/c\"\r\n"
@@ -112,6 +111,15 @@ std::string FileBytes(const std::string& path) {
 
 bool Exists(const std::string& path) {
   return fs::exists(path);
+}
+
+// DOSBox's command interpreter knows COPY and DEL but no MOVE; as it runs a batch file of the
+// current directory for an unknown command, MOVE.BAT in the host directory does the move.
+void DeliverInstaller(const DosTree& tree, const std::string& hostDirectory) {
+  PutFile(OnDriveC(tree, hostDirectory + "/DUSKINST.EXE"), FileBytes(DUSKINST_EXE));
+  PutFile(OnDriveC(tree, hostDirectory + "/DUSKZIP.EXE"), FileBytes(DOS_TOOLS "/DUSKZIP.EXE"));
+  PutFile(OnDriveC(tree, hostDirectory + "/MOVE.BAT"),
+          "@echo off\r\ncopy %1 %2 > nul\r\ndel %1\r\n");
 }
 
 std::string Typed(const std::string& characters) {

@@ -21,6 +21,10 @@ void PutFile(const std::string& path, const std::string& bytes);
 std::string FileBytes(const std::string& path);
 bool Exists(const std::string& path);
 
+// The delivered files in a host directory on drive C: (e.g. "LORD"): DUSKINST.EXE, the stand-in
+// DUSKZIP.EXE, and MOVE.BAT, which stands in for the MOVE command that DOSBox lacks.
+void DeliverInstaller(const DosTree& tree, const std::string& hostDirectory);
+
 // Keys as int 16h delivers them: each typed byte is a character with scan code 0; an extended
 // key is character 0 with its scan code; CtrlBreak() is what a PC stores for Ctrl-Break.
 std::string Typed(const std::string& characters);

@@ -16,12 +16,9 @@ std::string Fixture(const std::string& name) {
   return FileBytes(std::string(E2E_FIXTURES "/") + name);
 }
 
-// The host directory C:\LORD as delivered: installer, archive stand-in, the batch MOVE and,
-// when asked, the host list.
+// The host directory C:\LORD as delivered and, when asked, its host list.
 void DeliverHost(const DosTree& tree, bool withHostList) {
-  PutFile(OnDriveC(tree, "LORD/DUSKINST.EXE"), FileBytes(DUSKINST_EXE));
-  PutFile(OnDriveC(tree, "LORD/DUSKZIP.EXE"), FileBytes(DOS_TOOLS "/DUSKZIP.EXE"));
-  PutFile(OnDriveC(tree, "LORD/MOVE.BAT"), "@echo off\r\ncopy %1 %2 > nul\r\ndel %1\r\n");
+  DeliverInstaller(tree, "LORD");
   if (withHostList) PutFile(OnDriveC(tree, "LORD/3RDPARTY.DAT"), Fixture("host/3RDPARTY.DAT"));
 }
 
