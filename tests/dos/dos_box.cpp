@@ -132,6 +132,10 @@ std::string ExtendedKey(unsigned char scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};
 }
 
+std::string GreyKey(unsigned char scanCode) {
+  return std::string{static_cast<char>(0xE0), static_cast<char>(scanCode)};
+}
+
 std::string CtrlBreak() {
   return std::string(2, '\0');
 }

@@ -29,6 +29,7 @@ void DeliverInstaller(const DosTree& tree, const std::string& hostDirectory);
 // key is character 0 with its scan code; CtrlBreak() is what a PC stores for Ctrl-Break.
 std::string Typed(const std::string& characters);
 std::string ExtendedKey(unsigned char scanCode);
+std::string GreyKey(unsigned char scanCode);  // the cursor block: E0h and the scan code
 std::string CtrlBreak();
 
 struct DosOutcome {

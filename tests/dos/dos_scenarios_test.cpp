@@ -60,12 +60,20 @@ TEST(DosMenu, QEndsWithStatusZeroAndLeavesTheMenuInItsColours) {
   EXPECT_EQ(run.cursorColumn, 49);
 }
 
+// Page Down (scan code 51h, "Q") and Alt+F10 (71h, "q") end the program after one redraw;
+// the grey Page Down of the cursor block arrives as E0h and counts as an extended key too.
 TEST(DosMenu, AnExtendedKeyGivesZeroThenItsScanCode) {
-  DosTree tree;
-  DeliverHost(tree, true);
-  const DosOutcome run = RunInstaller(tree, "\\LORD", ExtendedKey(0x51));  // Page Down: "Q"
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.status, 0);
+  const std::string keys[] = {ExtendedKey(0x51), ExtendedKey(0x71), GreyKey(0x51)};
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(key[0])));
+    DosTree tree;
+    DeliverHost(tree, true);
+    const DosOutcome run = RunInstaller(tree, "\\LORD", key);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.cursorRow, 8);
+    EXPECT_EQ(run.cursorColumn, 49);
+  }
 }
 
 TEST(DosMenu, CtrlBreakEndsWithStatus255AndHandsBackTheBreakVector) {
@@ -107,6 +115,24 @@ TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMe
       (FreeParagraphs(run.archiveRuns[0]) - FreeParagraphs(run.archiveRuns[1])) * 16;
   EXPECT_GT(heldBytes, 16 * 1024);              // at least the stack
   EXPECT_LE(heldBytes, 16 * 1024 + 16 * 1024);  // and no more than the stack and a small image
+}
+
+// The module directory exists already: creating it fails, it is entered and used as it is, the
+// moves find nothing left to move and a second entry is appended.
+TEST(DosInstallation, SecondInstallationReusesTheModuleDirectory) {
+  DosTree tree;
+  DeliverInstaller(tree, "LORD");
+  PutFile(OnDriveC(tree, "LORD/3RDPARTY.DAT"), Fixture("after_install/3RDPARTY.DAT"));
+  PutFile(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG"), Fixture("after_install/DUSKFANG.CFG"));
+  const DosOutcome run =
+      RunInstaller(tree, "\\LORD", Typed("1C:\\LORD\rCy Vance\rThe Night Owl\r\r  q"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.directory, "C:\\LORD\\DUSKFANG");
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")),
+            Fixture("after_second_install/3RDPARTY.DAT"));
+  EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
+            Fixture("after_second_install/DUSKFANG.CFG"));
 }
 
 TEST(DosInstallation, UninstallFromTheModuleDirectoryTakesTheEntryOut) {
@@ -171,6 +197,25 @@ TEST(DosInstallation, InvalidDirectoryEndsWithStatusZeroAndCreatesNothing) {
     EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/DUSKFANG")));
     EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")), Fixture("host/3RDPARTY.DAT"));
   }
+}
+
+// An answer longer than the row wraps onto the next one in the answer's colour, and only its
+// first 80 characters are used.
+TEST(DosInstallation, ALongAnswerWrapsOnTheScreenAndIsCutTo80Characters) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const std::string answer = "C:\\" + std::string(87, 'X');
+  const DosOutcome run = RunInstaller(tree, "\\LORD", Typed("1" + answer + "\r"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  const std::string question = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
+  int row = 1;
+  while (row < 25 && ScreenRow(run, row).rfind(question, 0) != 0) ++row;
+  ASSERT_LT(row, 24);
+  EXPECT_EQ(ScreenRow(run, row), question + answer.substr(0, 80 - question.size()));
+  EXPECT_EQ(ScreenRow(run, row + 1), answer.substr(80 - question.size()));
+  EXPECT_EQ(AttributeAt(run, row + 1, 1), kCyan);
+  EXPECT_EQ(ScreenRow(run, row + 2), "INVALID DIRECTORY");
 }
 
 }  // namespace
