@@ -218,4 +218,26 @@ TEST(DosInstallation, ALongAnswerWrapsOnTheScreenAndIsCutTo80Characters) {
   EXPECT_EQ(ScreenRow(run, row + 2), "INVALID DIRECTORY");
 }
 
+// The second pause of an installation stands on the last row; Ctrl-Break there writes "^C" and a
+// line end, which scrolls the screen up by one row, the new row blank in the colour in force (15).
+TEST(DosInstallation, OutputBelowTheLastRowScrollsInTheCurrentColour) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run =
+      RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" ") + CtrlBreak());
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(ScreenRow(run, 1),
+            "      This is the program that will create your CFG file for DUSKFANG.EXE");
+  EXPECT_EQ(ScreenRow(run, 23), "Hit Any Key");
+  EXPECT_EQ(ScreenRow(run, 24), "^C");
+  EXPECT_EQ(AttributeAt(run, 24, 1), kBrightWhite);
+  EXPECT_EQ(AttributeAt(run, 24, 80), kCyan);  // blanked by the clear, in colour 3
+  EXPECT_EQ(ScreenRow(run, 25), "");
+  for (int column = 1; column <= 80; ++column)
+    EXPECT_EQ(AttributeAt(run, 25, column), kBrightWhite) << "column " << column;
+  EXPECT_EQ(run.cursorRow, 24);
+  EXPECT_EQ(run.cursorColumn, 0);
+}
+
 }  // namespace
