@@ -5,11 +5,16 @@
         .globl  _start
 _start:
         cld
+        movw    0x02, %ax               // PSP: the first paragraph past our memory block
+        movw    %cs, %bx
+        subw    %bx, %ax
+        cmpw    $__program_paragraphs, %ax
+        jb      no_memory
+        movl    $__stack_top, %esp
         movw    $__program_paragraphs, %bx
         movw    $0x4A00, %ax            // shrink the memory block to image, data and stack
         int     $0x21
         jc      no_memory
-        movl    $__stack_top, %esp
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
         subw    %di, %cx
