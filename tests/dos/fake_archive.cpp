@@ -1,20 +1,8 @@
 // A stand-in for the module's self-unpacking archive DUSKZIP.EXE: it appends one line to
 // C:\ZIPLOG.TXT with the largest memory block DOS can still give (in paragraphs) and the current
 // drive and directory, so a test sees how much memory the program that started it kept.
+#include "dos/decimal_text.h"
 #include "platform/dos/dos_call.h"
-
-namespace {
-
-char* PutNumber(char* at, uint16_t value) {
-  char digits[5];
-  uint8_t n = 0;
-  do digits[n++] = static_cast<char>('0' + value % 10);
-  while ((value /= 10) != 0);
-  while (n) *at++ = digits[--n];
-  return at;
-}
-
-}  // namespace
 
 int main() {
   DosRegisters memory{0x4800, 0xFFFF, 0, 0, 0, 0};

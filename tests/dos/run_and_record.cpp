@@ -2,6 +2,7 @@
 // writes what it left behind: C:\RESULT.TXT with its exit status, how it ended, where the
 // cursor stood, which drive and directory were current and whether the BIOS Ctrl-Break vector
 // was put back, and C:\SCREEN.BIN with the 80x25 text screen (character and attribute per cell).
+#include "dos/decimal_text.h"
 #include "platform/disk_services.h"
 #include "platform/dos/dos_call.h"
 
@@ -19,15 +20,6 @@ void WriteWholeFile(const char* name, uint16_t segment, uint16_t offset, uint16_
                : "cc", "memory");
   r = DosRegisters{0x3E00, handle, 0, 0, 0, 0};
   CallDos(&r);
-}
-
-char* PutNumber(char* at, uint16_t value) {
-  char digits[5];
-  uint8_t n = 0;
-  do digits[n++] = static_cast<char>('0' + value % 10);
-  while ((value /= 10) != 0);
-  while (n) *at++ = digits[--n];
-  return at;
 }
 
 char* PutText(char* at, const char* text) {

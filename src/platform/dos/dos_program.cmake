@@ -1,6 +1,6 @@
-# add_dos_program(<target> <output file> [OWN_START] SOURCES <sources...>): compiles C++ and
-# assembly sources for 16-bit real mode with g++ -m16 and links them into a DOS memory image,
-# with our start-up unless the sources bring their own.
+# add_dos_program(<target> <output file> [OWN_START] SOURCES <sources...> [INCLUDE_DIRS <dirs...>]):
+# compiles C++ and assembly sources for 16-bit real mode with g++ -m16 and links them into a DOS
+# memory image, with our start-up unless the sources bring their own.
 find_program(DOS_GXX NAMES g++ REQUIRED)
 find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
@@ -21,7 +21,8 @@ set(DOS_CXX_FLAGS
   CACHE INTERNAL "")
 
 function(add_dos_program target output)
-  cmake_parse_arguments(PARSE_ARGV 2 DOS "OWN_START" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 2 DOS "OWN_START" "" "SOURCES;INCLUDE_DIRS")
+  list(TRANSFORM DOS_INCLUDE_DIRS PREPEND -I)
   set(sources ${DOS_SOURCES} ${DOS_PROGRAM_DIR}/memory_builtins.cpp)
   if(NOT DOS_OWN_START)
     list(APPEND sources ${DOS_PROGRAM_DIR}/start.S)
@@ -34,7 +35,7 @@ function(add_dos_program target output)
     set(object ${object_dir}/${name}.o)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${DOS_GXX} ${DOS_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      COMMAND ${DOS_GXX} ${DOS_CXX_FLAGS} ${DOS_INCLUDE_DIRS} -MD -MF ${object}.d -c ${source} -o ${object}
       DEPENDS ${source}
       DEPFILE ${object}.d
       COMMENT "DOS: compiling ${name}"

@@ -1,5 +1,5 @@
-// The byte-block routines that the compiler may call on its own (struct copies, zeroing) when
-// there is no C library.
+// The byte-block routines that GCC expects of every freestanding environment: it may call them
+// on its own for struct copies and zeroing. Unused ones are dropped at link time.
 #include <cstddef>
 
 extern "C" {
