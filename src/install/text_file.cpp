@@ -65,6 +65,29 @@ DosCode PutByte(TextFile& file, uint8_t byte) {
   return file.count == kTextBufferSize ? HandOver(file) : 0;
 }
 
+// Copies line characters out of the block fetched, up to a CR, a Ctrl-Z, the block's end or
+// `capacity`: the run is found first, then copied in one piece. Gives the new length.
+uint16_t TakeRun(TextFile& file, char* into, uint16_t length, uint16_t capacity) {
+  const uint8_t start = file.position;
+  const uint16_t room = capacity - length;
+  const uint8_t limit = file.count - start < room ? file.count : static_cast<uint8_t>(start + room);
+  uint8_t end = start;
+  while (end < limit && file.buffer[end] != kCarriageReturn && file.buffer[end] != kCtrlZ) ++end;
+  __builtin_memcpy(into + length, file.buffer + start, end - start);
+  file.position = end;
+  return static_cast<uint16_t>(length + (end - start));
+}
+
+// Copies what fits of `text` from `done` on into the buffer; gives how far the text is done.
+uint16_t PutRun(TextFile& file, Text text, uint16_t done) {
+  const uint16_t left = text.length - done;
+  const uint16_t room = kTextBufferSize - file.count;
+  const uint16_t part = left < room ? left : room;
+  __builtin_memcpy(file.buffer + file.count, text.bytes + done, part);
+  file.count = static_cast<uint8_t>(file.count + part);
+  return static_cast<uint16_t>(done + part);
+}
+
 DosCode Open(TextFile& file, DosCode code, TextFileState state) {
   if (code != 0) return code;
   file.state = state;
@@ -103,7 +126,7 @@ DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_
     if (code != 0) return code;
     if (!present || file.buffer[file.position] == kCarriageReturn) break;
     if (length == capacity) return 0;
-    into[length++] = static_cast<char>(file.buffer[file.position++]);
+    length = TakeRun(file, into, length, capacity);
   }
   lineEnded = true;
   return SkipLineEnd(file);
@@ -118,8 +141,10 @@ DosCode ReadTextLineInto(TextFile& file, char* into, uint16_t capacity, uint16_t
 
 DosCode WriteTextPiece(TextFile& file, Text text) {
   if (file.state != TextFileState::kWriting) return kNotOpenForOutput;
-  for (uint16_t i = 0; i < text.length; ++i) {
-    DosCode code = PutByte(file, static_cast<uint8_t>(text.bytes[i]));
+  for (uint16_t done = 0; done < text.length;) {
+    done = PutRun(file, text, done);
+    if (file.count < kTextBufferSize) continue;
+    DosCode code = HandOver(file);
     if (code != 0) return code;
   }
   return 0;
