@@ -1,0 +1,265 @@
+// The benchmark report: the list rewrite against cp+sync and against what an operator would type,
+// the peak memory of whole installations, and the instructions per byte of the removing form.
+// Usage: benchmarks [WORK_DIRECTORY]   (needs about 2.2 GB free there for the 1 GB list)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEntry = "DUSKFANG\\DUSKFANG.EXE /N* /E\r\n`7DuskFang!!\r\n";
+const char* kSedRemoval = "/^DUSKFANG\\\\DUSKFANG\\.EXE \\/N\\* \\/E\\r$/d; /^`7DuskFang!!\\r$/d";
+const char* kPrintfEntry = "DUSKFANG\\\\DUSKFANG.EXE /N* /E\\r\\n`7DuskFang!!\\r\\n";
+
+struct Child {
+  double seconds;
+  long peakKilobytes;
+  int status;
+};
+
+// Runs a program to its end, timing it and taking its peak resident memory.
+Child RunChild(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return Child{elapsed.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::vector<std::string> Shell(const std::string& script, const std::string& file) {
+  return {"/bin/sh", "-c", script, "sh", file};
+}
+
+// Short CR LF lines, a line of 300 to 700 bytes now and then, the module entry in the middle.
+void WriteList(const fs::path& path, size_t size) {
+  std::ofstream out(path, std::ios::binary);
+  size_t written = 0;
+  bool entryWritten = false;
+  std::string line;
+  for (unsigned number = 0; written < size; ++number) {
+    if (!entryWritten && written >= size / 2) {
+      out << kEntry;
+      written += kEntry.size();
+      entryWritten = true;
+    }
+    if (number % 211 == 17)
+      line = "LONG " + std::string(300 + number % 400, static_cast<char>('a' + number % 26));
+    else
+      line = "MOD" + std::to_string(number) + "\\RUN" + std::to_string(number % 7) + ".EXE /N*";
+    out << line << "\r\n";
+    written += line.size() + 2;
+  }
+  if (!entryWritten) out << kEntry;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Paths {
+  fs::path tools;  // where list_rewrite_run and installation_run are
+  fs::path work;   // the scratch directory
+};
+
+// Median wall time of `command` over `repeats` runs, the list restored before each run.
+double TimeRuns(const fs::path& original, const fs::path& target, int repeats,
+                const std::vector<std::string>& command, bool restoreTarget) {
+  std::vector<double> times;
+  for (int i = 0; i < repeats; ++i) {
+    fs::remove(target);
+    if (restoreTarget) fs::copy_file(original, target);
+    Child run = RunChild(command);
+    if (run.status != 0) {
+      std::fprintf(stderr, "benchmarks: %s failed (status %d)\n", command[0].c_str(), run.status);
+      std::exit(1);
+    }
+    times.push_back(run.seconds);
+  }
+  return Median(times);
+}
+
+struct Row {
+  std::string measure, size, figure, target, verdict;
+};
+
+std::vector<Row> rows;
+
+void AddRow(const std::string& measure, const std::string& size, const std::string& figure,
+            const std::string& target, bool hasTarget, bool met) {
+  rows.push_back({measure, size, figure, target, hasTarget ? (met ? "met" : "MISSED") : ""});
+}
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string SizeName(size_t size) {
+  if (size >= (1u << 30)) return std::to_string(size >> 30) + " GB";
+  if (size >= (1u << 20)) return std::to_string(size >> 20) + " MB";
+  return std::to_string(size >> 10) + " KB";
+}
+
+void BenchmarkForm(const Paths& paths, size_t size, const fs::path& original, bool adding) {
+  const fs::path host = paths.work / "LORD";
+  const fs::path list = host / "3RDPARTY.DAT";
+  const fs::path copy = paths.work / "COPY.DAT";
+  const int repeats = size >= (32u << 20) ? 5 : size >= (1u << 20) ? 11 : 21;
+  const std::string form = adding ? "adding" : "removing";
+  const double rewrite =
+      TimeRuns(original, list, repeats,
+               {(paths.tools / "list_rewrite_run").string(), host.string(), form}, true);
+  const std::string rewritten = ReadWhole(list);
+  const double copySync = TimeRuns(
+      original, copy, repeats,
+      {"/bin/sh", "-c", "cp \"$1\" \"$2\" && sync \"$2\"", "sh", original.string(), copy.string()},
+      false);
+  const std::string operatorScript =
+      adding ? std::string("printf '") + kPrintfEntry + "' >> \"$1\" && sync \"$1\""
+             : std::string("sed -i '") + kSedRemoval + "' \"$1\" && sync \"$1\"";
+  const double typed =
+      TimeRuns(original, copy, repeats, Shell(operatorScript, copy.string()), true);
+  const bool sameBytes = ReadWhole(copy) == rewritten;
+  const std::string name = SizeName(size);
+  const bool large = size >= (64u << 20);
+  const double throughput = size / rewrite / (1u << 20);
+  AddRow("rewrite " + form + ": time (MB/s)", name,
+         Format("%.4f s", rewrite) + Format(" (%.0f MB/s)", throughput), "", false, false);
+  AddRow("rewrite " + form + " / (cp + sync)", name,
+         Format("%.2fx", rewrite / copySync) + Format(" (cp+sync %.4f s)", copySync),
+         large ? "<= 1.5x" : "", large, rewrite / copySync <= 1.5);
+  AddRow((adding ? "(printf >> + sync) / rewrite adding" : "(sed -i + sync) / rewrite removing"),
+         name,
+         Format("%.2fx", typed / rewrite) + Format(" (%.4f s", typed) +
+             (sameBytes ? ", same bytes)" : ", DIFFERENT bytes)"),
+         large && !adding ? ">= 2x" : "", large && !adding, typed / rewrite >= 2);
+}
+
+void BenchmarkThroughput(const Paths& paths) {
+  fs::create_directories(paths.work / "LORD");
+  for (size_t size : {size_t{4} << 10, size_t{1} << 20, size_t{64} << 20}) {
+    const fs::path original = paths.work / "ORIGINAL.DAT";
+    WriteList(original, size);
+    BenchmarkForm(paths, size, original, true);
+    BenchmarkForm(paths, size, original, false);
+    fs::remove(original);
+  }
+  fs::remove_all(paths.work / "LORD");
+  fs::remove(paths.work / "COPY.DAT");
+}
+
+std::string DosPathOf(const fs::path& path) {
+  std::string dos = "C:" + fs::absolute(path).string();
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
+
+void BenchmarkMemory(const Paths& paths) {
+  for (size_t size : {size_t{4} << 10, size_t{1} << 30}) {
+    const fs::path host = paths.work / "MEMORY" / "LORD";
+    fs::create_directories(host);
+    WriteList(host / "3RDPARTY.DAT", size);
+    std::ofstream(host / "DUSKINST.EXE") << "installer";
+    Child run = RunChild({(paths.tools / "installation_run").string(), DosPathOf(host)});
+    const bool complete = run.status == 0 && fs::exists(host / "DUSKFANG" / "DUSKFANG.CFG") &&
+                          fs::file_size(host / "3RDPARTY.DAT") > size;
+    AddRow("peak resident memory, whole installation", SizeName(size),
+           Format("%.2f MB", run.peakKilobytes / 1024.0) +
+               (complete ? "" : " (installation did NOT complete)"),
+           "< 4 MB", true, complete && run.peakKilobytes < 4 * 1024);
+    fs::remove_all(paths.work / "MEMORY");
+  }
+}
+
+// "totals: N" of a callgrind output file.
+long long CallgrindTotal(const fs::path& output) {
+  std::ifstream in(output);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("totals: ", 0) == 0) return std::atoll(line.c_str() + 8);
+  return -1;
+}
+
+void BenchmarkInstructions(const Paths& paths) {
+  const size_t size = size_t{1} << 20;
+  const fs::path host = paths.work / "CALLGRIND";
+  fs::create_directories(host);
+  WriteList(host / "3RDPARTY.DAT", size);
+  const fs::path output = paths.work / "callgrind.out";
+  Child run = RunChild({"valgrind", "--tool=callgrind", "--toggle-collect=*RewriteHostList*",
+                        "--callgrind-out-file=" + output.string(), "-q",
+                        (paths.tools / "list_rewrite_run").string(), host.string(), "removing"});
+  const long long total = run.status == 0 ? CallgrindTotal(output) : -1;
+  AddRow("instructions per byte, rewrite removing (callgrind)", SizeName(size),
+         total < 0 ? "valgrind not run" : Format("%.1f", static_cast<double>(total) / size), "",
+         false, false);
+  fs::remove_all(host);
+  fs::remove(output);
+}
+
+void PrintTable() {
+  size_t widths[4] = {7, 4, 6, 6};
+  for (const Row& row : rows) {
+    widths[0] = std::max(widths[0], row.measure.size());
+    widths[1] = std::max(widths[1], row.size.size());
+    widths[2] = std::max(widths[2], row.figure.size());
+    widths[3] = std::max(widths[3], row.target.size());
+  }
+  auto print = [&](const Row& row) {
+    std::printf("| %-*s | %-*s | %-*s | %-*s | %s\n", int(widths[0]), row.measure.c_str(),
+                int(widths[1]), row.size.c_str(), int(widths[2]), row.figure.c_str(),
+                int(widths[3]), row.target.c_str(), row.verdict.c_str());
+  };
+  print({"measure", "list", "figure", "target", ""});
+  print({std::string(widths[0], '-'), std::string(widths[1], '-'), std::string(widths[2], '-'),
+         std::string(widths[3], '-'), ""});
+  for (const Row& row : rows) print(row);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+  std::string pattern = (base / "duskbench.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("benchmarks: mkdtemp");
+    return 1;
+  }
+  Paths paths{fs::canonical("/proc/self/exe").parent_path(), pattern};
+  BenchmarkThroughput(paths);
+  BenchmarkMemory(paths);
+  BenchmarkInstructions(paths);
+  fs::remove_all(paths.work);
+  PrintTable();
+  return 0;
+}
