@@ -65,13 +65,27 @@ DosCode PutByte(TextFile& file, uint8_t byte) {
   return file.count == kTextBufferSize ? HandOver(file) : 0;
 }
 
+// Passes over eight bytes at a time while none of them is below 32, as CR and Ctrl-Z are; most
+// of a list is plain text, so the byte-wise search then starts close to the line's end.
+uint8_t SkipPrintable(const uint8_t* bytes, uint8_t at, uint8_t limit) {
+  constexpr uint64_t kBlanks = 0x2020202020202020;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  while (limit - at >= 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, bytes + at, 8);
+    if (((word - kBlanks) & ~word & kHighBits) != 0) break;
+    at = static_cast<uint8_t>(at + 8);
+  }
+  return at;
+}
+
 // Copies line characters out of the block fetched, up to a CR, a Ctrl-Z, the block's end or
 // `capacity`: the run is found first, then copied in one piece. Gives the new length.
 uint16_t TakeRun(TextFile& file, char* into, uint16_t length, uint16_t capacity) {
   const uint8_t start = file.position;
   const uint16_t room = capacity - length;
   const uint8_t limit = file.count - start < room ? file.count : static_cast<uint8_t>(start + room);
-  uint8_t end = start;
+  uint8_t end = SkipPrintable(file.buffer, start, limit);
   while (end < limit && file.buffer[end] != kCarriageReturn && file.buffer[end] != kCtrlZ) ++end;
   __builtin_memcpy(into + length, file.buffer + start, end - start);
   file.position = end;
