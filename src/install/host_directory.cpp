@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint16_t kSourceFile = 5;
-constexpr uint8_t kGreen = 2;
 
 constexpr Text kModuleDirectory = TextOf("DUSKFANG");
 constexpr Text kCommandInterpreter = TextOf("\\COMMAND.COM");
@@ -31,7 +30,7 @@ void SelectHostDirectory() {
   WriteText(TextOf("Please Enter Your LORD Directory (C:\\BBS\\LORD) : "));
   ReadLineBounded(HostDirectoryPath);
   if (ChangeDirectory(TextOf(HostDirectoryPath)) != 0) {
-    SetTextColour(kGreen);
+    SetTextColour(Palette::kGreen);
     WriteLine(TextOf("INVALID DIRECTORY"));
     WriteLine(TextOf("Run Config Again..."));
     EndProgram(0);

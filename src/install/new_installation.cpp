@@ -11,8 +11,6 @@
 namespace {
 
 constexpr uint16_t kSourceFile = 6;
-constexpr uint8_t kGreen = 2;
-constexpr uint8_t kCyan = 3;
 
 // The operator's answers, kept until the program ends.
 BoundedText<40> SysOpName;
@@ -21,7 +19,7 @@ BoundedText<40> DonatingUser;
 
 void WriteIntroduction() {
   ClearScreen();
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   WriteLine(TextOf(""));
   WriteLine(TextOf("      This is the program that will create your CFG file for DUSKFANG.EXE"));
   WriteLine(TextOf("      to use. Be SURE that you only use this program to make ANY changes to"));
@@ -35,7 +33,7 @@ void WriteIntroduction() {
 // The question in the colour in force, the answer in green; green stays in force.
 void Ask(Text question, BoundedText<40>& answer) {
   WriteText(question);
-  SetTextColour(kGreen);
+  SetTextColour(Palette::kGreen);
   ReadLineBounded(answer);
 }
 
@@ -44,9 +42,9 @@ void AskQuestions() {
   WriteLine(TextOf("Please answer ALL the questions:"));
   WriteLine(TextOf(""));
   Ask(TextOf("Enter SysOp Name (First & Last): "), SysOpName);
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   Ask(TextOf("Enter BBS Name         : "), BbsName);
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   WriteLine(TextOf(""));
   Ask(TextOf("Enter Name Of Donating User (First & Last): "), DonatingUser);
 }
@@ -68,7 +66,7 @@ void NewInstallation() {
   SelectHostDirectory();
   AskQuestions();
   WriteConfiguration();
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   WriteLine(TextOf("      CFG file is written.  Now editing 3RDPARTY.DAT"));
   WaitForKey();
   Check(ChangeDirectory(TextOf("..")), kSourceFile);

@@ -9,13 +9,12 @@
 namespace {
 
 constexpr uint16_t kSourceFile = 7;
-constexpr uint8_t kCyan = 3;
 
 }  // namespace
 
 void Uninstall() {
   ClearScreen();
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   WriteLine(TextOf(""));
   WriteLine(TextOf("This will remove all traces of DuskFang from your 3RDPARTY.DAT!"));
   WriteLine(TextOf(""));

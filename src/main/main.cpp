@@ -7,7 +7,7 @@ int main() {
   TakeOverErrorHandling();
   ConsoleInit();
   ClearScreen();
-  SetTextColour(3);
+  SetTextColour(Palette::kCyan);
   MainMenu();
   EndProgram(0);
 }

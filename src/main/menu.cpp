@@ -6,33 +6,29 @@
 
 namespace {
 
-constexpr uint8_t kGreen = 2;
-constexpr uint8_t kCyan = 3;
-constexpr uint8_t kBrightWhite = 15;
-
 constexpr Text kIndent = TextOf("                             ");  // 29 spaces
 
 void DrawMenu() {
   WriteText(kIndent);
-  SetTextColour(kGreen);
+  SetTextColour(Palette::kGreen);
   WriteLine(TextOf("DUSKFANG v1.01 INSTALL"));
   WriteText(kIndent);
   WriteLine(TextOf("-----------------------"));
   WriteLine(TextOf(""));
-  SetTextColour(kBrightWhite);
+  SetTextColour(Palette::kBrightWhite);
   WriteLine(TextOf(""));
   WriteLine(TextOf(""));
   WriteText(TextOf("                            1. "));
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   WriteLine(TextOf("New Installation"));
-  SetTextColour(kBrightWhite);
+  SetTextColour(Palette::kBrightWhite);
   WriteText(TextOf("                            3. "));
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   WriteLine(TextOf("Uninstall"));
   WriteLine(TextOf(""));
-  SetTextColour(kGreen);
+  SetTextColour(Palette::kGreen);
   WriteText(TextOf("                            Q. "));
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
   WriteText(TextOf("Get Outta' Here..."));
 }
 
@@ -50,9 +46,9 @@ void MainMenu() {
 }
 
 void WaitForKey() {
-  SetTextColour(kBrightWhite);
+  SetTextColour(Palette::kBrightWhite);
   WriteLine(TextOf(""));
   WriteLine(TextOf("Hit Any Key"));
   ReadKeyChar();
-  SetTextColour(kCyan);
+  SetTextColour(Palette::kCyan);
 }

@@ -6,6 +6,13 @@
 
 #include "platform/bounded_text.h"
 
+// The colours of the dialogue, as numbers of the PC text palette.
+namespace Palette {
+constexpr uint8_t kGreen = 2;
+constexpr uint8_t kCyan = 3;
+constexpr uint8_t kBrightWhite = 15;
+}  // namespace Palette
+
 // Once, before every other console operation: text mode, starting colour, Ctrl-Break hook.
 void ConsoleInit();
 
