@@ -1,7 +1,7 @@
 // DOS's program loader (int 21h 4B00h) may return with every register changed, the stack
 // included, and a child may leave the upper halves of the 32-bit registers altered; this keeps
 // all of them for the compiled caller.
-//   void ExecProgram(const char* path, const void* tail)  -- arguments on the stack
+//   void ExecProgram(const char* path, const void* tail)  -- path in EAX, tail in EDX (regparm 3)
 // The child gets a copy of our environment, the tail and two blank file control blocks.
         .code16
         .text
@@ -10,9 +10,8 @@ ExecProgram:
         pushal
         pushw   %ds
         pushw   %es
-        movl    40(%esp), %edx          // path (8 + 32 bytes saved, 4 of return address)
-        movl    44(%esp), %eax
-        movw    %ax, parameters+2
+        movw    %dx, parameters+2
+        movw    %ax, %dx                // path in DS:DX
         movw    %cs, %ax
         movw    %ax, parameters+4
         movw    %ax, parameters+8

@@ -7,7 +7,7 @@
 
 // Runs DOS's loader with our environment, this command tail (length byte, text, CR) and two
 // blank file control blocks.
-extern "C" __attribute__((regparm(0))) void ExecProgram(const char* path, const void* tail);
+extern "C" void ExecProgram(const char* path, const void* tail);
 
 namespace {
 
