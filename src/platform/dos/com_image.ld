@@ -1,5 +1,7 @@
 /* A DOS memory image (.COM): one 64 KB segment, loaded at offset 100h behind the PSP.
-   Code, constants, data and zeroed data follow each other; the stack sits above them. */
+   Code, constants and data follow each other, then the code that only runs at start-up, which
+   lies at the bottom of the stack: the stack grows down to it only after start-up is over.
+   The zeroed data sits above the stack. */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -12,18 +14,19 @@ SECTIONS
   .text : { KEEP(*(.text.start)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
-  __image_end = .;
+  .start_up : { *(.start_up) }
+  __stack_top = ALIGN(ADDR(.start_up) + STACK_BYTES, 4);
+  . = __stack_top;
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.*) *(COMMON)
     . = ALIGN(16);
     __bss_end = .;
   }
-  __stack_top = __bss_end + STACK_BYTES;
-  __program_paragraphs = __stack_top / 16;
+  __program_paragraphs = __bss_end / 16;
 
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.init_array*) *(.ctors*) }
 }
 
 /* Nothing runs before main: a static object that needs a constructor would be left unbuilt. */
-ASSERT(__stack_top <= 0xFFF0, "image, data and stack exceed one 64 KB segment")
+ASSERT(__bss_end <= 0xFFF0, "image, stack and data exceed one 64 KB segment")

@@ -3,6 +3,7 @@
 // BIOS teletype output would not do.
 #include "platform/console.h"
 #include "platform/console_break.h"
+#include "platform/dos/start_up.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void PutByte(Cursor& cursor, uint8_t byte) {
 }
 
 // Rows of the text screen: the EGA/VGA BIOS keeps the last row's number at 0040:0084.
-uint8_t ScreenRows() {
+START_UP_CODE uint8_t ScreenRows() {
   uint8_t lastRow;
   asm("pushw %%es\n\tmovw $0x40, %%ax\n\tmovw %%ax, %%es\n\tmovb %%es:0x84, %0\n\tpopw %%es"
       : "=q"(lastRow)
@@ -103,13 +104,13 @@ uint8_t ScreenRows() {
   return lastRow >= 24 ? static_cast<uint8_t>(lastRow + 1) : 25;
 }
 
-bool IsTextMode(uint8_t mode) {
+START_UP_CODE bool IsTextMode(uint8_t mode) {
   return mode <= 3 || mode == 7;
 }
 
 }  // namespace
 
-void ConsoleInit() {
+START_UP_CODE void ConsoleInit() {
   VideoRegisters state = CallVideo({0x0F00, 0, 0, 0});
   if (!IsTextMode(static_cast<uint8_t>(state.ax))) {
     CallVideo({0x0003, 0, 0, 0});

@@ -52,7 +52,7 @@ function(add_dos_program target output)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
     COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_PROGRAM_DIR}/com_image.ld
             -Map ${object_dir}/image.map -o ${object_dir}/image.elf ${objects}
-    COMMAND ${DOS_OBJCOPY} -O binary -j .text -j .rodata -j .data ${object_dir}/image.elf ${output}
+    COMMAND ${DOS_OBJCOPY} -O binary -j .text -j .rodata -j .data -j .start_up ${object_dir}/image.elf ${output}
     DEPENDS ${objects} ${DOS_PROGRAM_DIR}/com_image.ld
     COMMENT "DOS: linking ${output}"
     VERBATIM)

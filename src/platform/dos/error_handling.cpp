@@ -1,5 +1,7 @@
 #include "platform/dos/error_handling.h"
 
+#include "platform/dos/start_up.h"
+
 extern "C" void DeviceErrorHandler();
 extern "C" void BreakHandler();
 extern "C" uint8_t LastDeviceError;
@@ -24,7 +26,7 @@ struct TakenVectors {
 
 TakenVectors Original;
 
-Vector GetVector(uint8_t number) {
+START_UP_CODE Vector GetVector(uint8_t number) {
   Vector v;
   asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%ax\n\tpopw %%es"
                : "=a"(v.segment), "=b"(v.offset)
@@ -40,7 +42,7 @@ void SetVector(uint8_t number, Vector v) {
                : "cc", "memory");
 }
 
-Vector OwnHandler(void (*handler)()) {
+START_UP_CODE Vector OwnHandler(void (*handler)()) {
   uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
   return Vector{OffsetOf(reinterpret_cast<const void*>(handler)), segment};
@@ -48,7 +50,7 @@ Vector OwnHandler(void (*handler)()) {
 
 }  // namespace
 
-void TakeOverErrorHandling() {
+START_UP_CODE void TakeOverErrorHandling() {
   Original.biosBreak = GetVector(kBiosBreakVector);
   Original.dosBreak = GetVector(kDosBreakVector);
   Original.deviceError = GetVector(kDeviceErrorVector);
