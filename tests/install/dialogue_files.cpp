@@ -1,10 +1,6 @@
 #include "dialogue_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <regex>
-#include <stdexcept>
 
 #include "support/scripted_console.h"
 
@@ -20,8 +16,7 @@ void PrepareHost(const TempTree& tree, const std::string& host) {
   tree.WriteFile(host + "/3RDPARTY.DAT", kOtherModules);
   tree.WriteFile(host + "/DUSKINST.EXE", kInstallerBytes);
   tree.WriteFile(host + "/DUSKZIP.EXE", kArchiveScript);
-  if (chmod(tree.Path(host + "/DUSKZIP.EXE").c_str(), 0755) != 0)
-    throw std::runtime_error("chmod failed");
+  tree.SetExecutable(host + "/DUSKZIP.EXE");
 }
 
 std::string ArchiveRecord(const TempTree& tree, const std::string& directory) {
@@ -46,10 +41,4 @@ int Count(const std::vector<std::string>& rows, const std::string& text) {
 
 int Colour(const TextScreen& screen, int row, int column) {
   return screen.cells[row][column].attribute & 0x0F;
-}
-
-bool IsRunErrorReport(const std::string& output, const std::string& code,
-                      const std::string& sourceFile) {
-  return std::regex_match(
-      output, std::regex("Runtime error " + code + " at " + sourceFile + ":[0-9A-F]{4}\\.\r\n"));
 }

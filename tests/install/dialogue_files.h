@@ -1,16 +1,15 @@
 // What the dialogue tests share: a prepared host directory, a recording test archive and
-// readers of the screen and of the run-error report.
+// readers of the screen.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/text_screen.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 // Another module's entry, so that every test sees foreign lines pass through.
 inline const std::string kOtherModules = "OTHERMOD\\OTHER.EXE /N*\r\n`2Other Module\r\n";
-inline const std::string kEntry = "DUSKFANG\\DUSKFANG.EXE /N* /E\r\n`7DuskFang!!\r\n";
 inline const std::string kInstallerBytes = "the installer";
 
 // `host` with 3RDPARTY.DAT holding kOtherModules, DUSKINST.EXE and the test archive DUSKZIP.EXE.
@@ -27,7 +26,3 @@ int Find(const std::vector<std::string>& rows, const std::string& text);
 int Count(const std::vector<std::string>& rows, const std::string& text);
 // The foreground colour of one cell.
 int Colour(const TextScreen& screen, int row, int column);
-
-// "Runtime error <code> at <sourceFile>:<four hex digits>." and CR LF, and nothing else.
-bool IsRunErrorReport(const std::string& output, const std::string& code,
-                      const std::string& sourceFile);

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/disk_services.h"
-#include "temp_tree.h"
+#include "support/as_text.h"
+#include "support/temp_tree.h"
 
 namespace {
 

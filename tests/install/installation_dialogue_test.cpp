@@ -11,19 +11,14 @@
 #include "main/menu.h"
 #include "platform/posix/test_hooks.h"
 #include "support/dialogue_run.h"
-#include "temp_tree.h"
+#include "support/installation.h"
+#include "support/run_error_report.h"
+#include "support/temp_tree.h"
 
 namespace {
 
 const std::string kConfiguration =
     "SYSOPNAME Jo Bloggs\r\nBBSNAME The Board\r\nDONATE Ann Other\r\n";
-
-// The keys of a whole installation: the host directory, the three answers, the two pauses.
-KeyScript InstallationKeys(const std::string& hostAnswer, const std::string& sysOp = "Jo Bloggs",
-                           const std::string& bbs = "The Board",
-                           const std::string& donor = "Ann Other") {
-  return Keys(hostAnswer + "\r" + sysOp + "\r" + bbs + "\r" + donor + "\r" + "xy");
-}
 
 // Where drive D: is rooted for a scenario; set before the child is forked.
 std::string gDriveDRoot;
@@ -225,7 +220,7 @@ TEST_F(InstallationTest, AMissingHostListStopsAfterTheConfigurationBeforeTheArch
   ASSERT_EQ(unlink(tree.Path("LORD/3RDPARTY.DAT").c_str()), 0);
   DialogueResult result = RunDialogue(tree.Path(), InstallationKeys("LORD"), Install);
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, "002", "0004")) << result.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 2, "0004")) << result.standardOutput;
   EXPECT_EQ(tree.ReadFile("LORD/DUSKFANG/DUSKFANG.CFG"), kConfiguration);
   EXPECT_FALSE(tree.Exists("LORD/3RDPARTY.DAT"));
   EXPECT_FALSE(tree.Exists("LORD/3RDPARTY.TMP"));

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/disk_services.h"
-#include "temp_tree.h"
+#include "support/as_text.h"
+#include "support/temp_tree.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "install/uninstall.h"
 #include "main/menu.h"
 #include "support/dialogue_run.h"
-#include "temp_tree.h"
+#include "support/installation.h"
+#include "support/run_error_report.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ TEST_F(UninstallTest, FromTheHostDirectoryItStopsWithCode2AndChangesNothing) {
   tree.WriteFile("BBS/LORD/3RDPARTY.DAT", kOtherModules + kEntry);
   DialogueResult result = RunDialogue(tree.Path("BBS/LORD"), Keys("x"), RunUninstall);
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, "002", "0004")) << result.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 2, "0004")) << result.standardOutput;
   EXPECT_EQ(tree.ReadFile("BBS/LORD/3RDPARTY.DAT"), kOtherModules + kEntry);
   EXPECT_FALSE(tree.Exists("BBS/3RDPARTY.TMP"));
   EXPECT_FALSE(tree.Exists("BBS/3RDPARTY.DAT"));
@@ -96,7 +98,7 @@ TEST_F(UninstallTest, FromTheHostDirectoryItStopsWithCode2AndChangesNothing) {
 TEST_F(UninstallTest, FromARootDirectoryItStopsWithCode3) {
   DialogueResult result = RunDialogue("/", Keys("x"), RunUninstall);
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, "003", "0007")) << result.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 3, "0007")) << result.standardOutput;
   EXPECT_EQ(RowText(result.screen, 1),
             "This will remove all traces of DuskFang from your 3RDPARTY.DAT!");
 }

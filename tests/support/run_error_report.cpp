@@ -1,0 +1,13 @@
+#include "support/run_error_report.h"
+
+#include <cstdio>
+#include <regex>
+
+bool IsRunErrorReport(const std::string& output, int code, const std::string& segment) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03d", code);
+  const std::string hex = "[0-9A-F]{4}";
+  const std::regex report(std::string("Runtime error ") + digits + " at " +
+                          (segment.empty() ? hex : segment) + ":" + hex + "\\.\r\n");
+  return std::regex_match(output, report);
+}
