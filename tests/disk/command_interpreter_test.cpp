@@ -14,8 +14,8 @@ class CommandInterpreterTest : public DiskTest {
   void SetUp() override {
     DiskTest::SetUp();
     ClearScreen();
-    MakeHostDirectory("DUSKFANG");
-    WriteHostFile("DUSKZIP.EXE", "archive");
+    tree.MakeDirectory("DUSKFANG");
+    tree.WriteFile("DUSKZIP.EXE", "archive");
   }
 
   // Runs "\COMMAND.COM" on drive D:, which has none, and gives the line it wrote.
@@ -29,42 +29,42 @@ class CommandInterpreterTest : public DiskTest {
 
 TEST_F(CommandInterpreterTest, MovesIntoADirectory) {
   EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE DUSKFANG"), "DUSKZIP.EXE moved to DUSKFANG\\DUSKZIP.EXE");
-  EXPECT_FALSE(HostExists("DUSKZIP.EXE"));
-  EXPECT_EQ(ReadHostFile("DUSKFANG/DUSKZIP.EXE"), "archive");
+  EXPECT_FALSE(tree.Exists("DUSKZIP.EXE"));
+  EXPECT_EQ(tree.ReadFile("DUSKFANG/DUSKZIP.EXE"), "archive");
 }
 
 TEST_F(CommandInterpreterTest, CommandAndNamesIgnoreCase) {
   EXPECT_EQ(Run("/c move duskzip.exe duskfang"), "duskzip.exe moved to duskfang\\DUSKZIP.EXE");
-  EXPECT_EQ(ReadHostFile("DUSKFANG/DUSKZIP.EXE"), "archive");
+  EXPECT_EQ(tree.ReadFile("DUSKFANG/DUSKZIP.EXE"), "archive");
 }
 
 TEST_F(CommandInterpreterTest, ReplacesAnOlderFile) {
-  WriteHostFile("DUSKFANG/DUSKZIP.EXE", "older");
-  WriteHostFile("OLD.TXT", "older");
+  tree.WriteFile("DUSKFANG/DUSKZIP.EXE", "older");
+  tree.WriteFile("OLD.TXT", "older");
   EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE DUSKFANG"), "DUSKZIP.EXE moved to DUSKFANG\\DUSKZIP.EXE");
-  EXPECT_EQ(ReadHostFile("DUSKFANG/DUSKZIP.EXE"), "archive");
+  EXPECT_EQ(tree.ReadFile("DUSKFANG/DUSKZIP.EXE"), "archive");
   ClearScreen();
-  WriteHostFile("NEW.TXT", "newer");
+  tree.WriteFile("NEW.TXT", "newer");
   EXPECT_EQ(Run("/C MOVE NEW.TXT old.txt"), "NEW.TXT moved to old.txt");
-  EXPECT_EQ(ReadHostFile("OLD.TXT"), "newer");
-  EXPECT_FALSE(HostExists("NEW.TXT"));
-  EXPECT_FALSE(HostExists("old.txt"));
+  EXPECT_EQ(tree.ReadFile("OLD.TXT"), "newer");
+  EXPECT_FALSE(tree.Exists("NEW.TXT"));
+  EXPECT_FALSE(tree.Exists("old.txt"));
 }
 
 TEST_F(CommandInterpreterTest, MovesToANewName) {
   EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE DUSKFANG\\unpack.exe"),
             "DUSKZIP.EXE moved to DUSKFANG\\unpack.exe");
-  EXPECT_EQ(ReadHostFile("DUSKFANG/UNPACK.EXE"), "archive");
+  EXPECT_EQ(tree.ReadFile("DUSKFANG/UNPACK.EXE"), "archive");
 }
 
 TEST_F(CommandInterpreterTest, SameFileStaysWhereItIs) {
   EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE duskzip.exe"), "DUSKZIP.EXE moved to duskzip.exe");
-  EXPECT_EQ(ReadHostFile("DUSKZIP.EXE"), "archive");
+  EXPECT_EQ(tree.ReadFile("DUSKZIP.EXE"), "archive");
 }
 
 TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
-  WriteHostFile("DUSKFANG/LOCKED.EXE", "locked");
-  SetReadOnly("DUSKFANG/LOCKED.EXE");
+  tree.WriteFile("DUSKFANG/LOCKED.EXE", "locked");
+  tree.SetReadOnly("DUSKFANG/LOCKED.EXE");
   struct Case {
     const char* commandLine;
     const char* line;
@@ -84,8 +84,8 @@ TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
     ClearScreen();
     EXPECT_EQ(Run(c.commandLine), c.line) << c.commandLine;
   }
-  EXPECT_EQ(ReadHostFile("DUSKZIP.EXE"), "archive");
-  EXPECT_EQ(ReadHostFile("DUSKFANG/LOCKED.EXE"), "locked");
+  EXPECT_EQ(tree.ReadFile("DUSKZIP.EXE"), "archive");
+  EXPECT_EQ(tree.ReadFile("DUSKFANG/LOCKED.EXE"), "locked");
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // Changing drive and directory, making directories, deleting and renaming files.
-#include <unistd.h>
-
 #include "disk/disk_tree.h"
 #include "platform/disk_services.h"
 #include "platform/posix/test_hooks.h"
@@ -10,59 +8,59 @@ namespace {
 using ChangeDirectoryTest = DiskTest;
 
 TEST_F(ChangeDirectoryTest, EmptyPathChangesNothing) {
-  MakeHostDirectory("A");
+  tree.MakeDirectory("A");
   ASSERT_EQ(ChangeDirectory(TextOf("A")), 0);
   EXPECT_EQ(ChangeDirectory(TextOf("")), 0);
-  EXPECT_EQ(WorkingDirectory(), Host("A"));
+  EXPECT_EQ(WorkingDirectory(), tree.Path("A"));
 }
 
 TEST_F(ChangeDirectoryTest, DriveLetterAloneReturnsToThatDrivesDirectory) {
-  MakeHostDirectory("A");
+  tree.MakeDirectory("A");
   ASSERT_EQ(ChangeDirectory(TextOf("D:\\A")), 0);
-  ASSERT_EQ(ChangeDirectory(AsText("C:" + root)), 0);
+  ASSERT_EQ(ChangeDirectory(AsText("C:" + tree.root)), 0);
   ASSERT_EQ(ChangeDirectory(TextOf("c:\\")), 0);
   EXPECT_EQ(WorkingDirectory(), "/");
   EXPECT_EQ(ChangeDirectory(TextOf("d:")), 0);
-  EXPECT_EQ(WorkingDirectory(), Host("A"));
+  EXPECT_EQ(WorkingDirectory(), tree.Path("A"));
   EXPECT_EQ(ChangeDirectory(TextOf("C:")), 0);
   EXPECT_EQ(WorkingDirectory(), "/");
 }
 
 TEST_F(ChangeDirectoryTest, MissingDriveIs15AndChangesNothing) {
-  MakeHostDirectory("A");
+  tree.MakeDirectory("A");
   ASSERT_EQ(ChangeDirectory(TextOf("A")), 0);
   for (const char* path : {"Q:", "q:\\A", "Z:\\", "1:"}) {
     EXPECT_EQ(ChangeDirectory(AsText(path)), 15) << path;
-    EXPECT_EQ(WorkingDirectory(), Host("A")) << path;
+    EXPECT_EQ(WorkingDirectory(), tree.Path("A")) << path;
   }
 }
 
 TEST_F(ChangeDirectoryTest, MissingDirectoryIs3AndKeepsTheNewDriveCurrent) {
   ASSERT_EQ(ChangeDirectory(TextOf("C:\\")), 0);
   EXPECT_EQ(ChangeDirectory(TextOf("D:\\BBS\\LORD")), 3);
-  EXPECT_EQ(WorkingDirectory(), root);
+  EXPECT_EQ(WorkingDirectory(), tree.root);
   // A relative name now means drive D:.
-  MakeHostDirectory("X");
+  tree.MakeDirectory("X");
   EXPECT_EQ(ChangeDirectory(TextOf("X")), 0);
-  EXPECT_EQ(WorkingDirectory(), Host("X"));
+  EXPECT_EQ(WorkingDirectory(), tree.Path("X"));
 }
 
 TEST_F(ChangeDirectoryTest, ParentOfARootIs3) {
-  MakeHostDirectory("A");
+  tree.MakeDirectory("A");
   ASSERT_EQ(ChangeDirectory(TextOf("A")), 0);
   for (const char* path : {"..\\..", "D:\\..", "\\..\\A", "D:..\\.."}) {
     EXPECT_EQ(ChangeDirectory(AsText(path)), 3) << path;
   }
-  EXPECT_EQ(WorkingDirectory(), Host("A"));
+  EXPECT_EQ(WorkingDirectory(), tree.Path("A"));
   EXPECT_EQ(ChangeDirectory(TextOf("..")), 0);
-  EXPECT_EQ(WorkingDirectory(), root);
+  EXPECT_EQ(WorkingDirectory(), tree.root);
 }
 
 TEST_F(ChangeDirectoryTest, NamesMatchWithoutRegardToCaseExactFirst) {
-  MakeHostDirectory("BbS");
-  MakeHostDirectory("BbS/Lord");
-  MakeHostDirectory("abc");
-  MakeHostDirectory("ABC");
+  tree.MakeDirectory("BbS");
+  tree.MakeDirectory("BbS/Lord");
+  tree.MakeDirectory("abc");
+  tree.MakeDirectory("ABC");
   struct Case {
     const char* path;
     const char* reached;
@@ -76,16 +74,16 @@ TEST_F(ChangeDirectoryTest, NamesMatchWithoutRegardToCaseExactFirst) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChangeDirectory(AsText(c.path)), 0) << c.path;
-    EXPECT_EQ(WorkingDirectory(), Host(c.reached)) << c.path;
+    EXPECT_EQ(WorkingDirectory(), tree.Path(c.reached)) << c.path;
     ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), 0);
   }
 }
 
 TEST_F(ChangeDirectoryTest, FileOrMissingNameIs3) {
-  WriteHostFile("FILE.TXT", "x");
+  tree.WriteFile("FILE.TXT", "x");
   for (const char* path : {"FILE.TXT", "FILE.TXT\\SUB", "NOSUCH", "NOSUCH\\..\\NOSUCH"}) {
     EXPECT_EQ(ChangeDirectory(AsText(path)), 3) << path;
-    EXPECT_EQ(WorkingDirectory(), root) << path;
+    EXPECT_EQ(WorkingDirectory(), tree.root) << path;
   }
 }
 
@@ -93,30 +91,30 @@ using MakeDirectoryTest = DiskTest;
 
 TEST_F(MakeDirectoryTest, CreatesInUpperCase) {
   EXPECT_EQ(MakeDirectory(TextOf("duskfang")), 0);
-  EXPECT_TRUE(HostExists("DUSKFANG"));
-  EXPECT_FALSE(HostExists("duskfang"));
+  EXPECT_TRUE(tree.Exists("DUSKFANG"));
+  EXPECT_FALSE(tree.Exists("duskfang"));
   EXPECT_EQ(MakeDirectory(TextOf("DuskFang\\Sub")), 0);
-  EXPECT_TRUE(HostExists("DUSKFANG/SUB"));
+  EXPECT_TRUE(tree.Exists("DUSKFANG/SUB"));
 }
 
 TEST_F(MakeDirectoryTest, ExistingNameIs5MissingPathIs3) {
-  MakeHostDirectory("DUSKFANG");
-  WriteHostFile("FILE.TXT", "x");
+  tree.MakeDirectory("DUSKFANG");
+  tree.WriteFile("FILE.TXT", "x");
   struct Case {
     const char* path;
     DosCode code;
   } cases[] = {{"duskfang", 5}, {"DUSKFANG", 5},    {"file.txt", 5},      {"\\", 5},
                {".", 5},        {"NOSUCH\\NEW", 3}, {"FILE.TXT\\NEW", 3}, {"Q:\\NEW", 15}};
   for (const Case& c : cases) EXPECT_EQ(MakeDirectory(AsText(c.path)), c.code) << c.path;
-  EXPECT_EQ(ReadHostFile("FILE.TXT"), "x");
+  EXPECT_EQ(tree.ReadFile("FILE.TXT"), "x");
 }
 
 using DeleteFileTest = DiskTest;
 
 TEST_F(DeleteFileTest, DeletesMatchingIgnoringCase) {
-  WriteHostFile("3rdParty.dat", "list");
+  tree.WriteFile("3rdParty.dat", "list");
   EXPECT_EQ(DeleteFile(TextOf("3RDPARTY.DAT")), 0);
-  EXPECT_FALSE(HostExists("3rdParty.dat"));
+  EXPECT_FALSE(tree.Exists("3rdParty.dat"));
 }
 
 TEST_F(DeleteFileTest, MissingIs2MissingPathIs3) {
@@ -126,46 +124,44 @@ TEST_F(DeleteFileTest, MissingIs2MissingPathIs3) {
 
 // These run as root in CI: the missing write bit alone makes the file read-only.
 TEST_F(DeleteFileTest, ReadOnlyFileOrDirectoryIs5AndStays) {
-  WriteHostFile("LOCKED.DAT", "keep");
-  SetReadOnly("LOCKED.DAT");
-  MakeHostDirectory("DIR");
+  tree.WriteFile("LOCKED.DAT", "keep");
+  tree.SetReadOnly("LOCKED.DAT");
+  tree.MakeDirectory("DIR");
   EXPECT_EQ(DeleteFile(TextOf("locked.dat")), 5);
-  EXPECT_EQ(ReadHostFile("LOCKED.DAT"), "keep");
+  EXPECT_EQ(tree.ReadFile("LOCKED.DAT"), "keep");
   EXPECT_EQ(DeleteFile(TextOf("DIR")), 5);
-  EXPECT_TRUE(HostExists("DIR"));
+  EXPECT_TRUE(tree.Exists("DIR"));
 }
 
 using RenameFileTest = DiskTest;
 
 TEST_F(RenameFileTest, RenamesToAnUpperCaseNewName) {
-  WriteHostFile("3RDPARTY.TMP", "new list");
+  tree.WriteFile("3RDPARTY.TMP", "new list");
   EXPECT_EQ(RenameFile(TextOf("3rdparty.tmp"), TextOf("3rdparty.dat")), 0);
-  EXPECT_FALSE(HostExists("3RDPARTY.TMP"));
-  EXPECT_EQ(ReadHostFile("3RDPARTY.DAT"), "new list");
+  EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
+  EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), "new list");
 }
 
 TEST_F(RenameFileTest, ExistingNewNameIs5AndBothStayUntouched) {
-  WriteHostFile("3RDPARTY.TMP", "new");
-  WriteHostFile("3rdparty.dat", "old");
+  tree.WriteFile("3RDPARTY.TMP", "new");
+  tree.WriteFile("3rdparty.dat", "old");
   for (const char* newName : {"3rdparty.dat", "3RDPARTY.DAT", "3RDPARTY.TMP"}) {
     EXPECT_EQ(RenameFile(TextOf("3RDPARTY.TMP"), AsText(newName)), 5) << newName;
-    EXPECT_EQ(ReadHostFile("3RDPARTY.TMP"), "new") << newName;
-    EXPECT_EQ(ReadHostFile("3rdparty.dat"), "old") << newName;
+    EXPECT_EQ(tree.ReadFile("3RDPARTY.TMP"), "new") << newName;
+    EXPECT_EQ(tree.ReadFile("3rdparty.dat"), "old") << newName;
   }
 }
 
 TEST_F(RenameFileTest, MissingNamesAndOtherDrives) {
-  WriteHostFile("A.TXT", "a");
-  char other[] = "/tmp/disk_test_other_XXXXXX";
-  ASSERT_NE(mkdtemp(other), nullptr);
-  MapDriveForTest('E', other);
+  tree.WriteFile("A.TXT", "a");
+  TempTree other;
+  MapDriveForTest('E', other.root.c_str());
   EXPECT_EQ(RenameFile(TextOf("NOSUCH.TXT"), TextOf("B.TXT")), 2);
   EXPECT_EQ(RenameFile(TextOf("NODIR\\A.TXT"), TextOf("B.TXT")), 3);
   EXPECT_EQ(RenameFile(TextOf("A.TXT"), TextOf("NODIR\\B.TXT")), 3);
   EXPECT_EQ(RenameFile(TextOf("A.TXT"), TextOf("Q:\\B.TXT")), 15);
   EXPECT_EQ(RenameFile(TextOf("A.TXT"), TextOf("E:\\B.TXT")), 17);
-  EXPECT_EQ(ReadHostFile("A.TXT"), "a");
-  rmdir(other);
+  EXPECT_EQ(tree.ReadFile("A.TXT"), "a");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(FileHandleTest, WrittenBytesReadBackAcrossBlocks) {
   ASSERT_EQ(CreateFile(TextOf("3rdparty.tmp"), &handle), 0);
   EXPECT_EQ(WriteInPieces(handle, bytes), bytes.size());
   ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(ReadHostFile("3RDPARTY.TMP"), bytes);
+  EXPECT_EQ(tree.ReadFile("3RDPARTY.TMP"), bytes);
 
   ASSERT_EQ(OpenFile(TextOf("3RDPARTY.TMP"), &handle), 0);
   EXPECT_EQ(ReadInPieces(handle), bytes);
@@ -64,18 +64,18 @@ TEST_F(FileHandleTest, WrittenBytesReadBackAcrossBlocks) {
 }
 
 TEST_F(FileHandleTest, CreateEmptiesAnExistingFileOfAnyCase) {
-  WriteHostFile("duskfang.cfg", "old contents");
+  tree.WriteFile("duskfang.cfg", "old contents");
   FileHandle handle = 0;
   ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
   ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(ReadHostFile("duskfang.cfg"), "");
-  EXPECT_FALSE(HostExists("DUSKFANG.CFG"));
+  EXPECT_EQ(tree.ReadFile("duskfang.cfg"), "");
+  EXPECT_FALSE(tree.Exists("DUSKFANG.CFG"));
 }
 
 TEST_F(FileHandleTest, RefusalsGiveTheirCodes) {
-  WriteHostFile("LOCKED.DAT", "keep");
-  SetReadOnly("LOCKED.DAT");
-  MakeHostDirectory("DIR");
+  tree.WriteFile("LOCKED.DAT", "keep");
+  tree.SetReadOnly("LOCKED.DAT");
+  tree.MakeDirectory("DIR");
   FileHandle handle = 0;
   struct Case {
     const char* name;
@@ -91,12 +91,12 @@ TEST_F(FileHandleTest, RefusalsGiveTheirCodes) {
         c.create ? CreateFile(AsText(c.name), &handle) : OpenFile(AsText(c.name), &handle);
     EXPECT_EQ(code, c.code) << c.name << (c.create ? " created" : " opened");
   }
-  EXPECT_EQ(ReadHostFile("LOCKED.DAT"), "keep");
-  EXPECT_FALSE(HostExists("A.DAT"));
+  EXPECT_EQ(tree.ReadFile("LOCKED.DAT"), "keep");
+  EXPECT_FALSE(tree.Exists("A.DAT"));
 }
 
 TEST_F(FileHandleTest, WrongDirectionAndClosedHandles) {
-  WriteHostFile("IN.TXT", "abc");
+  tree.WriteFile("IN.TXT", "abc");
   FileHandle reading = 0;
   FileHandle writing = 0;
   ASSERT_EQ(OpenFile(TextOf("IN.TXT"), &reading), 0);
@@ -110,11 +110,11 @@ TEST_F(FileHandleTest, WrongDirectionAndClosedHandles) {
   EXPECT_EQ(CloseFile(reading), 6);
   EXPECT_EQ(ReadFile(reading, &byte, 1, &count), 6);
   EXPECT_EQ(WriteFile(writing, &byte, 1, &count), 6);
-  EXPECT_EQ(ReadHostFile("IN.TXT"), "abc");
+  EXPECT_EQ(tree.ReadFile("IN.TXT"), "abc");
 }
 
 TEST_F(FileHandleTest, TooManyOpenFilesIs4) {
-  WriteHostFile("IN.TXT", "abc");
+  tree.WriteFile("IN.TXT", "abc");
   std::vector<FileHandle> handles;
   FileHandle handle = 0;
   DosCode code = 0;
@@ -151,19 +151,19 @@ TEST_F(FileHandleTest, FullDeviceReportsAtCloseWhenNoBlockWasDue) {
 // A real file system that fills up: what the file holds afterwards is exactly a first part of
 // what was handed over.
 TEST_F(FileHandleTest, FullFileSystemKeepsAFirstPartOfTheBytes) {
-  MakeHostDirectory("SMALL");
-  if (mount("disk_test", Host("SMALL").c_str(), "tmpfs", 0, "size=256k") != 0)
+  tree.MakeDirectory("SMALL");
+  if (mount("disk_test", tree.Path("SMALL").c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
-  MapDriveForTest('E', Host("SMALL").c_str());
+  MapDriveForTest('E', tree.Path("SMALL").c_str());
   FileHandle handle = 0;
   ASSERT_EQ(CreateFile(TextOf("E:\\BIG.DAT"), &handle), 0);
   const std::string bytes = Pattern(1024 * 1024);
   EXPECT_LT(WriteInPieces(handle, bytes), bytes.size());
   EXPECT_EQ(CloseFile(handle), 101);
-  std::string kept = ReadHostFile("SMALL/BIG.DAT");
+  std::string kept = tree.ReadFile("SMALL/BIG.DAT");
   EXPECT_GT(kept.size(), 0u);
   EXPECT_EQ(kept, bytes.substr(0, kept.size()));
-  EXPECT_EQ(umount(Host("SMALL").c_str()), 0);
+  EXPECT_EQ(umount(tree.Path("SMALL").c_str()), 0);
 }
 
 }  // namespace

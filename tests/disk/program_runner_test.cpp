@@ -19,9 +19,9 @@ class ProgramRunnerTest : public DiskTest {
  protected:
   void SetUp() override {
     DiskTest::SetUp();
-    setenv("DISK_TEST_OUT", Host("OUT.TXT").c_str(), 1);
-    MakeHostDirectory("TOOLS");
-    MakeHostDirectory("WORK");
+    setenv("DISK_TEST_OUT", tree.Path("OUT.TXT").c_str(), 1);
+    tree.MakeDirectory("TOOLS");
+    tree.MakeDirectory("WORK");
     WriteHostScript("TOOLS/SHOWARGS", kShowArguments);
   }
   void TearDown() override {
@@ -33,31 +33,31 @@ class ProgramRunnerTest : public DiskTest {
 TEST_F(ProgramRunnerTest, RunsInTheCurrentDirectoryWithPlainArguments) {
   ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
   RunProgram(TextOf("d:\\tools\\showargs"), TextOf("a;b   $(touch PWNED) |c > x  *"));
-  EXPECT_EQ(ReadHostFile("OUT.TXT"),
-            Host("WORK") + "\n[a;b]\n[$(touch]\n[PWNED)]\n[|c]\n[>]\n[x]\n[*]\n");
-  EXPECT_FALSE(HostExists("WORK/PWNED"));
-  EXPECT_FALSE(HostExists("WORK/x"));
+  EXPECT_EQ(tree.ReadFile("OUT.TXT"),
+            tree.Path("WORK") + "\n[a;b]\n[$(touch]\n[PWNED)]\n[|c]\n[>]\n[x]\n[*]\n");
+  EXPECT_FALSE(tree.Exists("WORK/PWNED"));
+  EXPECT_FALSE(tree.Exists("WORK/x"));
 }
 
 TEST_F(ProgramRunnerTest, EmptyCommandLineGivesNoArguments) {
   RunProgram(TextOf("TOOLS\\SHOWARGS"), TextOf(""));
-  EXPECT_EQ(ReadHostFile("OUT.TXT"), root + "\n");
+  EXPECT_EQ(tree.ReadFile("OUT.TXT"), tree.root + "\n");
 }
 
 TEST_F(ProgramRunnerTest, NoPathSearchNoDefaultExtensionNoShell) {
-  MakeHostDirectory("BIN");
+  tree.MakeDirectory("BIN");
   WriteHostScript("BIN/ONPATH", kShowArguments);
   WriteHostScript("TOOLS/PROG.EXE", kShowArguments);
   // Without its first line the kernel cannot start it; only a shell would.
-  WriteHostFile("TOOLS/NOSHEBANG", std::string(kShowArguments) + "\n");
-  ASSERT_EQ(chmod(Host("TOOLS/NOSHEBANG").c_str(), 0755), 0);
+  tree.WriteFile("TOOLS/NOSHEBANG", std::string(kShowArguments) + "\n");
+  ASSERT_EQ(chmod(tree.Path("TOOLS/NOSHEBANG").c_str(), 0755), 0);
   std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
-  setenv("PATH", (Host("BIN") + ":" + path).c_str(), 1);
+  setenv("PATH", (tree.Path("BIN") + ":" + path).c_str(), 1);
   ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
   for (const char* name : {"ONPATH", "..\\TOOLS\\PROG", "..\\TOOLS\\NOSHEBANG", "NOSUCH.EXE",
                            "Q:\\PROG.EXE", "..\\TOOLS"}) {
     RunProgram(AsText(name), TextOf("x"));
-    EXPECT_FALSE(HostExists("OUT.TXT")) << name;
+    EXPECT_FALSE(tree.Exists("OUT.TXT")) << name;
   }
   setenv("PATH", path.c_str(), 1);
 }
@@ -66,13 +66,13 @@ TEST_F(ProgramRunnerTest, ACommandInterpreterFileThatExistsIsRun) {
   WriteHostScript("COMMAND.COM", kShowArguments);
   ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
   RunProgram(TextOf("\\COMMAND.COM"), TextOf("/C MOVE A B"));
-  EXPECT_EQ(ReadHostFile("OUT.TXT"), Host("WORK") + "\n[/C]\n[MOVE]\n[A]\n[B]\n");
+  EXPECT_EQ(tree.ReadFile("OUT.TXT"), tree.Path("WORK") + "\n[/C]\n[MOVE]\n[A]\n[B]\n");
 }
 
 // The installer waits for the program, whose output goes where the installer's own does.
 TEST_F(ProgramRunnerTest, WaitsForTheProgramWhichSharesStandardOutput) {
   WriteHostScript("TOOLS/SLOW", "echo started; sleep 0.2; echo ended");
-  DialogueResult result = RunDialogue(root, {}, [] {
+  DialogueResult result = RunDialogue(tree.root, {}, [] {
     RunProgram(TextOf("TOOLS\\SLOW"), TextOf(""));
     ASSERT_EQ(write(1, "after\n", 6), 6);
   });

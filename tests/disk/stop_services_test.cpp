@@ -31,7 +31,7 @@ TEST_F(StopServicesTest, RunErrorReportAndStatus) {
   };
   for (const ReportCase& c : cases) {
     reportCase = c;
-    DialogueResult result = RunDialogue(root, {}, [] {
+    DialogueResult result = RunDialogue(tree.root, {}, [] {
       StopWithRunError(reportCase.code, reportCase.sourceFile, reportCase.line);
     });
     EXPECT_EQ(result.standardOutput, c.report);
@@ -41,7 +41,7 @@ TEST_F(StopServicesTest, RunErrorReportAndStatus) {
 
 // Bytes handed over but still gathered in the layer reach the file at either kind of end.
 TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
-  DialogueResult stopped = RunDialogue(root, {}, [] {
+  DialogueResult stopped = RunDialogue(tree.root, {}, [] {
     FileHandle handle = 0;
     Check(CreateFile(TextOf("STOPPED.TMP"), &handle), 1);
     uint16_t taken = 0;
@@ -49,9 +49,9 @@ TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
     StopWithRunError(104, 1, 2);
   });
   EXPECT_EQ(stopped.exitStatus, 104);
-  EXPECT_EQ(ReadHostFile("STOPPED.TMP"), "first block");
+  EXPECT_EQ(tree.ReadFile("STOPPED.TMP"), "first block");
 
-  DialogueResult ended = RunDialogue(root, {}, [] {
+  DialogueResult ended = RunDialogue(tree.root, {}, [] {
     FileHandle handle = 0;
     Check(CreateFile(TextOf("ENDED.TMP"), &handle), 1);
     uint16_t taken = 0;
@@ -60,18 +60,18 @@ TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
   });
   EXPECT_EQ(ended.exitStatus, 7);
   EXPECT_EQ(ended.standardOutput, "");
-  EXPECT_EQ(ReadHostFile("ENDED.TMP"), "kept");
+  EXPECT_EQ(tree.ReadFile("ENDED.TMP"), "kept");
 }
 
 TEST_F(StopServicesTest, TerminationSignalsEndWith255) {
-  DialogueResult terminated = RunDialogue(root, {}, [] {
+  DialogueResult terminated = RunDialogue(tree.root, {}, [] {
     TakeOverErrorHandling();
     raise(SIGTERM);
     EndProgram(0);
   });
   EXPECT_EQ(terminated.endingSignal, 0);
   EXPECT_EQ(terminated.exitStatus, 255);
-  DialogueResult hungUp = RunDialogue(root, {}, [] {
+  DialogueResult hungUp = RunDialogue(tree.root, {}, [] {
     TakeOverErrorHandling();
     raise(SIGHUP);
     EndProgram(0);
@@ -83,7 +83,7 @@ TEST_F(StopServicesTest, TerminationSignalsEndWith255) {
 
 // An interruption only raises the break flag; the next console write acts on it.
 TEST_F(StopServicesTest, InterruptBecomesCtrlBreak) {
-  DialogueResult result = RunDialogue(root, {}, [] {
+  DialogueResult result = RunDialogue(tree.root, {}, [] {
     ClearScreen();
     TakeOverErrorHandling();
     raise(SIGINT);
