@@ -6,19 +6,24 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCtrlZ = 26;
 
-// Makes the next byte of the text available, fetching a block when the last one is used up.
-// `present` is false at the end of the text: no more bytes, or a Ctrl-Z next.
-DosCode PeekByte(TextFile& file, bool& present) {
-  if (file.position == file.count && !file.fileEnded) {
-    uint16_t got = 0;
-    DosCode code = ReadFile(file.handle, file.buffer, kTextBufferSize, &got);
-    if (code != 0) return code;
-    file.position = 0;
-    file.count = static_cast<uint8_t>(got);
-    file.fileEnded = got == 0;
-  }
-  present = file.position < file.count && file.buffer[file.position] != kCtrlZ;
+// Fetches the next block, the last one being used up, unless the file has ended.
+DosCode Refill(TextFile& file) {
+  if (file.fileEnded) return 0;
+  uint16_t got = 0;
+  DosCode code = ReadFile(file.handle, file.buffer, kTextBufferSize, &got);
+  if (code != 0) return code;
+  file.position = 0;
+  file.count = static_cast<uint8_t>(got);
+  file.fileEnded = got == 0;
   return 0;
+}
+
+// Makes the next byte of the text available; `present` is false at the end of the text: no
+// more bytes, or a Ctrl-Z next. Inline, as it runs a few times per line.
+inline DosCode PeekByte(TextFile& file, bool& present) {
+  DosCode code = file.position == file.count ? Refill(file) : 0;
+  present = file.position < file.count && file.buffer[file.position] != kCtrlZ;
+  return code;
 }
 
 DosCode NextIs(TextFile& file, uint8_t byte, bool& is) {
@@ -65,31 +70,40 @@ DosCode PutByte(TextFile& file, uint8_t byte) {
   return file.count == kTextBufferSize ? HandOver(file) : 0;
 }
 
-// Passes over eight bytes at a time while none of them is below 32, as CR and Ctrl-Z are; most
-// of a list is plain text, so the byte-wise search then starts close to the line's end.
-uint8_t SkipPrintable(const uint8_t* bytes, uint8_t at, uint8_t limit) {
-  constexpr uint64_t kBlanks = 0x2020202020202020;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  while (limit - at >= 8) {
-    uint64_t word;
-    __builtin_memcpy(&word, bytes + at, 8);
-    if (((word - kBlanks) & ~word & kHighBits) != 0) break;
-    at = static_cast<uint8_t>(at + 8);
-  }
-  return at;
-}
-
 // Copies line characters out of the block fetched, up to a CR, a Ctrl-Z, the block's end or
-// `capacity`: the run is found first, then copied in one piece. Gives the new length.
+// `capacity`. Plain text moves a machine word at a time and each word is stored whole, so bytes
+// behind the run may change, never beyond `capacity`. Gives the new length.
 uint16_t TakeRun(TextFile& file, char* into, uint16_t length, uint16_t capacity) {
-  const uint8_t start = file.position;
+  using Word = unsigned long;  // 64 bits here, 32 on DOS
+  constexpr uint16_t kWordSize = sizeof(Word);
+  constexpr Word kOnes = ~Word{0} / 255;
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's first byte is its lowest");
+  const uint8_t* from = file.buffer + file.position;
+  char* to = into + length;
+  const uint16_t available = file.count - file.position;
   const uint16_t room = capacity - length;
-  const uint8_t limit = file.count - start < room ? file.count : static_cast<uint8_t>(start + room);
-  uint8_t end = SkipPrintable(file.buffer, start, limit);
-  while (end < limit && file.buffer[end] != kCarriageReturn && file.buffer[end] != kCtrlZ) ++end;
-  __builtin_memcpy(into + length, file.buffer + start, end - start);
-  file.position = end;
-  return static_cast<uint16_t>(length + (end - start));
+  const uint16_t limit = available < room ? available : room;
+  uint16_t done = 0;
+  for (;;) {
+    while (limit - done >= kWordSize) {
+      Word word;
+      __builtin_memcpy(&word, from + done, kWordSize);
+      __builtin_memcpy(to + done, &word, kWordSize);
+      // The lowest flag marks the first byte below 32 (as CR and Ctrl-Z are) exactly; flags
+      // above it may be false.
+      const Word below = (word - kOnes * 32) & ~word & (kOnes * 128);
+      if (below != 0) {
+        done = static_cast<uint16_t>(done + __builtin_ctzl(below) / 8);
+        break;
+      }
+      done = static_cast<uint16_t>(done + kWordSize);
+    }
+    if (done == limit || from[done] == kCarriageReturn || from[done] == kCtrlZ) break;
+    to[done] = static_cast<char>(from[done]);
+    ++done;
+  }
+  file.position = static_cast<uint8_t>(file.position + done);
+  return static_cast<uint16_t>(length + done);
 }
 
 // Copies what fits of `text` from `done` on into the buffer; gives how far the text is done.
