@@ -1,7 +1,41 @@
-// The one int 21h call of the DOS backend, kept out of line so each caller only fills a block
-// of registers.   bool CallDos(DosRegisters* r)  -- r in EAX (regparm 3)
+// The int 21h calls of the DOS backend, kept out of line so each caller only hands over values.
         .code16
-        .text
+
+// DosReply DosCall(uint16_t ax, uint16_t dx, uint16_t cx, uint16_t bx)
+//   AX, DX and CX in EAX, EDX and ECX (regparm 3); the fourth on the stack, popped here. It goes
+//   in BX and in DI as well: the handle calls take it in BX, the rename its new name in ES:DI.
+// Gives AX in the low half of EAX and the code of the call in the high half: 0, DOS's error
+// number, or 150 + the device error number when the device-error handler answered "fail" (83).
+        .section .text.DosCall, "ax"
+        .globl  DosCall
+DosCall:
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        pushl   %ebp
+        movw    20(%esp), %bx           // 16 bytes saved, 4 of return address
+        movw    %bx, %di
+        int     $0x21
+        movw    $0, %dx
+        jnc     reply
+        movw    %ax, %dx
+        cmpw    $83, %ax
+        jne     reply
+        movb    LastDeviceError, %dl
+        addw    $150, %dx
+reply:
+        shll    $16, %edx
+        movw    %ax, %dx
+        movl    %edx, %eax
+        popl    %ebp
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        retl    $4
+
+// bool CallDos(DosRegisters* r)  -- r in EAX (regparm 3): every register in and out of a block,
+// for the DOS test programs' calls; true when DOS reports failure (carry set).
+        .section .text.CallDos, "ax"
         .globl  CallDos
 CallDos:
         pushl   %ebx

@@ -1,16 +1,29 @@
-// The one way the DOS backend calls DOS (int 21h). In the tiny model DS = ES = SS = CS, so a
+// The ways the DOS backend calls DOS (int 21h). In the tiny model DS = ES = SS = CS, so a
 // pointer's 16-bit offset is all DOS needs.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/disk_services.h"
+
+// What one call gives back: AX, and 0 on success, else DOS's error number, or 150 + the device
+// error number when the device-error handler answered "fail". Returned in EAX.
+struct DosReply {
+  uint16_t ax;
+  DosCode code;
+};
+
+// Calls int 21h with these registers; `bx` goes in DI as well (the second name of a rename).
+extern "C" DosReply DosCall(uint16_t ax, uint16_t dx, uint16_t cx, uint16_t bx);
 
 // Registers handed to DOS and read back from it.
 struct DosRegisters {
   uint16_t ax, bx, cx, dx, si, di;
 };
 
-// Calls int 21h; true when DOS reports failure (carry set), with its error number in ax.
-extern "C" __attribute__((regparm(3))) bool CallDos(DosRegisters* r);
+// Calls int 21h with every register from the block and back, for calls that need more than
+// DosCall gives; true when DOS reports failure (carry set), with its error number in ax.
+extern "C" bool CallDos(DosRegisters* r);
 
 // The offset of an object in the program's one segment.
 inline uint16_t OffsetOf(const void* p) {

@@ -1,18 +1,16 @@
 #include "platform/dos/error_handling.h"
 
+#include "platform/dos/dos_call.h"
 #include "platform/dos/start_up.h"
 
 extern "C" void DeviceErrorHandler();
 extern "C" void BreakHandler();
-extern "C" uint8_t LastDeviceError;
 
 namespace {
 
 constexpr uint8_t kBiosBreakVector = 0x1B;
 constexpr uint8_t kDosBreakVector = 0x23;
 constexpr uint8_t kDeviceErrorVector = 0x24;
-constexpr uint16_t kFailedThroughDeviceErrorHandler = 83;
-constexpr DosCode kFirstDeviceErrorCode = 150;
 
 // A far pointer to an interrupt handler, as the vector table holds it.
 struct Vector {
@@ -66,10 +64,4 @@ void HandBackErrorHandling() {
   SetVector(kDosBreakVector, Original.dosBreak);
   SetVector(kDeviceErrorVector, Original.deviceError);
   Original.taken = false;
-}
-
-DosCode ResultOf(bool failed, const DosRegisters& r) {
-  if (!failed) return 0;
-  if (r.ax == kFailedThroughDeviceErrorHandler) return kFirstDeviceErrorCode + LastDeviceError;
-  return r.ax;
 }

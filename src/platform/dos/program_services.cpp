@@ -45,8 +45,7 @@ void RunProgram(Text path, Text commandLine) {
 
 void EndProgram(uint8_t status) {
   HandBackErrorHandling();
-  DosRegisters r{static_cast<uint16_t>(0x4C00 | status), 0, 0, 0, 0, 0};
-  CallDos(&r);
+  DosCall(static_cast<uint16_t>(0x4C00 | status), 0, 0, 0);
   __builtin_unreachable();
 }
 
@@ -56,8 +55,6 @@ void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
   char* end = PutDigits(PutText(report, "Runtime error "), code, 10, 3);
   end = PutDigits(PutText(end, " at "), sourceFile, 16, 4);
   end = PutText(PutDigits(PutText(end, ":"), line, 16, 4), ".\r\n");
-  DosRegisters r{0x4000, kStandardOutput, static_cast<uint16_t>(end - report), OffsetOf(report), 0,
-                 0};
-  CallDos(&r);
+  DosCall(0x4000, OffsetOf(report), static_cast<uint16_t>(end - report), kStandardOutput);
   EndProgram(static_cast<uint8_t>(code));
 }
