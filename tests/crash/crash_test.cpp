@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,34 +26,21 @@ std::string gCallCountFile;
 void RunJobUntilKilled() {
   SetDiskKillForTest(gKillCall);
   gJob();
-  WriteWhole(gCallCountFile, std::to_string(DiskCallsForTest()));
-}
-
-void Install() {
-  NewInstallation();
-}
-void RemoveEntry() {
-  Uninstall();
+  WriteFileBytes(gCallCountFile, std::to_string(DiskCallsForTest()));
 }
 
 struct Run {
   DialogueResult result;
-  HostFixture host;
+  TempTree host;
 };
 
 Run RunJob(void (*job)(), const std::string& list, uint32_t killCall) {
   Run run{{}, MakeHost(list)};
-  std::string start = run.host.root;
-  KeyScript keys = InstallationKeys(run.host.DosPath("LORD"));
-  if (job == RemoveEntry) {
-    std::filesystem::create_directory(run.host.Path("LORD/DUSKFANG"));
-    start = run.host.Path("LORD/DUSKFANG");
-    keys = Keys("x");
-  }
+  const JobStart start = StartOf(run.host, job == Uninstall);
   gJob = job;
   gKillCall = killCall;
   gCallCountFile = run.host.Path("calls");
-  run.result = RunDialogue(start, keys, RunJobUntilKilled);
+  run.result = RunDialogue(start.directory, start.keys, RunJobUntilKilled);
   return run;
 }
 
@@ -74,9 +60,8 @@ struct Tally {
 void KillAtManyPoints(void (*job)(), const char* name, const std::string& list, Tally& tally) {
   Run clean = RunJob(job, list, 0);
   ASSERT_EQ(clean.result.exitStatus, 0) << name;
-  const std::string after = ReadWhole(clean.host.Path("LORD/3RDPARTY.DAT"));
-  const uint32_t lastCall = std::stoul(ReadWhole(clean.host.Path("calls")));
-  RemoveHost(clean.host);
+  const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
+  const uint32_t lastCall = std::stoul(clean.host.ReadFile("calls"));
   ASSERT_GT(lastCall, 2 * kListSize / 128) << name << ": the rewrite was not counted";
   for (uint32_t call : KillPoints(lastCall)) {
     Run run = RunJob(job, list, call);
@@ -85,15 +70,14 @@ void KillAtManyPoints(void (*job)(), const char* name, const std::string& list, 
     const std::string loss = ListLoss(run.host, list, after);
     if (!loss.empty()) ++tally.losses;
     EXPECT_EQ(loss, "") << name << ", killed at call " << call << " of " << lastCall;
-    RemoveHost(run.host);
   }
 }
 
 TEST(CrashTest, AKillAnywhereInTheRewriteLeavesTheListRecoverable) {
   const std::string list = GeneratedList(kListSize);
   Tally tally;
-  KillAtManyPoints(Install, "new installation", list, tally);
-  KillAtManyPoints(RemoveEntry, "uninstall", list, tally);
+  KillAtManyPoints(NewInstallation, "new installation", list, tally);
+  KillAtManyPoints(Uninstall, "uninstall", list, tally);
   std::printf("crash points tried: %d, points that lost anything: %d\n", tally.points,
               tally.losses);
   EXPECT_GE(tally.points, 200);

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
 #include "platform/posix/test_hooks.h"
+#include "support/run_error_report.h"
 
 namespace {
 
@@ -26,14 +26,7 @@ std::string gCallCountFile;
 void RunJobUnderFault() {
   SetDiskFaultForTest(gFaultCall, gFaultCode);
   gJob();
-  WriteWhole(gCallCountFile, std::to_string(DiskCallsForTest()));
-}
-
-void Install() {
-  NewInstallation();
-}
-void RemoveEntry() {
-  Uninstall();
+  WriteFileBytes(gCallCountFile, std::to_string(DiskCallsForTest()));
 }
 
 struct Job {
@@ -42,31 +35,25 @@ struct Job {
   bool fromModuleDirectory;  // the uninstall starts in LORD/DUSKFANG, the installation above
 };
 
-const Job kInstallation = {"new installation", Install, false};
-const Job kUninstall = {"uninstall", RemoveEntry, true};
+const Job kInstallation = {"new installation", NewInstallation, false};
+const Job kUninstall = {"uninstall", Uninstall, true};
 
 struct Outcome {
   DialogueResult result;
-  HostFixture host;
+  TempTree host;
   uint32_t calls;  // the calls the switch counted in a run that went to its end
 };
 
 Outcome RunJob(const Job& job, const std::string& list, uint32_t faultCall, DosCode code) {
   Outcome outcome{{}, MakeHost(list), 0};
-  const HostFixture& host = outcome.host;
-  std::string start = host.root;
-  KeyScript keys = InstallationKeys(host.DosPath("LORD"));
-  if (job.fromModuleDirectory) {
-    std::filesystem::create_directory(host.Path("LORD/DUSKFANG"));
-    start = host.Path("LORD/DUSKFANG");
-    keys = Keys("x");
-  }
+  const TempTree& host = outcome.host;
+  const JobStart start = StartOf(host, job.fromModuleDirectory);
   gJob = job.run;
   gFaultCall = faultCall;
   gFaultCode = code;
   gCallCountFile = host.Path("calls");
-  outcome.result = RunDialogue(start, keys, RunJobUnderFault);
-  if (Exists(gCallCountFile)) outcome.calls = std::stoul(ReadWhole(gCallCountFile));
+  outcome.result = RunDialogue(start.directory, start.keys, RunJobUnderFault);
+  if (host.Exists("calls")) outcome.calls = std::stoul(host.ReadFile("calls"));
   return outcome;
 }
 
@@ -81,12 +68,12 @@ bool ScreenShows(const TextScreen& screen, const std::string& line) {
 std::string WrongEnding(const Job& job, uint32_t call, int code, const Outcome& outcome) {
   const DialogueResult& result = outcome.result;
   const char* deadEnd = nullptr;
-  if (job.run == Install && code != kDiskFull && call == 1) deadEnd = "INVALID DIRECTORY";
-  if (job.run == Install && code != kDiskFull && call == 2) deadEnd = "HALTING....";
+  if (job.run == NewInstallation && code != kDiskFull && call == 1) deadEnd = "INVALID DIRECTORY";
+  if (job.run == NewInstallation && code != kDiskFull && call == 2) deadEnd = "HALTING....";
   if (deadEnd != nullptr) {
     if (result.exitStatus != 0 || !result.standardOutput.empty()) return "no clean dead end";
     if (!ScreenShows(result.screen, deadEnd)) return std::string("no ") + deadEnd;
-    if (Exists(outcome.host.Path("LORD/DUSKFANG"))) return "module directory created";
+    if (outcome.host.Exists("LORD/DUSKFANG")) return "module directory created";
     return "";
   }
   if (result.exitStatus != code) return "exit status " + std::to_string(result.exitStatus);
@@ -96,10 +83,10 @@ std::string WrongEnding(const Job& job, uint32_t call, int code, const Outcome& 
 }
 
 // The delivered files are somewhere in the host or the module directory.
-std::string DeliveredLoss(const HostFixture& host) {
+std::string DeliveredLoss(const TempTree& host) {
   for (const char* file : {"DUSKINST.EXE", "DUSKZIP.EXE"})
-    if (!Exists(host.Path(std::string("LORD/") + file)) &&
-        !Exists(host.Path(std::string("LORD/DUSKFANG/") + file)))
+    if (!host.Exists(std::string("LORD/") + file) &&
+        !host.Exists(std::string("LORD/DUSKFANG/") + file))
       return std::string(file) + " lost";
   return "";
 }
@@ -113,12 +100,10 @@ struct Tally {
 void FailEveryCall(const Job& job, const std::string& list, Tally& tally) {
   Outcome clean = RunJob(job, list, 0, 0);
   ASSERT_EQ(clean.result.exitStatus, 0) << job.name;
-  const std::string after = ReadWhole(clean.host.Path("LORD/3RDPARTY.DAT"));
-  RemoveHost(clean.host);
+  const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
   for (int code : kCodes) {
     Outcome counted = RunJob(job, list, 0, static_cast<DosCode>(code));
     const uint32_t last = counted.calls;
-    RemoveHost(counted.host);
     ASSERT_GT(last, 2u) << job.name << " code " << code;
     for (uint32_t call = 1; call <= last; ++call) {
       Outcome run = RunJob(job, list, call, static_cast<DosCode>(code));
@@ -130,13 +115,11 @@ void FailEveryCall(const Job& job, const std::string& list, Tally& tally) {
       if (!loss.empty()) ++tally.losses;
       EXPECT_EQ(ending, "") << job.name << ", call " << call << " fails with " << code;
       EXPECT_EQ(loss, "") << job.name << ", call " << call << " fails with " << code;
-      RemoveHost(run.host);
     }
     // One call beyond the last fails nothing: the count covered the whole job.
     Outcome beyond = RunJob(job, list, last + 1, static_cast<DosCode>(code));
     EXPECT_EQ(beyond.result.exitStatus, 0) << job.name << " code " << code;
-    EXPECT_EQ(ReadWhole(beyond.host.Path("LORD/3RDPARTY.DAT")), after) << job.name;
-    RemoveHost(beyond.host);
+    EXPECT_EQ(beyond.host.ReadFile("LORD/3RDPARTY.DAT"), after) << job.name;
   }
 }
 

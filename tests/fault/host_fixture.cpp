@@ -1,13 +1,6 @@
 #include "host_fixture.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include "support/installation.h"
 
 std::string GeneratedList(size_t size) {
   std::string list;
@@ -31,68 +24,28 @@ std::string GeneratedList(size_t size) {
   return list;
 }
 
-std::string HostFixture::DosPath(const std::string& relative) const {
-  std::string path = "C:" + Path(relative);
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-HostFixture MakeHost(const std::string& list) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "duskfault.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  HostFixture host{pattern};
-  std::filesystem::create_directory(host.Path("LORD"));
-  WriteWhole(host.Path("LORD/3RDPARTY.DAT"), list);
-  WriteWhole(host.Path("LORD/DUSKINST.EXE"), "the installer");
-  WriteWhole(host.Path("LORD/DUSKZIP.EXE"), "the archive");
+TempTree MakeHost(const std::string& list) {
+  TempTree host;
+  host.MakeDirectory("LORD");
+  host.WriteFile("LORD/3RDPARTY.DAT", list);
+  host.WriteFile("LORD/DUSKINST.EXE", "the installer");
+  host.WriteFile("LORD/DUSKZIP.EXE", "the archive");
   return host;
 }
 
-void RemoveHost(const HostFixture& host) {
-  std::error_code ignored;
-  std::filesystem::permissions(host.Path("LORD/3RDPARTY.DAT"), std::filesystem::perms::owner_all,
-                               ignored);
-  std::filesystem::remove_all(host.root, ignored);
+JobStart StartOf(const TempTree& host, bool fromModuleDirectory) {
+  if (!fromModuleDirectory) return {host.root, InstallationKeys(host.DosPath("LORD"))};
+  host.MakeDirectory("LORD/DUSKFANG");
+  return {host.Path("LORD/DUSKFANG"), Keys("x")};
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool Exists(const std::string& path) {
-  return access(path.c_str(), F_OK) == 0;
-}
-
-KeyScript InstallationKeys(const std::string& hostAnswer) {
-  return Keys(hostAnswer + "\rJo Bloggs\rThe Board\rAnn Other\rxy");
-}
-
-std::string ListLoss(const HostFixture& host, const std::string& before, const std::string& after) {
-  const std::string list = host.Path("LORD/3RDPARTY.DAT");
-  const std::string temporary = host.Path("LORD/3RDPARTY.TMP");
-  if (Exists(list)) {
-    const std::string held = ReadWhole(list);
+std::string ListLoss(const TempTree& host, const std::string& before, const std::string& after) {
+  if (host.Exists("LORD/3RDPARTY.DAT")) {
+    const std::string held = host.ReadFile("LORD/3RDPARTY.DAT");
     return held == before || held == after ? "" : "3RDPARTY.DAT damaged";
   }
-  if (!Exists(temporary)) return "both lists gone";
-  return ReadWhole(temporary) == after ? "" : "3RDPARTY.DAT deleted, 3RDPARTY.TMP incomplete";
-}
-
-bool IsRunErrorReport(const std::string& output, int code) {
-  char digits[4];
-  std::snprintf(digits, sizeof digits, "%03d", code);
-  const std::regex report(std::string("Runtime error ") + digits +
-                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  return std::regex_match(output, report);
+  if (!host.Exists("LORD/3RDPARTY.TMP")) return "both lists gone";
+  return host.ReadFile("LORD/3RDPARTY.TMP") == after
+             ? ""
+             : "3RDPARTY.DAT deleted, 3RDPARTY.TMP incomplete";
 }

@@ -1,41 +1,33 @@
 // Faults of the real file system, without the switch: a full disk, a read-only list and a
 // directory in the way of the temporary list.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
+#include "support/run_error_report.h"
 
 namespace {
 
-void Install() {
-  NewInstallation();
-}
-void RemoveEntry() {
-  Uninstall();
-}
-
 struct RealFault {
   const char* what;
-  void (*prepare)(const HostFixture& host);
+  void (*prepare)(const TempTree& host);
   int code;
 };
 
-void TemporaryOnFullDevice(const HostFixture& host) {
+void TemporaryOnFullDevice(const TempTree& host) {
   ASSERT_EQ(symlink("/dev/full", host.Path("LORD/3RDPARTY.TMP").c_str()), 0);
 }
 
-void ReadOnlyList(const HostFixture& host) {
-  ASSERT_EQ(chmod(host.Path("LORD/3RDPARTY.DAT").c_str(), 0444), 0);
+void ReadOnlyList(const TempTree& host) {
+  host.SetReadOnly("LORD/3RDPARTY.DAT");
 }
 
-void DirectoryAsTemporary(const HostFixture& host) {
-  std::filesystem::create_directory(host.Path("LORD/3RDPARTY.TMP"));
+void DirectoryAsTemporary(const TempTree& host) {
+  host.MakeDirectory("LORD/3RDPARTY.TMP");
 }
 
 const RealFault kFaults[] = {
@@ -45,25 +37,19 @@ const RealFault kFaults[] = {
 };
 
 TEST(RealFaultTest, EachJobStopsWithTheFaultsCodeAndKeepsTheList) {
-  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const std::string list = GeneratedList(70 * 1024);  // more than one block of the layer
   for (const RealFault& fault : kFaults) {
     for (bool installing : {true, false}) {
       SCOPED_TRACE(std::string(fault.what) + (installing ? ", installing" : ", uninstalling"));
-      HostFixture host = MakeHost(list);
+      const TempTree host = MakeHost(list);
       fault.prepare(host);
-      std::string start = host.root;
-      KeyScript keys = InstallationKeys(host.DosPath("LORD"));
-      if (!installing) {
-        std::filesystem::create_directory(host.Path("LORD/DUSKFANG"));
-        start = host.Path("LORD/DUSKFANG");
-        keys = Keys("x");
-      }
-      DialogueResult result = RunDialogue(start, keys, installing ? Install : RemoveEntry);
+      const JobStart start = StartOf(host, !installing);
+      DialogueResult result =
+          RunDialogue(start.directory, start.keys, installing ? NewInstallation : Uninstall);
       EXPECT_EQ(result.exitStatus, fault.code);
       EXPECT_TRUE(IsRunErrorReport(result.standardOutput, fault.code)) << result.standardOutput;
-      EXPECT_EQ(ReadWhole(host.Path("LORD/3RDPARTY.DAT")), list);
-      RemoveHost(host);
+      EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.DAT"), list);
     }
   }
 }
