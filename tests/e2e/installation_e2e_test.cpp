@@ -1,13 +1,13 @@
 // Whole installations and an uninstall, typed on a real terminal into a temporary host tree.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
+#include "support/run_error_report.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ void ExpectFileIs(const std::string& path, const std::string& fixture) {
 const Answers kFirstAnswers{"Ada Quill", "The Lantern Board", "Bo Rook"};
 
 TEST(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
-  HostTree tree;
+  TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
   const std::string module = host + "/DUSKFANG";
   Terminal terminal;
@@ -149,7 +149,7 @@ TEST(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
 }
 
 TEST(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAddsASecondEntry) {
-  HostTree tree;
+  TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
   const std::string module = host + "/DUSKFANG";
   Terminal terminal;
@@ -180,7 +180,7 @@ TEST(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAddsAS
 
 // Typed in UTF-8, shown as typed, stored as the PC code page bytes (é 82h, ú A3h, ñ A4h).
 TEST(InstallationOnTerminal, AccentedAnswerIsShownAsTypedAndStoredInThePcCodePage) {
-  HostTree tree;
+  TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
   Terminal terminal;
   StartInstaller(terminal, host);
@@ -201,7 +201,7 @@ TEST(InstallationOnTerminal, AccentedAnswerIsShownAsTypedAndStoredInThePcCodePag
 }
 
 TEST(InstallationOnTerminal, InvalidDirectoryEndsInGreenWithNothingCreated) {
-  HostTree tree;
+  TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
   const std::set<std::string> before = NamesIn(host);
   Terminal terminal;
@@ -223,7 +223,7 @@ TEST(InstallationOnTerminal, InvalidDirectoryEndsInGreenWithNothingCreated) {
 }
 
 TEST(InstallationOnTerminal, MissingHostListStopsWithARunErrorAfterTheConfiguration) {
-  HostTree tree;
+  TempTree tree;
   const std::string host = MakeHostDirectory(tree, false);
   const std::string module = host + "/DUSKFANG";
   Terminal terminal;
@@ -235,9 +235,7 @@ TEST(InstallationOnTerminal, MissingHostListStopsWithARunErrorAfterTheConfigurat
   Type(terminal, " ");
   ASSERT_TRUE(WaitForEnd(terminal));
   EXPECT_EQ(terminal.exitStatus, 2);
-  EXPECT_TRUE(std::regex_match(terminal.standardOutput,
-                               std::regex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << terminal.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 2)) << terminal.standardOutput;
   EXPECT_EQ(RowWith(terminal, "Runtime error"), 0) << "the report belongs on standard output";
   ExpectFileIs(module + "/DUSKFANG.CFG", "after_install/DUSKFANG.CFG");
   EXPECT_EQ(NamesIn(host), (std::set<std::string>{"DUSKFANG"}));

@@ -5,21 +5,20 @@
 
 #include <string>
 
-#include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
 #include "e2e/terminal_keys.h"
+#include "support/temp_tree.h"
 
 namespace {
 
 // The program, started in an empty directory of its own; the terminal goes first.
 struct MenuRun {
-  HostTree tree;
+  TempTree tree;
   Terminal terminal;
 };
 
 void StartAtMenu(MenuRun& run) {
-  ASSERT_FALSE(run.tree.root.empty());
   StartInstaller(run.terminal, run.tree.root);
   ASSERT_TRUE(MenuDrawn(run.terminal, 1)) << RowText(run.terminal, 1);
 }
@@ -156,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(TermAndHangUp, EndingSignal, testing::Values(SIGTERM, S
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(MenuOnTerminal, WithoutATerminalOneLineOnStandardErrorAndStatus1) {
-  HostTree tree;
+  TempTree tree;
   DetachedRun run = RunWithoutTerminal(tree.root);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.standardOutput, "");

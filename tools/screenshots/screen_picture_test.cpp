@@ -63,7 +63,7 @@ class MenuPicture : public testing::Test {
     path = tree.root + "/menu.png";
     ASSERT_TRUE(WriteScreenPicture(terminal, path));
   }
-  HostTree tree;
+  TempTree tree;
   Terminal terminal;
   std::string path;
 };

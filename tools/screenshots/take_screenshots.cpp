@@ -47,8 +47,7 @@ bool RunInstallation(Terminal& terminal) {
 }
 
 bool TakeScreenshots(const std::string& directory) {
-  HostTree tree;
-  if (tree.root.empty()) return Fail("cannot make a temporary directory");
+  TempTree tree;
   MakeHostDirectory(tree, true);
   Terminal terminal;
   StartInstaller(terminal, tree.root);
