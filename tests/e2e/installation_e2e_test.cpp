@@ -93,13 +93,28 @@ void ExpectFileIs(const std::string& path, const std::string& fixture) {
 
 const Answers kFirstAnswers{"Ada Quill", "The Lantern Board", "Bo Rook"};
 
-TEST(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
+// A host tree and the installer on a terminal of its own; the terminal goes first.
+struct InstallationOnTerminal : testing::Test {
+  // Makes tree/LORD from the fixtures and starts the installer there, up to its menu.
+  void StartInHost(bool withHostList) {
+    host = MakeHostDirectory(tree, withHostList);
+    module = host + "/DUSKFANG";
+    StartAtMenu(host);
+  }
+
+  void StartAtMenu(const std::string& directory) {
+    StartInstaller(terminal, directory);
+    ASSERT_TRUE(MenuDrawn(terminal, 1));
+  }
+
   TempTree tree;
-  const std::string host = MakeHostDirectory(tree, true);
-  const std::string module = host + "/DUSKFANG";
   Terminal terminal;
-  StartInstaller(terminal, host);
-  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  std::string host;
+  std::string module;
+};
+
+TEST_F(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
+  ASSERT_NO_FATAL_FAILURE(StartInHost(true));
   const std::string answer = DosPathOf(host);
   StartInstallation(terminal, answer);
   ASSERT_TRUE(Prompted(terminal, kSysOpQuestion));
@@ -148,13 +163,8 @@ TEST(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
   ExpectTerminalHandedBack(terminal);
 }
 
-TEST(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAddsASecondEntry) {
-  TempTree tree;
-  const std::string host = MakeHostDirectory(tree, true);
-  const std::string module = host + "/DUSKFANG";
-  Terminal terminal;
-  StartInstaller(terminal, host);
-  ASSERT_TRUE(MenuDrawn(terminal, 1));
+TEST_F(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAddsASecondEntry) {
+  ASSERT_NO_FATAL_FAILURE(StartInHost(true));
   const std::string answer = DosPathOf(host);
   StartInstallation(terminal, answer);
   AnswerQuestions(terminal, kFirstAnswers);
@@ -179,12 +189,8 @@ TEST(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAddsAS
 }
 
 // Typed in UTF-8, shown as typed, stored as the PC code page bytes (é 82h, ú A3h, ñ A4h).
-TEST(InstallationOnTerminal, AccentedAnswerIsShownAsTypedAndStoredInThePcCodePage) {
-  TempTree tree;
-  const std::string host = MakeHostDirectory(tree, true);
-  Terminal terminal;
-  StartInstaller(terminal, host);
-  ASSERT_TRUE(MenuDrawn(terminal, 1));
+TEST_F(InstallationOnTerminal, AccentedAnswerIsShownAsTypedAndStoredInThePcCodePage) {
+  ASSERT_NO_FATAL_FAILURE(StartInHost(true));
   StartInstallation(terminal, DosPathOf(host));
   AnswerQuestions(terminal, Answers{"Jos\u00e9 N\u00fa\u00f1ez", "Board", ""});
   ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
@@ -200,13 +206,10 @@ TEST(InstallationOnTerminal, AccentedAnswerIsShownAsTypedAndStoredInThePcCodePag
   EXPECT_EQ(terminal.exitStatus, 0);
 }
 
-TEST(InstallationOnTerminal, InvalidDirectoryEndsInGreenWithNothingCreated) {
-  TempTree tree;
-  const std::string host = MakeHostDirectory(tree, true);
+TEST_F(InstallationOnTerminal, InvalidDirectoryEndsInGreenWithNothingCreated) {
+  host = MakeHostDirectory(tree, true);
   const std::set<std::string> before = NamesIn(host);
-  Terminal terminal;
-  StartInstaller(terminal, tree.root);
-  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  ASSERT_NO_FATAL_FAILURE(StartAtMenu(tree.root));
   const std::string answer = DosPathOf(tree.root + "/NOWHERE");
   StartInstallation(terminal, answer);
   ASSERT_TRUE(WaitForEnd(terminal));
@@ -222,13 +225,8 @@ TEST(InstallationOnTerminal, InvalidDirectoryEndsInGreenWithNothingCreated) {
   ExpectTerminalHandedBack(terminal);
 }
 
-TEST(InstallationOnTerminal, MissingHostListStopsWithARunErrorAfterTheConfiguration) {
-  TempTree tree;
-  const std::string host = MakeHostDirectory(tree, false);
-  const std::string module = host + "/DUSKFANG";
-  Terminal terminal;
-  StartInstaller(terminal, host);
-  ASSERT_TRUE(MenuDrawn(terminal, 1));
+TEST_F(InstallationOnTerminal, MissingHostListStopsWithARunErrorAfterTheConfiguration) {
+  ASSERT_NO_FATAL_FAILURE(StartInHost(false));
   StartInstallation(terminal, DosPathOf(host));
   AnswerQuestions(terminal, kFirstAnswers);
   ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
