@@ -33,13 +33,11 @@ DosCode NextIs(TextFile& file, uint8_t byte, bool& is) {
   return code;
 }
 
-// Passes over a line end at the current position, if there is one: CR and one LF behind it.
+// Passes over the rest of a line end whose CR is next: the CR and one LF right behind it.
 DosCode SkipLineEnd(TextFile& file) {
-  bool is = false;
-  DosCode code = NextIs(file, kCarriageReturn, is);
-  if (code != 0 || !is) return code;
   ++file.position;
-  code = NextIs(file, kLineFeed, is);
+  bool is = false;
+  DosCode code = NextIs(file, kLineFeed, is);
   if (is) ++file.position;
   return code;
 }
@@ -148,8 +146,8 @@ DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_
   length = 0;
   lineEnded = false;
   if (file.state != TextFileState::kReading) return kNotOpenForInput;
+  bool present = false;
   for (;;) {
-    bool present = false;
     DosCode code = PeekByte(file, present);
     if (code != 0) return code;
     if (!present || file.buffer[file.position] == kCarriageReturn) break;
@@ -157,7 +155,7 @@ DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_
     length = TakeRun(file, into, length, capacity);
   }
   lineEnded = true;
-  return SkipLineEnd(file);
+  return present ? SkipLineEnd(file) : 0;
 }
 
 DosCode ReadTextLineInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length) {
