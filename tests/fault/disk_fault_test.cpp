@@ -57,12 +57,6 @@ Outcome RunJob(const Job& job, const std::string& list, uint32_t faultCall, DosC
   return outcome;
 }
 
-bool ScreenShows(const TextScreen& screen, const std::string& line) {
-  for (int row = 0; row < 25; ++row)
-    if (RowText(screen, row) == line) return true;
-  return false;
-}
-
 // The outcome the documents give for a fault at this call: the dialogue's own dead ends for the
 // two calls of the host directory question it tests itself, else the run-error stop.
 std::string WrongEnding(const Job& job, uint32_t call, int code, const Outcome& outcome) {
@@ -72,7 +66,7 @@ std::string WrongEnding(const Job& job, uint32_t call, int code, const Outcome& 
   if (job.run == NewInstallation && code != kDiskFull && call == 2) deadEnd = "HALTING....";
   if (deadEnd != nullptr) {
     if (result.exitStatus != 0 || !result.standardOutput.empty()) return "no clean dead end";
-    if (!ScreenShows(result.screen, deadEnd)) return std::string("no ") + deadEnd;
+    if (Find(ScreenRows(result.screen), deadEnd) < 0) return std::string("no ") + deadEnd;
     if (outcome.host.Exists("LORD/DUSKFANG")) return "module directory created";
     return "";
   }

@@ -24,17 +24,6 @@ std::string ArchiveRecord(const TempTree& tree, const std::string& directory) {
   return tree.Exists(record) ? tree.ReadFile(record) : "";
 }
 
-std::vector<std::string> ScreenRows(const TextScreen& screen) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < kScreenRows; ++row) rows.push_back(RowText(screen, row));
-  return rows;
-}
-
-int Find(const std::vector<std::string>& rows, const std::string& text) {
-  auto found = std::find(rows.begin(), rows.end(), text);
-  return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
-}
-
 int Count(const std::vector<std::string>& rows, const std::string& text) {
   return static_cast<int>(std::count(rows.begin(), rows.end(), text));
 }

@@ -19,10 +19,7 @@ void PrepareHost(const TempTree& tree, const std::string& host);
 // one a line; "" when it never ran there.
 std::string ArchiveRecord(const TempTree& tree, const std::string& directory);
 
-// Every row of the screen, trailing blanks dropped.
-std::vector<std::string> ScreenRows(const TextScreen& screen);
-// The first row that reads `text`, or -1.
-int Find(const std::vector<std::string>& rows, const std::string& text);
+// How many rows read `text`.
 int Count(const std::vector<std::string>& rows, const std::string& text);
 // The foreground colour of one cell.
 int Colour(const TextScreen& screen, int row, int column);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/console.h"
@@ -72,6 +73,17 @@ std::string RowText(const TextScreen& shown, int row) {
   std::string text;
   for (const ScreenCell& cell : shown.cells[row]) text.push_back(static_cast<char>(cell.glyph));
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::vector<std::string> ScreenRows(const TextScreen& shown) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < kScreenRows; ++row) rows.push_back(RowText(shown, row));
+  return rows;
+}
+
+int Find(const std::vector<std::string>& rows, const std::string& text) {
+  auto found = std::find(rows.begin(), rows.end(), text);
+  return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
 
 // The console of console.h: the screen stays as found, the start colour is the one under the

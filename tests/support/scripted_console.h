@@ -45,3 +45,7 @@ void SetScreenReportDescriptor(int descriptor);
 
 // The glyphs of one row (0-based), trailing blanks dropped.
 std::string RowText(const TextScreen& screen, int row);
+// Every row of the screen, trailing blanks dropped.
+std::vector<std::string> ScreenRows(const TextScreen& screen);
+// The first row that reads `text`, or -1.
+int Find(const std::vector<std::string>& rows, const std::string& text);
