@@ -1,9 +1,7 @@
 #include "dos/dos_box.h"
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -39,8 +37,8 @@ mididevice=none
 // current drive, so the scenario puts a copy at C:\.
 std::string Autoexec(const DosTree& tree, const std::string& startDirectory, bool baseline) {
   std::ostringstream lines;
-  lines << "mount c \"" << tree.root << "/c\"\r\n"
-        << "mount d \"" << tree.root << "/d\"\r\n"
+  lines << "mount c \"" << tree.files.Path("c") << "\"\r\n"
+        << "mount d \"" << tree.files.Path("d") << "\"\r\n"
         << "c:\r\n"
         << "copy z:\\command.com c:\\ > nul\r\n"
         << "\\KEYFEED.COM \\KEYS.BIN\r\n"
@@ -80,35 +78,26 @@ void CopyTool(const DosTree& tree, const char* name) {
                 fs::copy_options::overwrite_existing);
 }
 
+// What the run left in `name` at C:\; "" for a file it never wrote.
+std::string Recorded(const DosTree& tree, const std::string& name) {
+  const std::string path = OnDriveC(tree, name);
+  return PathExists(path) ? FileBytes(path) : "";
+}
+
 }  // namespace
 
 DosTree::DosTree() {
-  char pattern[] = "/tmp/dosboxXXXXXX";
-  root = mkdtemp(pattern);
-  fs::create_directories(root + "/c");
-  fs::create_directories(root + "/d");
-}
-
-DosTree::~DosTree() {
-  fs::remove_all(root);
+  files.MakeDirectory("c");
+  files.MakeDirectory("d");
 }
 
 std::string OnDriveC(const DosTree& tree, const std::string& path) {
-  return tree.root + "/c/" + path;
+  return tree.files.Path("c/" + path);
 }
 
 void PutFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Exists(const std::string& path) {
-  return fs::exists(path);
+  WriteFileBytes(path, bytes);
 }
 
 // DOSBox's command interpreter knows COPY and DEL but no MOVE; as it runs a batch file of the
@@ -143,17 +132,17 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
   CopyTool(tree, "KEYFEED.COM");
   CopyTool(tree, "RECORD.COM");
   PutFile(OnDriveC(tree, "KEYS.BIN"), keys);
-  const std::string settings = tree.root + "/dosbox.conf";
+  const std::string settings = tree.files.Path("dosbox.conf");
   PutFile(settings, kSettings + Autoexec(tree, startDirectory, baseline));
   const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " DOSBOX
                               " -conf '" +
-                              settings + "' -exit >'" + tree.root + "/dosbox.log' 2>&1";
+                              settings + "' -exit >'" + tree.files.Path("dosbox.log") + "' 2>&1";
   DosOutcome outcome;
   if (std::system(command.c_str()) != 0) return outcome;
-  ReadResult(FileBytes(OnDriveC(tree, "RESULT.TXT")), outcome);
-  outcome.standardOutput = FileBytes(OnDriveC(tree, "OUT.TXT"));
-  outcome.screen = FileBytes(OnDriveC(tree, "SCREEN.BIN"));
-  outcome.archiveRuns = LinesOf(FileBytes(OnDriveC(tree, "ZIPLOG.TXT")));
+  ReadResult(Recorded(tree, "RESULT.TXT"), outcome);
+  outcome.standardOutput = Recorded(tree, "OUT.TXT");
+  outcome.screen = Recorded(tree, "SCREEN.BIN");
+  outcome.archiveRuns = LinesOf(Recorded(tree, "ZIPLOG.TXT"));
   return outcome;
 }
 

@@ -6,20 +6,18 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under /tmp holding c/ (drive C:) and d/ (drive D:), removed at the end.
+#include "support/temp_tree.h"
+
+// A fresh temporary tree holding c/ (drive C:) and d/ (drive D:), removed at the end.
 struct DosTree {
-  std::string root;
+  TempTree files;
   DosTree();
-  DosTree(const DosTree&) = delete;
-  DosTree& operator=(const DosTree&) = delete;
-  ~DosTree();
 };
 
 // The host path of a file or directory on drive C:, e.g. "LORD/3RDPARTY.DAT".
 std::string OnDriveC(const DosTree& tree, const std::string& path);
+// Writes the file, making the directories it needs first.
 void PutFile(const std::string& path, const std::string& bytes);
-std::string FileBytes(const std::string& path);
-bool Exists(const std::string& path);
 
 // The delivered files in a host directory on drive C: (e.g. "LORD"): DUSKINST.EXE, the stand-in
 // DUSKZIP.EXE, and MOVE.BAT, which stands in for the MOVE command that DOSBox lacks.

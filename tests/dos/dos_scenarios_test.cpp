@@ -2,9 +2,8 @@
 // files it writes are compared with the fixtures that the native end-to-end tests check too.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "dos/dos_box.h"
+#include "support/run_error_report.h"
 
 namespace {
 
@@ -101,9 +100,9 @@ TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMe
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")), Fixture("after_install/3RDPARTY.DAT"));
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
             Fixture("after_install/DUSKFANG.CFG"));
-  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/3RDPARTY.TMP")));
-  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/DUSKINST.EXE")));
-  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/DUSKZIP.EXE")));
+  EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/3RDPARTY.TMP")));
+  EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/DUSKINST.EXE")));
+  EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/DUSKZIP.EXE")));
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKINST.EXE")), FileBytes(DUSKINST_EXE));
 
   // The archive ran once directly and once from the installer, in the module directory, and
@@ -157,14 +156,12 @@ TEST(DosInstallation, MissingHostListStopsWithRunError2AfterTheConfiguration) {
   const DosOutcome run = RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" "));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(std::regex_match(run.standardOutput,
-                               std::regex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << run.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 2)) << run.standardOutput;
   EXPECT_TRUE(run.breakVectorKept);
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
             Fixture("after_install/DUSKFANG.CFG"));
-  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/3RDPARTY.DAT")));
-  EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/3RDPARTY.TMP")));
+  EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/3RDPARTY.DAT")));
+  EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/3RDPARTY.TMP")));
   EXPECT_TRUE(run.archiveRuns.empty());  // the archive is not run after the stop
 }
 
@@ -194,7 +191,7 @@ TEST(DosInstallation, InvalidDirectoryEndsWithStatusZeroAndCreatesNothing) {
     EXPECT_EQ(ScreenRow(run, row + 1), "Run Config Again...");
     EXPECT_EQ(AttributeAt(run, row, 1), kGreen);
     EXPECT_EQ(AttributeAt(run, row + 1, 1), kGreen);
-    EXPECT_FALSE(Exists(OnDriveC(tree, "LORD/DUSKFANG")));
+    EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/DUSKFANG")));
     EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")), Fixture("host/3RDPARTY.DAT"));
   }
 }
