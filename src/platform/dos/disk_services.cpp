@@ -22,10 +22,6 @@ bool SelectDrive(uint8_t drive) {
   return static_cast<uint8_t>(DosCall(0x1900, 0, 0, 0).ax) == drive;
 }
 
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 DosCode OpenWith(uint16_t function, Text name, FileHandle* handle) {
   const DosReply reply = CallWithName(function, name);
   if (reply.code == 0) *handle = reply.ax;
@@ -36,7 +32,7 @@ DosCode OpenWith(uint16_t function, Text name, FileHandle* handle) {
 DosCode Transfer(uint16_t function, FileHandle handle, const void* bytes, uint16_t count,
                  uint16_t* done) {
   const DosReply reply = DosCall(function, OffsetOf(bytes), count, handle);
-  *done = reply.code == 0 ? reply.ax : 0;
+  *done = reply.ax;
   return reply.code;
 }
 
@@ -45,8 +41,8 @@ DosCode Transfer(uint16_t function, FileHandle handle, const void* bytes, uint16
 DosCode ChangeDirectory(Text path) {
   if (path.length == 0) return 0;
   if (path.length >= 2 && path.bytes[1] == ':') {
-    if (!IsLetter(path.bytes[0]) || !SelectDrive(UpperCase(path.bytes[0]) - 'A'))
-      return kNoSuchDrive;
+    const uint8_t drive = static_cast<uint8_t>((path.bytes[0] | 0x20) - 'a');  // A or a: 0
+    if (drive >= 26 || !SelectDrive(drive)) return kNoSuchDrive;
     if (path.length == 2) return 0;
   }
   return CallWithName(0x3B00, path).code;

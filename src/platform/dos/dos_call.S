@@ -4,8 +4,9 @@
 // DosReply DosCall(uint16_t ax, uint16_t dx, uint16_t cx, uint16_t bx)
 //   AX, DX and CX in EAX, EDX and ECX (regparm 3); the fourth on the stack, popped here. It goes
 //   in BX and in DI as well: the handle calls take it in BX, the rename its new name in ES:DI.
-// Gives AX in the low half of EAX and the code of the call in the high half: 0, DOS's error
-// number, or 150 + the device error number when the device-error handler answered "fail" (83).
+// Gives AX (0 when the call failed) in the low half of EAX and the code of the call in the high
+// half: 0, DOS's error number, or 150 + the device error number when the device-error handler
+// answered "fail" (83).
         .section .text.DosCall, "ax"
         .globl  DosCall
 DosCall:
@@ -18,8 +19,8 @@ DosCall:
         int     $0x21
         movw    $0, %dx
         jnc     reply
-        movw    %ax, %dx
-        cmpw    $83, %ax
+        xchgw   %ax, %dx
+        cmpw    $83, %dx
         jne     reply
         movb    LastDeviceError, %dl
         addw    $150, %dx

@@ -6,8 +6,9 @@
 
 #include "platform/disk_services.h"
 
-// What one call gives back: AX, and 0 on success, else DOS's error number, or 150 + the device
-// error number when the device-error handler answered "fail". Returned in EAX.
+// What one call gives back: AX (0 when the call failed), and 0 on success, else DOS's error
+// number, or 150 + the device error number when the device-error handler answered "fail".
+// Returned in EAX.
 struct DosReply {
   uint16_t ax;
   DosCode code;
