@@ -22,12 +22,11 @@ void CopyLine(TextFile& list, TextFile& temporary, bool dropEntryLines) {
   bool lineEnded = false;
   Check(ReadTextPiece(list, piece, lineEnded), kSourceFile);
   if (lineEnded && dropEntryLines && IsEntryLine(TextOf(piece))) return;
-  Check(WriteTextPiece(temporary, TextOf(piece)), kSourceFile);
   while (!lineEnded) {
-    Check(ReadTextPiece(list, piece, lineEnded), kSourceFile);
     Check(WriteTextPiece(temporary, TextOf(piece)), kSourceFile);
+    Check(ReadTextPiece(list, piece, lineEnded), kSourceFile);
   }
-  Check(EndTextLine(temporary), kSourceFile);
+  Check(WriteTextLine(temporary, TextOf(piece)), kSourceFile);
 }
 
 bool AtEnd(TextFile& list) {

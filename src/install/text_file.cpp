@@ -63,11 +63,6 @@ DosCode HandOver(TextFile& file) {
   return taken < count ? kDiskFull : 0;
 }
 
-DosCode PutByte(TextFile& file, uint8_t byte) {
-  file.buffer[file.count++] = byte;
-  return file.count == kTextBufferSize ? HandOver(file) : 0;
-}
-
 // Copies line characters out of the block fetched, up to a CR, a Ctrl-Z, the block's end or
 // `capacity`. Plain text moves a machine word at a time and each word is stored whole, so bytes
 // behind the run may change, never beyond `capacity`. Gives the new length.
@@ -104,14 +99,25 @@ uint16_t TakeRun(TextFile& file, char* into, uint16_t length, uint16_t capacity)
   return static_cast<uint16_t>(length + done);
 }
 
-// Copies what fits of `text` from `done` on into the buffer; gives how far the text is done.
-uint16_t PutRun(TextFile& file, Text text, uint16_t done) {
-  const uint16_t left = text.length - done;
-  const uint16_t room = kTextBufferSize - file.count;
-  const uint16_t part = left < room ? left : room;
-  __builtin_memcpy(file.buffer + file.count, text.bytes + done, part);
-  file.count = static_cast<uint8_t>(file.count + part);
-  return static_cast<uint16_t>(done + part);
+DosCode PutByte(TextFile& file, uint8_t byte) {
+  file.buffer[file.count++] = byte;
+  return file.count == kTextBufferSize ? HandOver(file) : 0;
+}
+
+// Collects the bytes in the buffer, handing it over each time it is full.
+DosCode PutBytes(TextFile& file, const char* bytes, uint16_t length) {
+  while (length > 0) {
+    const uint16_t room = kTextBufferSize - file.count;
+    const uint16_t part = length < room ? length : room;
+    __builtin_memcpy(file.buffer + file.count, bytes, part);
+    file.count = static_cast<uint8_t>(file.count + part);
+    bytes += part;
+    length = static_cast<uint16_t>(length - part);
+    if (file.count < kTextBufferSize) continue;
+    DosCode code = HandOver(file);
+    if (code != 0) return code;
+  }
+  return 0;
 }
 
 DosCode Open(TextFile& file, DosCode code, TextFileState state) {
@@ -167,18 +173,12 @@ DosCode ReadTextLineInto(TextFile& file, char* into, uint16_t capacity, uint16_t
 
 DosCode WriteTextPiece(TextFile& file, Text text) {
   if (file.state != TextFileState::kWriting) return kNotOpenForOutput;
-  for (uint16_t done = 0; done < text.length;) {
-    done = PutRun(file, text, done);
-    if (file.count < kTextBufferSize) continue;
-    DosCode code = HandOver(file);
-    if (code != 0) return code;
-  }
-  return 0;
+  return PutBytes(file, text.bytes, text.length);
 }
 
-DosCode EndTextLine(TextFile& file) {
-  if (file.state != TextFileState::kWriting) return kNotOpenForOutput;
-  DosCode code = PutByte(file, kCarriageReturn);
+DosCode WriteTextLine(TextFile& file, Text text) {
+  DosCode code = WriteTextPiece(file, text);
+  if (code == 0) code = PutByte(file, kCarriageReturn);
   return code != 0 ? code : PutByte(file, kLineFeed);
 }
 

@@ -50,8 +50,8 @@ DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_
 // The bytes of `text`, without a line end.
 DosCode WriteTextPiece(TextFile& file, Text text);
 
-// CR LF.
-DosCode EndTextLine(TextFile& file);
+// The bytes of `text`, then CR LF.
+DosCode WriteTextLine(TextFile& file, Text text);
 
 // Hands over the bytes still collected and closes the file.
 DosCode CloseText(TextFile& file);
@@ -64,11 +64,6 @@ DosCode ReadTextLine(TextFile& file, BoundedText<Capacity>& line) {
 template <uint16_t Capacity>
 DosCode ReadTextPiece(TextFile& file, BoundedText<Capacity>& piece, bool& lineEnded) {
   return ReadTextPieceInto(file, piece.bytes, Capacity, piece.length, lineEnded);
-}
-
-inline DosCode WriteTextLine(TextFile& file, Text text) {
-  DosCode code = WriteTextPiece(file, text);
-  return code != 0 ? code : EndTextLine(file);
 }
 
 inline DosCode WriteTextLine(TextFile& file, Text first, Text second) {

@@ -146,8 +146,7 @@ TEST_F(TextFileTest, WritesTextsByteForByteWithCrLfAndNoCtrlZ) {
   EXPECT_EQ(WriteTextLine(file, AsText(""), AsText("")), 0);
   EXPECT_EQ(WriteTextLine(file, AsText(odd)), 0);
   EXPECT_EQ(WriteTextPiece(file, AsText(longText)), 0);
-  EXPECT_EQ(WriteTextPiece(file, AsText("!")), 0);
-  EXPECT_EQ(EndTextLine(file), 0);
+  EXPECT_EQ(WriteTextLine(file, AsText("!")), 0);
   EXPECT_EQ(CloseText(file), 0);
   EXPECT_EQ(tree.ReadFile("OUT.TXT"),
             "SYSOPNAME Jo Bloggs\r\n\r\n" + odd + "\r\n" + longText + "!\r\n");
@@ -198,7 +197,6 @@ TEST_F(TextFileTest, MisuseGivesTheTextFileCodes) {
   for (TextFile* file : {&closed, &reading}) {
     EXPECT_EQ(WriteTextLine(*file, AsText("x")), kNotOpenForOutput);
     EXPECT_EQ(WriteTextPiece(*file, AsText("")), kNotOpenForOutput);
-    EXPECT_EQ(EndTextLine(*file), kNotOpenForOutput);
   }
   EXPECT_EQ(CloseText(closed), kFileNotOpen);
   EXPECT_EQ(CloseText(reading), 0);
