@@ -20,15 +20,15 @@ struct CommandTail {
   char bytes[kLongestCommandTail + 1];
 };
 
-// Digits of `value` in `base`, most significant first, leading zeros kept.
-char* PutDigits(char* at, uint16_t value, uint16_t base, uint8_t digits) {
-  for (uint8_t i = digits; i-- > 0; value /= base) at[i] = "0123456789ABCDEF"[value % base];
-  return at + digits;
-}
+// The run-error report, its numbers filled in where the zeros stand.
+char report[] = "Runtime error 000 at 0000:0000.\r\n";
+constexpr uint8_t kCodeAt = 14;
+constexpr uint8_t kSourceFileAt = 21;
+constexpr uint8_t kLineAt = 26;
 
-char* PutText(char* at, const char* text) {
-  while (*text) *at++ = *text++;
-  return at;
+// Digits of `value` in `base`, most significant first, leading zeros kept.
+void PutDigits(char* at, uint16_t value, uint16_t base, uint8_t digits) {
+  for (uint8_t i = digits; i-- > 0; value /= base) at[i] = "0123456789ABCDEF"[value % base];
 }
 
 }  // namespace
@@ -51,10 +51,9 @@ void EndProgram(uint8_t status) {
 
 // Every code this system reports is below 1000, so three digits always hold it.
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
-  char report[34];
-  char* end = PutDigits(PutText(report, "Runtime error "), code, 10, 3);
-  end = PutDigits(PutText(end, " at "), sourceFile, 16, 4);
-  end = PutText(PutDigits(PutText(end, ":"), line, 16, 4), ".\r\n");
-  DosCall(0x4000, OffsetOf(report), static_cast<uint16_t>(end - report), kStandardOutput);
+  PutDigits(report + kCodeAt, code, 10, 3);
+  PutDigits(report + kSourceFileAt, sourceFile, 16, 4);
+  PutDigits(report + kLineAt, line, 16, 4);
+  DosCall(0x4000, OffsetOf(report), sizeof report - 1, kStandardOutput);
   EndProgram(static_cast<uint8_t>(code));
 }
