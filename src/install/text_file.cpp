@@ -1,5 +1,7 @@
 #include "install/text_file.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
@@ -68,17 +70,17 @@ DosCode HandOver(TextFile& file) {
 // behind the run may change, never beyond `capacity`. Gives the new length.
 uint16_t TakeRun(TextFile& file, char* into, uint16_t length, uint16_t capacity) {
   using Word = unsigned long;  // 64 bits here, 32 on DOS
-  constexpr uint16_t kWordSize = sizeof(Word);
+  constexpr size_t kWordSize = sizeof(Word);
   constexpr Word kOnes = ~Word{0} / 255;
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's first byte is its lowest");
   const uint8_t* from = file.buffer + file.position;
   char* to = into + length;
-  const uint16_t available = file.count - file.position;
-  const uint16_t room = capacity - length;
-  const uint16_t limit = available < room ? available : room;
-  uint16_t done = 0;
+  const size_t available = file.count - file.position;
+  const size_t room = capacity - length;
+  const size_t limit = available < room ? available : room;
+  size_t done = 0;
   for (;;) {
-    while (limit - done >= kWordSize) {
+    while (done + kWordSize <= limit) {
       Word word;
       __builtin_memcpy(&word, from + done, kWordSize);
       __builtin_memcpy(to + done, &word, kWordSize);
@@ -86,10 +88,10 @@ uint16_t TakeRun(TextFile& file, char* into, uint16_t length, uint16_t capacity)
       // above it may be false.
       const Word below = (word - kOnes * 32) & ~word & (kOnes * 128);
       if (below != 0) {
-        done = static_cast<uint16_t>(done + __builtin_ctzl(below) / 8);
+        done += __builtin_ctzl(below) / 8;
         break;
       }
-      done = static_cast<uint16_t>(done + kWordSize);
+      done += kWordSize;
     }
     if (done == limit || from[done] == kCarriageReturn || from[done] == kCtrlZ) break;
     to[done] = static_cast<char>(from[done]);
