@@ -13,7 +13,8 @@ DeviceErrorHandler:
         iret
 
 // Ctrl-C noticed by DOS, or Ctrl-Break seen by the BIOS: only raise the break flag, then go on
-// where the program was. The compiled RaiseBreak runs with interrupts off on a stack of ours.
+// where the program was. The compiled RaiseBreak runs with interrupts off on a stack of ours:
+// the command-line area of our PSP (80h to FFh), which the installer never reads.
         .globl  BreakHandler
 BreakHandler:
         cli
@@ -26,7 +27,7 @@ BreakHandler:
         movw    %ax, %ds
         movw    %ax, %es
         movw    %ax, %ss
-        movl    $break_stack_top, %esp
+        movl    $0x100, %esp
         cld
         calll   _Z10RaiseBreakv
         movw    interrupted_ss, %ss
@@ -47,6 +48,3 @@ interrupted_esp:
         .long   0
 interrupted_ss:
         .word   0
-        .balign 4
-        .space  64
-break_stack_top:
