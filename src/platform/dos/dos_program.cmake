@@ -16,10 +16,12 @@ set(DOS_SOURCE_ROOT ${root} CACHE INTERNAL "")
 # functions inlined into their only caller (their locals join its larger frame) cost more than
 # they give. Callees pop their own stack arguments (-mrtd), so assembly routines take theirs in
 # registers. Arrays get only the alignment the ABI asks for, no padding for wide loads. Small
-# structs come back in registers.
+# structs come back in registers. A switch compares instead of jumping through a table of 4-byte
+# addresses.
 set(DOS_CXX_FLAGS
   -m16 -march=i386 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -Oz -mregparm=3 -nostdlib
   -fomit-frame-pointer -fno-inline-functions-called-once -mrtd -malign-data=abi -freg-struct-return
+  -fno-jump-tables
   -fno-pic -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -Wall -Wextra -nostdinc -nostdinc++

@@ -92,10 +92,8 @@ scroll:
         pushal
         movb    ATTRIBUTE, %bh
         xorw    %cx, %cx
-        movb    ROWS, %dh
-        decb    %dh
-        movb    COLUMNS, %dl
-        decb    %dl
+        movw    COLUMNS, %dx            // DL columns, DH rows: the bottom right corner is
+        subw    $0x0101, %dx            // one less of each
         int     $0x10
         popal
         ret
