@@ -17,6 +17,9 @@
 namespace {
 
 constexpr size_t BlockSize = 64 * 1024;
+// Every this many blocks handed over, the host starts writing the file out, so the disk works
+// while the rest is produced and the sync at close has less left to wait for.
+constexpr unsigned WritebackBlocks = 16;
 // DOS hands a program handles 5 to 19 beside the five standard ones.
 constexpr FileHandle FirstHandle = 5;
 constexpr int HandleCount = 15;
@@ -27,9 +30,10 @@ struct OpenFileSlot {
   bool writing;
   int fd;
   std::unique_ptr<uint8_t[]> block;
-  size_t start;     // reading: the next byte of the block to hand out
-  size_t end;       // reading: bytes in the block; writing: bytes collected
-  DosCode failure;  // writing: a failed handover, given back by the next write or the close
+  size_t start;         // reading: the next byte of the block to hand out
+  size_t end;           // reading: bytes in the block; writing: bytes collected
+  DosCode failure;      // writing: a failed handover, given back by the next write or the close
+  unsigned handedOver;  // writing: blocks handed to the host
 };
 
 OpenFileSlot slots[HandleCount];
@@ -49,6 +53,7 @@ DosCode Attach(int fd, bool writing, FileHandle* handle) {
     slots[i].fd = fd;
     slots[i].start = slots[i].end = 0;
     slots[i].failure = 0;
+    slots[i].handedOver = 0;
     *handle = static_cast<FileHandle>(FirstHandle + i);
     return 0;
   }
@@ -63,6 +68,7 @@ void HandOver(OpenFileSlot& slot) {
   // A full disk gives DiskFullCode: the next write then takes nothing, the close reports it.
   slot.failure = DosCodeOfErrno(HostWrite(slot.fd, slot.block.get(), slot.end, &written));
   slot.end = 0;
+  if (++slot.handedOver % WritebackBlocks == 0) HostStartWriteback(slot.fd);
 }
 
 DosCode Fill(OpenFileSlot& slot) {

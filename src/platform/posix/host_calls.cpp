@@ -108,6 +108,11 @@ int HostSync(int fd) {
   return result < 0 ? errno : 0;
 }
 
+void HostStartWriteback(int fd) {
+  // A failure here costs only the head start: the sync at close reports any real fault.
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int HostClose(int fd) {
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
   return ErrnoOf(close(fd));

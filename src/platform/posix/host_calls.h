@@ -27,4 +27,7 @@ int HostRead(int fd, void* into, size_t count, size_t* got);
 // Writes until all is written or the host refuses; *written tells how much went.
 int HostWrite(int fd, const void* bytes, size_t count, size_t* written);
 int HostSync(int fd);
+// Starts writing out what the file holds in memory, without waiting; HostSync still makes it
+// durable, it then only waits less.
+void HostStartWriteback(int fd);
 int HostClose(int fd);
