@@ -14,17 +14,20 @@ bool IsEntryLine(Text line) {
   return TextsEqual(line, ModuleTitleLine) || TextsEqual(line, ModuleCommandLine);
 }
 
-// Copies one whole line, whatever its length, in pieces of the carrying text. An entry line is
-// dropped when asked; only a line that ends within its first piece can be one.
-template <uint16_t Capacity>
-void CopyLine(TextFile& list, TextFile& temporary, bool dropEntryLines) {
-  BoundedText<Capacity> piece;
+// The carrying text of each form: at most this many characters of a line pass at a time.
+constexpr uint16_t kAddingCarry = 80;
+constexpr uint16_t kRemovingCarry = 255;
+
+// Copies one whole line, whatever its length, in pieces of at most `carry` characters. An entry
+// line is dropped when asked; only a line that ends within its first piece can be one.
+void CopyLine(TextFile& list, TextFile& temporary, uint16_t carry, bool dropEntryLines) {
+  BoundedText<kRemovingCarry> piece;
   bool lineEnded = false;
-  Check(ReadTextPiece(list, piece, lineEnded), kSourceFile);
+  Check(ReadTextPieceInto(list, piece.bytes, carry, piece.length, lineEnded), kSourceFile);
   if (lineEnded && dropEntryLines && IsEntryLine(TextOf(piece))) return;
   while (!lineEnded) {
     Check(WriteTextPiece(temporary, TextOf(piece)), kSourceFile);
-    Check(ReadTextPiece(list, piece, lineEnded), kSourceFile);
+    Check(ReadTextPieceInto(list, piece.bytes, carry, piece.length, lineEnded), kSourceFile);
   }
   Check(WriteTextLine(temporary, TextOf(piece)), kSourceFile);
 }
@@ -42,11 +45,9 @@ void RewriteHostList(HostListForm form) {
   TextFile temporary{};
   Check(OpenTextRead(list, kListName), kSourceFile);
   Check(CreateText(temporary, kTemporaryName), kSourceFile);
-  while (!AtEnd(list)) {
-    if (form == HostListForm::kAdding) CopyLine<80>(list, temporary, false);
-    if (form == HostListForm::kRemoving) CopyLine<255>(list, temporary, true);
-  }
-  if (form == HostListForm::kAdding) {
+  const bool adding = form == HostListForm::kAdding;
+  while (!AtEnd(list)) CopyLine(list, temporary, adding ? kAddingCarry : kRemovingCarry, !adding);
+  if (adding) {
     Check(WriteTextLine(temporary, ModuleCommandLine), kSourceFile);
     Check(WriteTextLine(temporary, ModuleTitleLine), kSourceFile);
   }
