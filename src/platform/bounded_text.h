@@ -36,4 +36,6 @@ inline bool TextsEqual(Text a, Text b) {
 }
 
 // Only the letters a to z change.
-inline char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
