@@ -38,17 +38,12 @@ std::string ReasonOf(DosCode code) {
   }
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat status;
-  return HostStat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Where the file goes: into `target` when that is a directory, else to the name `target`.
 DosCode ResolveDestination(const HostName& source, const std::string& target, std::string* shown,
                            HostName* destination) {
   *shown = target;
   DosCode code = ResolveDosPath(TextOfString(target), destination);
-  if (code != 0 || !destination->exists || !IsDirectory(destination->path)) return code;
+  if (code != 0 || !destination->exists || !HostIsDirectory(destination->path)) return code;
   *shown = target + "\\" + source.names.back();
   return ResolveDosPath(TextOfString(*shown), destination);
 }
@@ -60,7 +55,7 @@ DosCode CheckReplaceable(const HostName& source, const HostName& destination) {
   struct stat status;
   DosCode code = DosCodeOfErrno(HostLstat(destination.path, &status));
   if (code != 0) return code;
-  return S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0 ? 5 : 0;
+  return RefusesChange(status) ? 5 : 0;
 }
 
 DosCode MoveFile(const std::string& source, const std::string& target, std::string* shown) {
@@ -69,7 +64,7 @@ DosCode MoveFile(const std::string& source, const std::string& target, std::stri
   DosCode code = ResolveDosPath(TextOfString(source), &from);
   if (code != 0) return code;
   if (!from.exists) return 2;
-  if (IsDirectory(from.path)) return 5;
+  if (HostIsDirectory(from.path)) return 5;
   HostName to;
   code = ResolveDestination(from, target, shown, &to);
   if (code == 0) code = CheckReplaceable(from, to);

@@ -18,11 +18,6 @@ DosCode EnterDirectory(char drive, const std::vector<std::string>& names) {
   return code;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat status;
-  return HostStat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
   std::string firstParent = ParentPathOf(first);
   std::string secondParent = ParentPathOf(second);
@@ -37,7 +32,7 @@ DosCode ChangeWithinDrive(Text path) {
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (!name.exists || !IsDirectory(name.path)) return 3;
+  if (!name.exists || !HostIsDirectory(name.path)) return 3;
   return EnterDirectory(name.drive, name.names);
 }
 
@@ -75,8 +70,7 @@ DosCode DeleteFile(Text path) {
   struct stat status;
   code = DosCodeOfErrno(HostLstat(name.path, &status));
   if (code != 0) return code;
-  // A file without its owner's write bit is read-only to DOS, whoever runs the program.
-  if (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return 5;
+  if (RefusesChange(status)) return 5;
   code = DosCodeOfErrno(HostUnlink(name.path));
   if (code != 0) return code;
   return DosCodeOfErrno(HostSyncDirectory(ParentPathOf(name)));

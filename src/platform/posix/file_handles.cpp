@@ -83,7 +83,7 @@ DosCode Fill(OpenFileSlot& slot) {
 bool RefusesWriting(const HostName& name) {
   struct stat status;
   if (HostStat(name.path, &status) != 0) return false;
-  return S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0;
+  return RefusesChange(status);
 }
 
 }  // namespace
@@ -94,8 +94,7 @@ DosCode OpenFile(Text path, FileHandle* handle) {
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   if (!name.exists) return 2;
-  struct stat status;
-  if (HostStat(name.path, &status) == 0 && S_ISDIR(status.st_mode)) return 5;
+  if (HostIsDirectory(name.path)) return 5;
   int fd = -1;
   code = DosCodeOfErrno(HostOpen(name.path, O_RDONLY, &fd));
   if (code != 0) return code;

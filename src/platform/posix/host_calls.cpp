@@ -24,6 +24,11 @@ int HostStat(const std::string& path, struct stat* status) {
   return ErrnoOf(stat(path.c_str(), status));
 }
 
+bool HostIsDirectory(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 int HostListDirectory(const std::string& path, std::vector<std::string>* names) {
   DIR* directory = opendir(path.c_str());
   if (directory == nullptr) return errno;

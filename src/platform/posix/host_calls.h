@@ -11,6 +11,8 @@
 
 int HostLstat(const std::string& path, struct stat* status);
 int HostStat(const std::string& path, struct stat* status);
+// True when `path` names a directory, links followed.
+bool HostIsDirectory(const std::string& path);
 int HostListDirectory(const std::string& path, std::vector<std::string>* names);
 int HostChangeDirectory(const std::string& path);
 int HostMakeDirectory(const std::string& path);

@@ -27,11 +27,6 @@ bool FindHostName(const std::string& directory, const std::string& name, std::st
   return any;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat status;
-  return HostStat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 }  // namespace
 
 DosCode ResolveDosPath(Text path, HostName* name) {
@@ -58,10 +53,14 @@ DosCode ResolveDosPath(Text path, HostName* name) {
       name->exists = false;
     }
     name->names.push_back(found);
-    if (!last && !IsDirectory(HostPathOf(drive, name->names))) return 3;
+    if (!last && !HostIsDirectory(HostPathOf(drive, name->names))) return 3;
   }
   name->path = HostPathOf(drive, name->names);
   return 0;
+}
+
+bool RefusesChange(const struct stat& status) {
+  return S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0;
 }
 
 std::string ParentPathOf(const HostName& name) {

@@ -1,6 +1,8 @@
 // A DOS path turned into the host path it names, with each name matched ignoring case.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,10 @@ struct HostName {
 
 // 15 when the drive does not exist, 3 when a directory on the way is missing or no directory.
 DosCode ResolveDosPath(Text path, HostName* name);
+
+// A directory, or a file without its owner's write bit (read-only to DOS, whoever runs the
+// program): DOS refuses to write over, replace or delete it.
+bool RefusesChange(const struct stat& status);
 
 // The host directory that holds the named entry.
 std::string ParentPathOf(const HostName& name);
