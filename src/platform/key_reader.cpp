@@ -10,10 +10,7 @@ constexpr uint16_t kLineCapacity = 126;
 constexpr uint8_t kCtrlA = 1;
 constexpr uint8_t kCtrlD = 4;
 constexpr uint8_t kCtrlF = 6;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kEsc = 27;
 
 bool scanCodePending = false;
 uint8_t pendingScanCode = 0;
@@ -72,11 +69,11 @@ bool EditWith(uint8_t character) {
     return true;
   }
   switch (character) {
-    case kBackspace:
+    case kBackspaceKey:
     case kCtrlS:
       EraseOne();
       break;
-    case kEsc:
+    case kEscKey:
     case kCtrlA:
       EraseAll();
       break;
@@ -86,7 +83,7 @@ bool EditWith(uint8_t character) {
     case kCtrlF:
       RestoreAll();
       break;
-    case kEnter:
+    case kEnterKey:
       WriteText(TextOf("\r\n"));
       return false;
   }

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kDelete = 127;
 constexpr uint8_t kBackspaceScan = 0x0E;
 constexpr uint8_t kEnterScan = 0x1C;
@@ -58,7 +55,7 @@ DecodedKey Extended(size_t consumed, uint8_t scanCode) {
   return Character(consumed, 0, scanCode);
 }
 DecodedKey LoneEsc() {
-  return Character(1, kEsc, kEscScan);
+  return Character(1, kEscKey, kEscScan);
 }
 
 DecodedKey Modified(size_t consumed, const ExtendedKey& key, unsigned modifiers) {
@@ -262,8 +259,8 @@ DecodedKey DecodeUtf8(const uint8_t* bytes, size_t count, bool final) {
 
 DecodedKey DecodePlain(uint8_t byte) {
   if (byte == 0) return Extended(1, kNulScan);
-  if (byte == kBackspace || byte == kDelete) return Character(1, kBackspace, kBackspaceScan);
-  if (byte == kEnter) return Character(1, kEnter, kEnterScan);
+  if (byte == kBackspaceKey || byte == kDelete) return Character(1, kBackspaceKey, kBackspaceScan);
+  if (byte == kEnterKey) return Character(1, kEnterKey, kEnterScan);
   return Character(1, byte, 0);
 }
 
@@ -272,7 +269,7 @@ DecodedKey DecodePlain(uint8_t byte) {
 DecodedKey DecodeKey(const uint8_t* bytes, size_t count, bool final) {
   if (count == 0) return NeedMore();
   if (count > kLongestKeySequence) count = kLongestKeySequence;
-  if (bytes[0] == kEsc) return DecodeEscape(bytes, count, final);
+  if (bytes[0] == kEscKey) return DecodeEscape(bytes, count, final);
   if (bytes[0] < 0x80) return DecodePlain(bytes[0]);
   return DecodeUtf8(bytes, count, final);
 }

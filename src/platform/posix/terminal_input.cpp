@@ -14,7 +14,6 @@ constexpr int kBreakCheckMilliseconds = 100;
 constexpr int kSequenceWaitMilliseconds = 50;
 constexpr int kCursorAnswerMilliseconds = 500;
 constexpr uint8_t kHangUpStatus = 255;
-constexpr uint8_t kCtrlC = 3;
 constexpr size_t kGatheredCapacity = 256;
 
 uint8_t gathered[kGatheredCapacity];
@@ -90,7 +89,7 @@ KeyPress NextTerminalKey() {
     }
     const DecodedKey decoded = DecodeGathered();
     if (!decoded.produced) continue;
-    if (decoded.key.character == kCtrlC) RaiseBreak();
+    if (decoded.key.character == kCtrlCKey) RaiseBreak();
     return decoded.key;
   }
 }
