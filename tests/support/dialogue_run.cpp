@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/disk_services.h"
+#include "platform/posix/test_hooks.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int kChildSetupFailedStatus = 253;
     _exit(kChildSetupFailedStatus);
   }
   close(outputPipe);
+  ResetDrivesForTest();  // the drive table learns the directory just entered
   SetScreenReportDescriptor(screenPipe);
   QueueKeys(keys);
   body();

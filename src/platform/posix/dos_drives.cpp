@@ -1,6 +1,5 @@
 // The drive table: C: is the host's root; tests may map further letters to host directories.
-// The current drive's directory is also the process's working directory; when something else
-// (a forked test, say) moves the process, the current drive takes the new directory over.
+// The current drive's directory is also the process's working directory, learnt once at start.
 #include "platform/posix/dos_drives.h"
 
 #include <unistd.h>
@@ -21,7 +20,6 @@ struct Drive {
 struct DriveTable {
   bool ready;
   char current;
-  std::string entered;  // the working directory as the layer last left it; empty: not yet
   Drive drives[26];
 };
 
@@ -46,8 +44,16 @@ std::string WorkingDirectory() {
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
+// C: alone, current, in the process's working directory: the table as the program starts.
+void StartDrives() {
+  for (Drive& drive : table.drives) drive = Drive{false, "", {}};
+  table.drives['C' - 'A'] = Drive{true, "", NamesOfHostPath(WorkingDirectory())};
+  table.current = 'C';
+  table.ready = true;
+}
+
 DriveTable& Table() {
-  if (!table.ready) ResetDrivesForTest();
+  if (!table.ready) StartDrives();
   return table;
 }
 
@@ -55,30 +61,14 @@ Drive& DriveOf(char letter) {
   return Table().drives[UpperCase(letter) - 'A'];
 }
 
-// A working directory changed behind the layer's back becomes the current drive's directory,
-// when it lies on that drive.
-void AdoptOutsideChange() {
-  DriveTable& drives = Table();
-  std::string path = WorkingDirectory();
-  if (path.empty() || path == drives.entered) return;
-  Drive& drive = DriveOf(drives.current);
-  if (path != drive.root && path.compare(0, drive.root.size() + 1, drive.root + "/") != 0) return;
-  drive.directory = NamesOfHostPath(path.substr(drive.root.size()));
-  drives.entered = path;
-}
-
 }  // namespace
 
 void ResetDrivesForTest() {
-  table.entered.clear();
-  for (Drive& drive : table.drives) drive = Drive{false, "", {}};
-  table.drives['C' - 'A'] = Drive{true, "", {}};
-  table.current = 'C';
-  table.ready = true;
+  StartDrives();
 }
 
 void MapDriveForTest(char letter, const char* hostDirectory) {
-  // The root as the host's working directory spells it, so the two can be compared.
+  // The root spelt without links, "." or ".." and with no final "/".
   char* resolved = realpath(hostDirectory, nullptr);
   std::string root(resolved != nullptr ? resolved : hostDirectory);
   free(resolved);
@@ -96,18 +86,15 @@ char CurrentDrive() {
 }
 
 void SelectDrive(char letter) {
-  AdoptOutsideChange();
   Table().current = UpperCase(letter);
 }
 
 const std::vector<std::string>& DriveDirectory(char letter) {
-  if (UpperCase(letter) == CurrentDrive()) AdoptOutsideChange();
   return DriveOf(letter).directory;
 }
 
 void SetDriveDirectory(char letter, const std::vector<std::string>& names) {
   DriveOf(letter).directory = names;
-  table.entered = WorkingDirectory();
 }
 
 std::string HostPathOf(char letter, const std::vector<std::string>& names) {
