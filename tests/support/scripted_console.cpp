@@ -7,13 +7,13 @@
 
 #include "platform/console.h"
 #include "platform/console_break.h"
+#include "platform/console_device.h"
 #include "platform/disk_services.h"
 #include "platform/posix/terminal_handover.h"
 
 namespace {
 
 constexpr uint8_t kStartAttribute = 0x07;
-constexpr uint8_t kCtrlC = 3;
 
 TextScreen BlankScreen() {
   TextScreen screen{};
@@ -49,7 +49,7 @@ KeyScript ExtendedKey(uint8_t scanCode) {
 }
 
 KeyScript CtrlBreak() {
-  return {{KeyPress{kCtrlC, 0}, true}};
+  return {{KeyPress{kCtrlCKey, 0}, true}};
 }
 
 KeyScript operator+(KeyScript first, const KeyScript& second) {
@@ -107,10 +107,6 @@ void WriteText(Text text) {
   ActOnBreak();
 }
 
-void WriteLine(Text text) {
-  WriteText(text);
-  WriteText(TextOf("\r\n"));
-}
 
 KeyPress WaitForKeyPress() {
   if (keysToCome.empty()) EndProgram(kKeysRanDryStatus);

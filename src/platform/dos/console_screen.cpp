@@ -77,7 +77,3 @@ void WriteText(Text text) {
   ActOnBreak();
 }
 
-void WriteLine(Text text) {
-  WriteText(text);
-  WriteText(TextOf("\r\n"));
-}

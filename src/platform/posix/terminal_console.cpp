@@ -69,10 +69,6 @@ void WriteText(Text text) {
   ActOnBreak();
 }
 
-void WriteLine(Text text) {
-  WriteText(text);
-  WriteText(TextOf("\r\n"));
-}
 
 KeyPress WaitForKeyPress() {
   return NextTerminalKey();
