@@ -7,6 +7,7 @@
 #include "platform/console_break.h"
 #include "platform/disk_services.h"
 #include "platform/posix/file_handles.h"
+#include "platform/posix/host_calls.h"
 #include "platform/posix/terminal_handover.h"
 
 namespace {
@@ -38,15 +39,6 @@ void PutHex(char* at, uint16_t value) {
   for (int i = 0; i < 4; ++i) at[i] = HexDigit(value >> (12 - 4 * i));
 }
 
-void WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written <= 0) return;
-    bytes += written;
-    count -= static_cast<size_t>(written);
-  }
-}
-
 }  // namespace
 
 void TakeOverErrorHandling() {
@@ -72,6 +64,7 @@ void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
   report[16] = static_cast<char>('0' + code % 10);
   PutHex(report + 21, sourceFile);
   PutHex(report + 26, line);
-  WriteAll(1, report, sizeof report - 1);
+  size_t written = 0;
+  HostWrite(STDOUT_FILENO, report, sizeof report - 1, &written);  // nowhere to report a failure
   exit(code);
 }
