@@ -4,6 +4,7 @@
 #include "platform/dos/dos_call.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/error_handling.h"
+#include "platform/run_error_report.h"
 
 // Runs DOS's loader with our environment, this command tail (length byte, text, CR) and two
 // blank file control blocks.
@@ -19,17 +20,6 @@ struct CommandTail {
   uint8_t length;
   char bytes[kLongestCommandTail + 1];
 };
-
-// The run-error report, its numbers filled in where the zeros stand.
-char report[] = "Runtime error 000 at 0000:0000.\r\n";
-constexpr uint8_t kCodeAt = 14;
-constexpr uint8_t kSourceFileAt = 21;
-constexpr uint8_t kLineAt = 26;
-
-// Digits of `value` in `base`, most significant first, leading zeros kept.
-void PutDigits(char* at, uint16_t value, uint16_t base, uint8_t digits) {
-  for (uint8_t i = digits; i-- > 0; value /= base) at[i] = "0123456789ABCDEF"[value % base];
-}
 
 }  // namespace
 
@@ -49,11 +39,8 @@ void EndProgram(uint8_t status) {
   __builtin_unreachable();
 }
 
-// Every code this system reports is below 1000, so three digits always hold it.
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
-  PutDigits(report + kCodeAt, code, 10, 3);
-  PutDigits(report + kSourceFileAt, sourceFile, 16, 4);
-  PutDigits(report + kLineAt, line, 16, 4);
-  DosCall(0x4000, OffsetOf(report), sizeof report - 1, kStandardOutput);
+  const Text report = RunErrorReport(code, sourceFile, line);
+  DosCall(0x4000, OffsetOf(report.bytes), report.length, kStandardOutput);
   EndProgram(static_cast<uint8_t>(code));
 }

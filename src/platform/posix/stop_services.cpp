@@ -9,6 +9,7 @@
 #include "platform/posix/file_handles.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/terminal_handover.h"
+#include "platform/run_error_report.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ void Handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-char HexDigit(unsigned value) {
-  return "0123456789ABCDEF"[value & 15];
-}
-
-void PutHex(char* at, uint16_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = HexDigit(value >> (12 - 4 * i));
-}
-
 }  // namespace
 
 void TakeOverErrorHandling() {
@@ -58,13 +51,8 @@ void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
   FlushOpenHandles();
   // The terminal first, so the report shows on the screen as the operator's shell has it.
   ReleaseTerminal();
-  char report[] = "Runtime error 000 at 0000:0000.\r\n";
-  report[14] = static_cast<char>('0' + code / 100 % 10);
-  report[15] = static_cast<char>('0' + code / 10 % 10);
-  report[16] = static_cast<char>('0' + code % 10);
-  PutHex(report + 21, sourceFile);
-  PutHex(report + 26, line);
+  const Text report = RunErrorReport(code, sourceFile, line);
   size_t written = 0;
-  HostWrite(STDOUT_FILENO, report, sizeof report - 1, &written);  // nowhere to report a failure
+  HostWrite(STDOUT_FILENO, report.bytes, report.length, &written);  // nowhere to report a failure
   exit(code);
 }
