@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/disk_paths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keyboard_decoder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@ set -eu
 name=$1 root=$2 out=$3 seconds=$4
 case $name in
   text_rules) sources="$root/src/install/text_file.cpp" ;;
-  key_decoder) sources="$root/src/platform/posix/key_decoder.cpp $root/src/platform/posix/cp437.cpp" ;;
-  dos_paths) sources="$root/src/platform/posix/dos_paths.cpp" ;;
+  key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/posix/cp437.cpp" ;;
+  dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
 esac
 clang=""

@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_errors.h"
+#include "platform/posix/disk_errors.h"
 #include "platform/posix/test_hooks.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/posix/terminal_handover.h"
 
-#include "platform/posix/terminal_device.h"
-#include "platform/posix/terminal_screen.h"
+#include "platform/posix/console.h"
+#include "platform/posix/terminal.h"
 
 // Saves the cursor around the scroll region reset (which homes it), then plain colours and a
 // visible cursor. Only write and tcsetattr: both async-signal-safe.

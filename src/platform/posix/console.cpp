@@ -2,12 +2,13 @@
 // shown by drawing the cells it changed. The terminal cannot tell the colour under the cursor, so
 // the run starts with attribute 0x07.
 #include "platform/console.h"
+
 #include "platform/console_break.h"
 #include "platform/console_device.h"
-#include "platform/posix/terminal_device.h"
-#include "platform/posix/terminal_input.h"
-#include "platform/posix/terminal_output.h"
-#include "platform/posix/terminal_screen.h"
+#include "platform/posix/console.h"
+#include "platform/posix/console_output.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/terminal.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "platform/posix/terminal_input.h"
+#include "platform/posix/keyboard.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include "platform/console_break.h"
 #include "platform/disk_services.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/terminal_device.h"
+#include "platform/posix/keyboard_decoder.h"
+#include "platform/posix/terminal.h"
 
 namespace {
 

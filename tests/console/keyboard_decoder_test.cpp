@@ -1,5 +1,5 @@
 // Terminal bytes to PC keys: escape sequences, Alt keys, UTF-8, a lone Esc and garbage.
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keyboard_decoder.h"
 
 #include <gtest/gtest.h>
 

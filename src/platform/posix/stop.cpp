@@ -6,8 +6,8 @@
 
 #include "platform/console_break.h"
 #include "platform/disk_services.h"
-#include "platform/posix/file_handles.h"
-#include "platform/posix/host_calls.h"
+#include "platform/posix/disk_files.h"
+#include "platform/posix/disk_host_calls.h"
 #include "platform/posix/terminal_handover.h"
 #include "platform/run_error_report.h"
 

@@ -1,4 +1,4 @@
-#include "platform/dos/dos_path.h"
+#include "platform/dos/disk_path.h"
 
 bool ToDosPath(Text text, DosPath& path) {
   if (text.length >= sizeof path.bytes) return false;

@@ -1,10 +1,10 @@
-#include "platform/posix/terminal_output.h"
+#include "platform/posix/console_output.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/posix/cp437.h"
-#include "platform/posix/terminal_device.h"
+#include "platform/posix/terminal.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // Directories, drives and file handles through DOS (int 21h).
 #include "platform/disk_services.h"
-
+#include "platform/dos/disk_path.h"
 #include "platform/dos/dos_call.h"
-#include "platform/dos/dos_path.h"
 
 namespace {
 

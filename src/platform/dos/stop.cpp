@@ -1,4 +1,4 @@
-#include "platform/dos/error_handling.h"
+#include "platform/dos/stop.h"
 
 #include "platform/dos/dos_call.h"
 #include "platform/dos/start_up.h"

@@ -1,9 +1,10 @@
 // The terminal console as a real terminal emulator (libvterm) shows it: text, wrapping,
 // scrolling, colours and code page 437 glyphs, and the keys it reads from terminal bytes.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
 #include "console/emulated_terminal.h"
-#include "platform/console.h"
 #include "platform/posix/terminal_handover.h"
 
 namespace {

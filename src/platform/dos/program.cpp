@@ -1,9 +1,9 @@
 // Starting other programs, and the two ends of the installer: the plain end and the run-error
 // stop.
 #include "platform/disk_services.h"
+#include "platform/dos/disk_path.h"
 #include "platform/dos/dos_call.h"
-#include "platform/dos/dos_path.h"
-#include "platform/dos/error_handling.h"
+#include "platform/dos/stop.h"
 #include "platform/run_error_report.h"
 
 // Runs DOS's loader with our environment, this command tail (length byte, text, CR) and two

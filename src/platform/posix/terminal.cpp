@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_device.h"
+#include "platform/posix/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>

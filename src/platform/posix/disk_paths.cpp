@@ -1,5 +1,5 @@
 // DOS path text taken apart, and "." and ".." applied, without touching the host.
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/disk_paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // DOS file handles over host descriptors. Small reads and writes are gathered into one 64 KiB
 // block per handle, so the 128-byte handovers of text files cost no system call each.
-#include "platform/posix/file_handles.h"
+#include "platform/posix/disk_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "platform/disk_services.h"
+#include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_fault_switch.h"
-#include "platform/posix/dos_errors.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/name_resolution.h"
+#include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_names.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A DOS path turned into the host path it names. Each name is taken exactly when the host has
 // it so, else its first case-insensitive match in byte order, else it is new and upper-cased.
-#include "platform/posix/name_resolution.h"
+#include "platform/posix/disk_names.h"
 
-#include "platform/posix/dos_drives.h"
-#include "platform/posix/dos_paths.h"
-#include "platform/posix/host_calls.h"
+#include "platform/posix/disk_drives.h"
+#include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The layer's own small command interpreter. It knows one command, "/C MOVE source target", and
 // reports each file on the console: where it went, or why it stayed.
-#include "platform/posix/command_interpreter.h"
+#include "platform/posix/program_command_interpreter.h"
 
 #include <sys/stat.h>
 
@@ -9,11 +9,11 @@
 
 #include "platform/console.h"
 #include "platform/disk_services.h"
-#include "platform/posix/command_line.h"
-#include "platform/posix/dos_errors.h"
-#include "platform/posix/dos_paths.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/name_resolution.h"
+#include "platform/posix/disk_errors.h"
+#include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_names.h"
+#include "platform/posix/disk_paths.h"
+#include "platform/posix/program_command_line.h"
 
 namespace {
 

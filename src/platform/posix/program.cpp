@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/disk_services.h"
-#include "platform/posix/command_interpreter.h"
-#include "platform/posix/command_line.h"
-#include "platform/posix/name_resolution.h"
+#include "platform/posix/disk_names.h"
+#include "platform/posix/program_command_interpreter.h"
+#include "platform/posix/program_command_line.h"
 #include "platform/posix/terminal_handover.h"
 
 namespace {

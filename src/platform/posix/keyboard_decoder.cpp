@@ -1,4 +1,4 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keyboard_decoder.h"
 
 #include "platform/posix/cp437.h"
 

@@ -1,5 +1,5 @@
 // The one translation of host error numbers into DOS result codes.
-#include "platform/posix/dos_errors.h"
+#include "platform/posix/disk_errors.h"
 
 #include <cerrno>
 

@@ -1,6 +1,7 @@
 // The console's output side on the PC's own text screen, through the video BIOS (int 10h). The
 // bytes themselves are shown by ShowText (screen_output.S); this sets the screen up and colours.
 #include "platform/console.h"
+
 #include "platform/console_break.h"
 #include "platform/dos/start_up.h"
 

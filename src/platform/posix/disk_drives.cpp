@@ -1,6 +1,6 @@
 // The drive table: C: is the host's root; tests may map further letters to host directories.
 // The current drive's directory is also the process's working directory, learnt once at start.
-#include "platform/posix/dos_drives.h"
+#include "platform/posix/disk_drives.h"
 
 #include <unistd.h>
 

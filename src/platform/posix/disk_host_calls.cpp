@@ -1,5 +1,5 @@
 // Every call the DOS layer makes into the host file system, each giving 0 or the errno.
-#include "platform/posix/host_calls.h"
+#include "platform/posix/disk_host_calls.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,11 +2,11 @@
 #include <sys/stat.h>
 
 #include "platform/disk_services.h"
+#include "platform/posix/disk_drives.h"
+#include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_fault_switch.h"
-#include "platform/posix/dos_drives.h"
-#include "platform/posix/dos_errors.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/name_resolution.h"
+#include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_names.h"
 
 namespace {
 
