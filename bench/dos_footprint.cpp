@@ -11,10 +11,6 @@ namespace {
 constexpr long kImageTarget = 16 * 1024;  // under
 constexpr long kHeldTarget = 24 * 1024;   // at most
 
-long FreeParagraphs(const std::string& run) {
-  return std::stol(run.substr(0, run.find(' ')));
-}
-
 }  // namespace
 
 int main() {
@@ -23,18 +19,18 @@ int main() {
   DeliverInstaller(tree, "LORD");
   PutFile(OnDriveC(tree, "LORD/3RDPARTY.DAT"), "");
   const DosOutcome run =
-      RunInstaller(tree, "\\LORD", Typed("1C:\\LORD\rSysOp\rBoard\r\r  q"), /*baseline=*/true);
+      RunInstaller(tree, "\\LORD", Typed("1C:\\LORD\rSysOp\rBoard\r\r  q"), WithBaseline());
   if (!run.finished || run.archiveRuns.size() != 2) {
     std::fprintf(stderr, "the installation did not run to its end under DOSBox\n");
     return 1;
   }
   const long imageBytes = static_cast<long>(image.size());
-  const long held = (FreeParagraphs(run.archiveRuns[0]) - FreeParagraphs(run.archiveRuns[1])) * 16;
+  const long held = (run.archiveRuns[0].freeParagraphs - run.archiveRuns[1].freeParagraphs) * 16;
   std::printf("image of DUSKINST.EXE:           %6ld bytes (target: under %ld)  %s\n", imageBytes,
               kImageTarget, imageBytes < kImageTarget ? "met" : "MISSED");
   std::printf("held while DUSKZIP.EXE runs:     %6ld bytes (target: at most %ld)  %s\n", held,
               kHeldTarget, held <= kHeldTarget ? "met" : "MISSED");
   std::printf("free for DUSKZIP.EXE run directly: %ld bytes, from the installer: %ld bytes\n",
-              FreeParagraphs(run.archiveRuns[0]) * 16, FreeParagraphs(run.archiveRuns[1]) * 16);
+              run.archiveRuns[0].freeParagraphs * 16, run.archiveRuns[1].freeParagraphs * 16);
   return 0;
 }

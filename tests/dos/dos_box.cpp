@@ -35,42 +35,44 @@ mididevice=none
 
 // DOSBox's own command interpreter is Z:\COMMAND.COM; the installer runs \COMMAND.COM of the
 // current drive, so the scenario puts a copy at C:\.
-std::string Autoexec(const DosTree& tree, const std::string& startDirectory, bool baseline) {
+std::string Autoexec(const DosTree& tree, const std::string& startDirectory,
+                     const DosSetUp& setUp) {
   std::ostringstream lines;
   lines << "mount c \"" << tree.files.Path("c") << "\"\r\n"
         << "mount d \"" << tree.files.Path("d") << "\"\r\n"
-        << "c:\r\n"
-        << "copy z:\\command.com c:\\ > nul\r\n"
-        << "\\KEYFEED.COM \\KEYS.BIN\r\n"
-        << "cd " << startDirectory << "\r\n";
-  if (baseline) lines << "\\RECORD.COM DUSKZIP.EXE\r\n";
+        << "c:\r\n";
+  if (!setUp.standInCommand) lines << "copy z:\\command.com c:\\ > nul\r\n";
+  lines << "\\KEYFEED.COM \\KEYS.BIN\r\n";
+  if (!setUp.faults.empty()) lines << "\\FAULTS.COM \\FAULTS.BIN\r\n";
+  lines << "cd " << startDirectory << "\r\n";
+  if (setUp.baseline) lines << "\\RECORD.COM DUSKZIP.EXE\r\n";
   lines << "\\RECORD.COM DUSKINST.EXE > \\OUT.TXT\r\n"
         << "exit\r\n";
   return lines.str();
 }
 
-// "status 0 ending 0 cursor 8,49 directory C:\LORD break-vector kept"
+// "status 0 ending 0 cursor 8,49 directory C:\LORD vectors F000:0001,F000:0002,F000:0003 kept"
 void ReadResult(const std::string& text, DosOutcome& outcome) {
   std::istringstream in(text);
   std::string label, ending, cursor, vectorState;
   in >> label >> outcome.status >> label >> ending >> label >> cursor >> label >>
-      outcome.directory >> label >> vectorState;
+      outcome.directory >> label >> outcome.vectorsBefore >> vectorState;
   const auto comma = cursor.find(',');
   if (!in || comma == std::string::npos) return;
   outcome.cursorRow = std::stoi(cursor.substr(0, comma));
   outcome.cursorColumn = std::stoi(cursor.substr(comma + 1));
-  outcome.breakVectorKept = vectorState == "kept";
+  outcome.vectorsKept = vectorState == "kept";
   outcome.finished = true;
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
+// "38168 1522 10 F000:0001,F000:0002,F000:0003 C:\LORD" per line.
+std::vector<ArchiveRun> ReadArchiveRuns(const std::string& text) {
+  std::vector<ArchiveRun> runs;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  for (ArchiveRun run; in >> run.freeParagraphs >> run.starterParagraphs >>
+                       run.environmentParagraphs >> run.vectors >> run.directory;)
+    runs.push_back(run);
+  return runs;
 }
 
 void CopyTool(const DosTree& tree, const char* name) {
@@ -128,12 +130,19 @@ std::string CtrlBreak() {
 }
 
 DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
-                        const std::string& keys, bool baseline) {
+                        const std::string& keys, const DosSetUp& setUp) {
   CopyTool(tree, "KEYFEED.COM");
   CopyTool(tree, "RECORD.COM");
   PutFile(OnDriveC(tree, "KEYS.BIN"), keys);
+  if (!setUp.faults.empty()) {
+    CopyTool(tree, "FAULTS.COM");
+    PutFile(OnDriveC(tree, "FAULTS.BIN"), setUp.faults);
+  }
+  if (setUp.standInCommand)
+    fs::copy_file(fs::path(DOS_TOOLS) / "DUSKZIP.EXE", OnDriveC(tree, "COMMAND.COM"),
+                  fs::copy_options::overwrite_existing);
   const std::string settings = tree.files.Path("dosbox.conf");
-  PutFile(settings, kSettings + Autoexec(tree, startDirectory, baseline));
+  PutFile(settings, kSettings + Autoexec(tree, startDirectory, setUp));
   const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " DOSBOX
                               " -conf '" +
                               settings + "' -exit >'" + tree.files.Path("dosbox.log") + "' 2>&1";
@@ -142,8 +151,45 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
   ReadResult(Recorded(tree, "RESULT.TXT"), outcome);
   outcome.standardOutput = Recorded(tree, "OUT.TXT");
   outcome.screen = Recorded(tree, "SCREEN.BIN");
-  outcome.archiveRuns = LinesOf(Recorded(tree, "ZIPLOG.TXT"));
+  outcome.archiveRuns = ReadArchiveRuns(Recorded(tree, "ZIPLOG.TXT"));
   return outcome;
+}
+
+DosSetUp WithBaseline() {
+  DosSetUp setUp;
+  setUp.baseline = true;
+  return setUp;
+}
+
+DosSetUp WithFaults(const std::string& orders) {
+  DosSetUp setUp;
+  setUp.faults = orders;
+  return setUp;
+}
+
+DosSetUp WithStandInCommand() {
+  DosSetUp setUp;
+  setUp.standInCommand = true;
+  return setUp;
+}
+
+std::string DeviceErrorOrders(unsigned char function, unsigned char number, const std::string& name,
+                              unsigned short failureCode, bool callGoesOn) {
+  return std::string{1,
+                     static_cast<char>(function),
+                     static_cast<char>(number),
+                     static_cast<char>(callGoesOn),
+                     static_cast<char>(failureCode & 0xFF),
+                     static_cast<char>(failureCode >> 8)} +
+         name + '\0';
+}
+
+std::string OldDosOrders(unsigned char major, unsigned char minor, const std::string& name) {
+  return std::string{2, static_cast<char>(major), static_cast<char>(minor), 0, 0, 0} + name + '\0';
+}
+
+std::string CarrySetOrders() {
+  return std::string("\3\0\0\0\0\0\0", 7);
 }
 
 std::string ScreenRow(const DosOutcome& outcome, int row) {

@@ -30,22 +30,51 @@ std::string ExtendedKey(unsigned char scanCode);
 std::string GreyKey(unsigned char scanCode);  // the cursor block: E0h and the scan code
 std::string CtrlBreak();
 
+// What one run of the stand-in DUSKZIP.EXE found; memory in paragraphs.
+struct ArchiveRun {
+  long freeParagraphs = 0;         // the largest block DOS could still give
+  long starterParagraphs = 0;      // the block of the program that started it
+  long environmentParagraphs = 0;  // the block of that program's environment
+  std::string vectors;             // int 23h, 24h and 1Bh: "SSSS:OOOO,SSSS:OOOO,SSSS:OOOO"
+  std::string directory;           // current drive and directory, e.g. "C:\LORD\DUSKFANG"
+};
+
 struct DosOutcome {
   bool finished = false;  // DOSBox ran the scenario to its end in time
   int status = -1;        // DUSKINST's exit status
   std::string directory;  // the current drive and directory it left, e.g. "C:\LORD\DUSKFANG"
   int cursorRow = -1;     // 0-based, where it left the cursor
   int cursorColumn = -1;
-  bool breakVectorKept = false;  // the BIOS Ctrl-Break vector was the same after the run
+  std::string vectorsBefore;  // int 23h, 24h and 1Bh before DUSKINST started, as ArchiveRun's
+  bool vectorsKept = false;   // all three were the same after the run
   std::string standardOutput;
-  std::string screen;                    // 80x25 cells, character then attribute
-  std::vector<std::string> archiveRuns;  // one line per run of the stand-in DUSKZIP.EXE
+  std::string screen;                   // 80x25 cells, character then attribute
+  std::vector<ArchiveRun> archiveRuns;  // one per run of the stand-in DUSKZIP.EXE
 };
 
-// Runs DUSKINST.EXE from `startDirectory` (e.g. "\LORD") with these keys. When `baseline` is
-// set, the stand-in archive is first run there directly, so its free memory is on record.
+// How a run is set up beyond the tree and the keys.
+struct DosSetUp {
+  bool baseline = false;        // the stand-in archive first runs directly, its memory on record
+  std::string faults;           // orders for the resident FAULTS.COM (see dos_faults.S); "": none
+  bool standInCommand = false;  // C:\COMMAND.COM is the stand-in archive, not DOSBox's shell
+};
+
+DosSetUp WithBaseline();
+DosSetUp WithFaults(const std::string& orders);
+DosSetUp WithStandInCommand();
+
+// Runs DUSKINST.EXE from `startDirectory` (e.g. "\LORD") with these keys.
 DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
-                        const std::string& keys, bool baseline = false);
+                        const std::string& keys, const DosSetUp& setUp = {});
+
+// FAULTS.COM orders: a device error with this number on calls of `function` whose name ends in
+// `name`, the call then failed with `failureCode` or, when `callGoesOn`, carried out all the same.
+std::string DeviceErrorOrders(unsigned char function, unsigned char number, const std::string& name,
+                              unsigned short failureCode, bool callGoesOn = false);
+// DOS answers the version question with this version once a program named `name` has started.
+std::string OldDosOrders(unsigned char major, unsigned char minor, const std::string& name);
+// Functions 0Eh and 19h come back with the carry flag set.
+std::string CarrySetOrders();
 
 // Screen rows count from 1, columns from 1, as the screen tables of the dialogue do.
 std::string ScreenRow(const DosOutcome& outcome, int row);

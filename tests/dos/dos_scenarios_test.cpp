@@ -26,14 +26,6 @@ std::string InstallationKeys(const std::string& hostAnswer) {
   return Typed("1" + hostAnswer + "\rAda Quill\rThe Lantern Board\rBo Rook\r");
 }
 
-// The free paragraphs a stand-in archive run recorded, from "38168 C:\LORD".
-long FreeParagraphs(const std::string& run) {
-  return std::stol(run.substr(0, run.find(' ')));
-}
-std::string DirectoryOf(const std::string& run) {
-  return run.substr(run.find(' ') + 1);
-}
-
 TEST(DosMenu, QEndsWithStatusZeroAndLeavesTheMenuInItsColours) {
   DosTree tree;
   DeliverHost(tree, true);
@@ -41,7 +33,7 @@ TEST(DosMenu, QEndsWithStatusZeroAndLeavesTheMenuInItsColours) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.standardOutput, "");
-  EXPECT_TRUE(run.breakVectorKept);
+  EXPECT_TRUE(run.vectorsKept);
   EXPECT_EQ(ScreenRow(run, 1), std::string(29, ' ') + "DUSKFANG v1.01 INSTALL");
   EXPECT_EQ(ScreenRow(run, 2), std::string(29, ' ') + "-----------------------");
   EXPECT_EQ(ScreenRow(run, 6), std::string(28, ' ') + "1. New Installation");
@@ -81,7 +73,7 @@ TEST(DosMenu, CtrlBreakEndsWithStatus255AndHandsBackTheBreakVector) {
   const DosOutcome run = RunInstaller(tree, "\\LORD", CtrlBreak());
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 255);
-  EXPECT_TRUE(run.breakVectorKept);
+  EXPECT_TRUE(run.vectorsKept);
   EXPECT_EQ(run.standardOutput, "");
   EXPECT_EQ(ScreenRow(run, 9), std::string(28, ' ') + "Q. Get Outta' Here...^C");
   EXPECT_EQ(run.cursorRow, 9);
@@ -92,7 +84,7 @@ TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMe
   DosTree tree;
   DeliverHost(tree, true);
   const DosOutcome run =
-      RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed("  q"), true);
+      RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed("  q"), WithBaseline());
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.standardOutput, "");
@@ -108,10 +100,10 @@ TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMe
   // The archive ran once directly and once from the installer, in the module directory, and
   // then found all memory but the installer's program block and environment.
   ASSERT_EQ(run.archiveRuns.size(), 2u);
-  EXPECT_EQ(DirectoryOf(run.archiveRuns[0]), "C:\\LORD");
-  EXPECT_EQ(DirectoryOf(run.archiveRuns[1]), "C:\\LORD\\DUSKFANG");
+  EXPECT_EQ(run.archiveRuns[0].directory, "C:\\LORD");
+  EXPECT_EQ(run.archiveRuns[1].directory, "C:\\LORD\\DUSKFANG");
   const long heldBytes =
-      (FreeParagraphs(run.archiveRuns[0]) - FreeParagraphs(run.archiveRuns[1])) * 16;
+      (run.archiveRuns[0].freeParagraphs - run.archiveRuns[1].freeParagraphs) * 16;
   EXPECT_GT(heldBytes, 16 * 1024);              // at least the stack
   EXPECT_LE(heldBytes, 16 * 1024 + 16 * 1024);  // and no more than the stack and a small image
 }
@@ -157,7 +149,7 @@ TEST(DosInstallation, MissingHostListStopsWithRunError2AfterTheConfiguration) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 2)) << run.standardOutput;
-  EXPECT_TRUE(run.breakVectorKept);
+  EXPECT_TRUE(run.vectorsKept);
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
             Fixture("after_install/DUSKFANG.CFG"));
   EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/3RDPARTY.DAT")));

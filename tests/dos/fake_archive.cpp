@@ -1,15 +1,39 @@
 // A stand-in for the module's self-unpacking archive DUSKZIP.EXE: it appends one line to
-// C:\ZIPLOG.TXT with the largest memory block DOS can still give (in paragraphs) and the current
-// drive and directory, so a test sees how much memory the program that started it kept.
-#include "dos/decimal_text.h"
+// C:\ZIPLOG.TXT with the largest memory block DOS can still give, the memory blocks of the
+// program that started it and of that program's environment (all in paragraphs), the int 23h,
+// 24h and 1Bh vectors it finds and the current drive and directory. So a test sees how much
+// memory the starter kept and which handlers were in force while the archive ran.
+#include "dos/handler_vectors.h"
 #include "platform/dos/dos_call.h"
+
+namespace {
+
+// The size in paragraphs of the memory block at `segment`, from the block header before it.
+uint16_t BlockParagraphs(uint16_t segment) {
+  return PeekWord(static_cast<uint16_t>(segment - 1), 3);
+}
+
+uint16_t OurSegment() {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+}  // namespace
 
 int main() {
   DosRegisters memory{0x4800, 0xFFFF, 0, 0, 0, 0};
   CallDos(&memory);  // fails by design and reports the largest free block in BX
+  const uint16_t starter = PeekWord(OurSegment(), 0x16);  // the starter's PSP
 
-  char line[100];
+  char line[120];
   char* end = PutNumber(line, memory.bx);
+  *end++ = ' ';
+  end = PutNumber(end, BlockParagraphs(starter));
+  *end++ = ' ';
+  end = PutNumber(end, BlockParagraphs(PeekWord(starter, 0x2C)));
+  *end++ = ' ';
+  end = PutHandlerVectors(end);
   *end++ = ' ';
   DosRegisters drive{0x1900, 0, 0, 0, 0, 0};
   CallDos(&drive);

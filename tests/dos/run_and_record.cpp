@@ -1,10 +1,12 @@
 // RECORD.COM <program>: a test helper that runs a program with an empty command line, then
 // writes what it left behind: C:\RESULT.TXT with its exit status, how it ended, where the
-// cursor stood, which drive and directory were current and whether the BIOS Ctrl-Break vector
-// was put back, and C:\SCREEN.BIN with the 80x25 text screen (character and attribute per cell).
-#include "dos/decimal_text.h"
-#include "platform/disk_services.h"
+// cursor stood, which drive and directory were current, the int 23h, 24h and 1Bh vectors before
+// it started and whether it put them back, and C:\SCREEN.BIN with the 80x25 text screen
+// (character and attribute per cell).
+#include "dos/handler_vectors.h"
 #include "platform/dos/dos_call.h"
+
+extern "C" void ExecProgram(const char* path, const void* tail);
 
 namespace {
 
@@ -27,14 +29,10 @@ char* PutText(char* at, const char* text) {
   return at;
 }
 
-// The BIOS Ctrl-Break vector (int 1Bh) as segment and offset.
-uint32_t BreakVector() {
-  uint16_t segment, offset;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%ax\n\tpopw %%es"
-               : "=a"(segment), "=b"(offset)
-               : "a"(static_cast<uint16_t>(0x351B))
-               : "cc");
-  return static_cast<uint32_t>(segment) << 16 | offset;
+bool SameText(const char* a, const char* b, uint16_t length) {
+  while (length--)
+    if (*a++ != *b++) return false;
+  return true;
 }
 
 uint16_t OurSegment() {
@@ -46,19 +44,24 @@ uint16_t OurSegment() {
 }  // namespace
 
 int main() {
-  const char* tail;  // the command tail in our PSP at offset 80h
+  char* tail;  // the command tail in our PSP at offset 80h: length, text, CR
   asm("movl $0x80, %0" : "=r"(tail));
-  uint16_t start = 1, length = static_cast<uint8_t>(tail[0]);
-  while (start <= length && tail[start] == ' ') ++start;
-  const uint32_t breakVector = BreakVector();
-  RunProgram(Text{tail + start, static_cast<uint16_t>(length + 1 - start)}, Text{"", 0});
+  char* program = tail + 1;
+  while (*program == ' ') ++program;
+  tail[1 + static_cast<uint8_t>(tail[0])] = 0;
+
+  char vectorsBefore[40];
+  const uint16_t vectorsLength =
+      static_cast<uint16_t>(PutHandlerVectors(vectorsBefore) - vectorsBefore);
+  static const char kEmptyTail[] = "\0\r";
+  ExecProgram(program, kEmptyTail);
 
   DosRegisters ended{0x4D00, 0, 0, 0, 0, 0};
   CallDos(&ended);
   uint16_t ax = 0x0300, bx = 0, cx, dx;
   asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) : : "cc");
 
-  char report[128];
+  char report[160];
   char* end = PutText(report, "status ");
   end = PutNumber(end, ended.ax & 0xFF);
   end = PutText(end, " ending ");
@@ -75,7 +78,11 @@ int main() {
   DosRegisters directory{0x4700, 0, 0, 0, OffsetOf(end), 0};
   CallDos(&directory);
   while (*end) ++end;
-  end = PutText(end, BreakVector() == breakVector ? " break-vector kept" : " break-vector changed");
+  end = PutText(end, " vectors ");
+  for (uint16_t i = 0; i < vectorsLength; ++i) *end++ = vectorsBefore[i];
+  char* vectorsAfter = end + 1;
+  PutHandlerVectors(vectorsAfter);
+  end = PutText(end, SameText(vectorsBefore, vectorsAfter, vectorsLength) ? " kept" : " changed");
   end = PutText(end, "\r\n");
   WriteWholeFile("C:\\RESULT.TXT", OurSegment(), OffsetOf(report),
                  static_cast<uint16_t>(end - report));

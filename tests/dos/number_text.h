@@ -1,4 +1,4 @@
-// Decimal numbers as text, for the records the DOS test helpers write.
+// Numbers as text, for the records the DOS test helpers write.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +10,11 @@ inline char* PutNumber(char* at, uint16_t value) {
   do digits[n++] = static_cast<char>('0' + value % 10);
   while ((value /= 10) != 0);
   while (n) *at++ = digits[--n];
+  return at;
+}
+
+// Writes `value` as four upper-case hex digits; returns the position behind them.
+inline char* PutHexWord(char* at, uint16_t value) {
+  for (int shift = 12; shift >= 0; shift -= 4) *at++ = "0123456789ABCDEF"[(value >> shift) & 15];
   return at;
 }
