@@ -17,8 +17,8 @@ DosReply CallWithName(uint16_t function, Text name, uint16_t bx = 0) {
 
 // Selects the drive (0 = A:) and tells whether DOS really made it current.
 bool SelectDrive(uint8_t drive) {
-  DosCall(0x0E00, drive, 0, 0);
-  return static_cast<uint8_t>(DosCall(0x1900, 0, 0, 0).ax) == drive;
+  DosCallForValue(0x0E00, drive);
+  return DosCallForValue(0x1900) == drive;
 }
 
 DosCode OpenWith(uint16_t function, Text name, FileHandle* handle) {

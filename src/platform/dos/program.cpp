@@ -30,12 +30,14 @@ void RunProgram(Text path, Text commandLine) {
   tail.length = static_cast<uint8_t>(commandLine.length);
   for (uint16_t i = 0; i < commandLine.length; ++i) tail.bytes[i] = commandLine.bytes[i];
   tail.bytes[commandLine.length] = '\r';
+  HandBackErrorHandling();  // the program meets its own errors and keys under DOS's handlers
   ExecProgram(program.bytes, &tail);
+  ResumeErrorHandling();
 }
 
 void EndProgram(uint8_t status) {
   HandBackErrorHandling();
-  DosCall(static_cast<uint16_t>(0x4C00 | status), 0, 0, 0);
+  DosCallForValue(static_cast<uint16_t>(0x4C00 | status));
   __builtin_unreachable();
 }
 

@@ -17,12 +17,13 @@ struct Vector {
   uint16_t offset, segment;
 };
 
-struct TakenVectors {
-  bool taken;
+struct HandlerVectors {
   Vector biosBreak, dosBreak, deviceError;
 };
 
-TakenVectors Original;
+bool taken;
+HandlerVectors original;  // DOS's, as found at start
+HandlerVectors own;
 
 START_UP_CODE Vector GetVector(uint8_t number) {
   Vector v;
@@ -40,6 +41,13 @@ void SetVector(uint8_t number, Vector v) {
                : "cc", "memory");
 }
 
+void SetVectors(const HandlerVectors& v) {
+  if (!taken) return;
+  SetVector(kBiosBreakVector, v.biosBreak);
+  SetVector(kDosBreakVector, v.dosBreak);
+  SetVector(kDeviceErrorVector, v.deviceError);
+}
+
 START_UP_CODE Vector OwnHandler(void (*handler)()) {
   uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
@@ -49,19 +57,17 @@ START_UP_CODE Vector OwnHandler(void (*handler)()) {
 }  // namespace
 
 START_UP_CODE void TakeOverErrorHandling() {
-  Original.biosBreak = GetVector(kBiosBreakVector);
-  Original.dosBreak = GetVector(kDosBreakVector);
-  Original.deviceError = GetVector(kDeviceErrorVector);
-  Original.taken = true;
-  SetVector(kBiosBreakVector, OwnHandler(BreakHandler));
-  SetVector(kDosBreakVector, OwnHandler(BreakHandler));
-  SetVector(kDeviceErrorVector, OwnHandler(DeviceErrorHandler));
+  original = {GetVector(kBiosBreakVector), GetVector(kDosBreakVector),
+              GetVector(kDeviceErrorVector)};
+  own = {OwnHandler(BreakHandler), OwnHandler(BreakHandler), OwnHandler(DeviceErrorHandler)};
+  taken = true;
+  SetVectors(own);
 }
 
 void HandBackErrorHandling() {
-  if (!Original.taken) return;
-  SetVector(kBiosBreakVector, Original.biosBreak);
-  SetVector(kDosBreakVector, Original.dosBreak);
-  SetVector(kDeviceErrorVector, Original.deviceError);
-  Original.taken = false;
+  SetVectors(original);
+}
+
+void ResumeErrorHandling() {
+  SetVectors(own);
 }

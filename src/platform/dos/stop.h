@@ -4,5 +4,9 @@
 
 #include "platform/disk_services.h"
 
-// Puts back every vector that TakeOverErrorHandling took; harmless when none was taken.
+// Puts back every vector that TakeOverErrorHandling took, DOS's handlers in force again, at an
+// end and while a started program runs; harmless when none was taken.
 void HandBackErrorHandling();
+
+// After a started program: the installer's handlers in force again, if they were before.
+void ResumeErrorHandling();

@@ -4,11 +4,14 @@
         .code16
         .text
 
-// Device error: remember DOS's error number (low byte of DI) and answer "fail".
+// Device error: record 150 + DOS's device error number (the low byte of DI; the high byte is
+// undefined) for the call that meets it, and answer "fail".
         .globl  DeviceErrorHandler
 DeviceErrorHandler:
         movw    %di, %ax
-        movb    %al, %cs:LastDeviceError
+        movb    $0, %ah
+        addw    $150, %ax
+        movw    %ax, %cs:DeviceErrorCode
         movb    $3, %al
         iret
 
@@ -37,12 +40,10 @@ BreakHandler:
         popal
         iret
 
-        .data
-        .globl  LastDeviceError
-LastDeviceError:
-        .byte   0
-
         .bss
+        .globl  DeviceErrorCode
+DeviceErrorCode:                        // 0, or 150 + the device error of the call under way
+        .word   0
         .balign 4
 interrupted_esp:
         .long   0
