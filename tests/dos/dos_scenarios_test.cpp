@@ -98,14 +98,16 @@ TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMe
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKINST.EXE")), FileBytes(DUSKINST_EXE));
 
   // The archive ran once directly and once from the installer, in the module directory, and
-  // then found all memory but the installer's program block and environment.
+  // then found all memory but the installer's program block and environment block, each with
+  // its header paragraph; the program block holds at least the stack.
   ASSERT_EQ(run.archiveRuns.size(), 2u);
-  EXPECT_EQ(run.archiveRuns[0].directory, "C:\\LORD");
-  EXPECT_EQ(run.archiveRuns[1].directory, "C:\\LORD\\DUSKFANG");
-  const long heldBytes =
-      (run.archiveRuns[0].freeParagraphs - run.archiveRuns[1].freeParagraphs) * 16;
-  EXPECT_GT(heldBytes, 16 * 1024);              // at least the stack
-  EXPECT_LE(heldBytes, 16 * 1024 + 16 * 1024);  // and no more than the stack and a small image
+  const ArchiveRun& direct = run.archiveRuns[0];
+  const ArchiveRun& started = run.archiveRuns[1];
+  EXPECT_EQ(direct.directory, "C:\\LORD");
+  EXPECT_EQ(started.directory, "C:\\LORD\\DUSKFANG");
+  EXPECT_EQ(direct.freeParagraphs - started.freeParagraphs,
+            started.starterParagraphs + 1 + started.environmentParagraphs + 1);
+  EXPECT_GT(started.starterParagraphs * 16, 16 * 1024);
 }
 
 // The module directory exists already: creating it fails, it is entered and used as it is, the
