@@ -6,13 +6,13 @@
 
 namespace {
 
-constexpr uint16_t kSourceFile = 5;
+constexpr uint16_t kSourceFile = kHostDirectorySource;
 
 constexpr Text kModuleDirectory = TextOf("DUSKFANG");
 constexpr Text kCommandInterpreter = TextOf("\\COMMAND.COM");
 
-// The module directory exists already (as a rule from an earlier installation): enter it to
-// make sure it is one, then step back out of it into the host directory.
+// The module directory exists (as a rule from an earlier installation): enter it to be sure it
+// is one, then step back with "..": the answered path, relative or empty, would not lead back.
 void ReuseModuleDirectory() {
   WriteLine(TextOf("ERROR CREATING DUSKFANG"));
   if (ChangeDirectory(kModuleDirectory) != 0) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint16_t kSourceFile = 4;
+constexpr uint16_t kSourceFile = kHostListSource;
 
 constexpr Text kListName = TextOf("3RDPARTY.DAT");
 constexpr Text kTemporaryName = TextOf("3RDPARTY.TMP");
@@ -14,20 +14,20 @@ bool IsEntryLine(Text line) {
   return TextsEqual(line, ModuleTitleLine) || TextsEqual(line, ModuleCommandLine);
 }
 
-// The carrying text of each form: at most this many characters of a line pass at a time.
-constexpr uint16_t kAddingCarry = 80;
-constexpr uint16_t kRemovingCarry = 255;
+// Characters of a line per piece. Every line passes whole, so its size shows nowhere, as long as
+// an entry line fits in one piece.
+constexpr uint16_t kCarry = 255;
 
-// Copies one whole line, whatever its length, in pieces of at most `carry` characters. An entry
-// line is dropped when asked; only a line that ends within its first piece can be one.
-void CopyLine(TextFile& list, TextFile& temporary, uint16_t carry, bool dropEntryLines) {
-  BoundedText<kRemovingCarry> piece;
+// Copies one whole line, whatever its length, piece by piece instead of cutting it: no line of
+// another module's entry may be cut. An entry line, dropped when asked, ends in its first piece.
+void CopyLine(TextFile& list, TextFile& temporary, bool dropEntryLines) {
+  BoundedText<kCarry> piece;
   bool lineEnded = false;
-  Check(ReadTextPieceInto(list, piece.bytes, carry, piece.length, lineEnded), kSourceFile);
+  Check(ReadTextPiece(list, piece, lineEnded), kSourceFile);
   if (lineEnded && dropEntryLines && IsEntryLine(TextOf(piece))) return;
   while (!lineEnded) {
     Check(WriteTextPiece(temporary, TextOf(piece)), kSourceFile);
-    Check(ReadTextPieceInto(list, piece.bytes, carry, piece.length, lineEnded), kSourceFile);
+    Check(ReadTextPiece(list, piece, lineEnded), kSourceFile);
   }
   Check(WriteTextLine(temporary, TextOf(piece)), kSourceFile);
 }
@@ -46,7 +46,7 @@ void RewriteHostList(HostListForm form) {
   Check(OpenTextRead(list, kListName), kSourceFile);
   Check(CreateText(temporary, kTemporaryName), kSourceFile);
   const bool adding = form == HostListForm::kAdding;
-  while (!AtEnd(list)) CopyLine(list, temporary, adding ? kAddingCarry : kRemovingCarry, !adding);
+  while (!AtEnd(list)) CopyLine(list, temporary, !adding);
   if (adding) {
     Check(WriteTextLine(temporary, ModuleCommandLine), kSourceFile);
     Check(WriteTextLine(temporary, ModuleTitleLine), kSourceFile);

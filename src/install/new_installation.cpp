@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kSourceFile = 6;
+constexpr uint16_t kSourceFile = kNewInstallationSource;
 
 // The operator's answers, kept until the program ends.
 BoundedText<40> SysOpName;

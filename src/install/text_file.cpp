@@ -44,17 +44,6 @@ DosCode SkipLineEnd(TextFile& file) {
   return code;
 }
 
-// Passes over everything up to and including the next line end, never past the end of the text.
-DosCode SkipRestOfLine(TextFile& file) {
-  for (;;) {
-    bool present = false;
-    DosCode code = PeekByte(file, present);
-    if (code != 0 || !present) return code;
-    if (file.buffer[file.position] == kCarriageReturn) return SkipLineEnd(file);
-    ++file.position;
-  }
-}
-
 // Gives the collected bytes to the operating system in one write.
 DosCode HandOver(TextFile& file) {
   uint16_t count = file.count;
@@ -164,13 +153,6 @@ DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_
   }
   lineEnded = true;
   return present ? SkipLineEnd(file) : 0;
-}
-
-DosCode ReadTextLineInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length) {
-  bool lineEnded = false;
-  DosCode code = ReadTextPieceInto(file, into, capacity, length, lineEnded);
-  if (code != 0 || lineEnded) return code;
-  return SkipRestOfLine(file);
 }
 
 DosCode WriteTextPiece(TextFile& file, Text text) {

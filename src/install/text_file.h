@@ -8,11 +8,8 @@
 #include "platform/bounded_text.h"
 #include "platform/disk_services.h"
 
-// The text file faults, in DOS run-error numbering.
-constexpr DosCode kDiskFull = 101;     // fewer bytes taken than handed over
-constexpr DosCode kFileNotOpen = 103;  // closing a file that is not open
-constexpr DosCode kNotOpenForInput = 104;
-constexpr DosCode kNotOpenForOutput = 105;
+// The faults of a text file are kDiskFull, kFileNotOpen (closing a file that is not open),
+// kNotOpenForInput and kNotOpenForOutput of dos_codes.h.
 
 constexpr uint8_t kTextBufferSize = 128;
 
@@ -39,9 +36,6 @@ DosCode CreateText(TextFile& file, Text name);
 // True in `atEnd` when nothing of the text is left; consumes nothing.
 DosCode AtTextEnd(TextFile& file, bool& atEnd);
 
-// The next line, at most `capacity` characters of it; the rest of that line is passed over.
-DosCode ReadTextLineInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length);
-
 // The next piece of the current line, at most `capacity` characters. `lineEnded` tells whether
 // the line ended behind the piece (its line end is then consumed) or goes on in the next piece.
 DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
@@ -55,11 +49,6 @@ DosCode WriteTextLine(TextFile& file, Text text);
 
 // Hands over the bytes still collected and closes the file.
 DosCode CloseText(TextFile& file);
-
-template <uint16_t Capacity>
-DosCode ReadTextLine(TextFile& file, BoundedText<Capacity>& line) {
-  return ReadTextLineInto(file, line.bytes, Capacity, line.length);
-}
 
 template <uint16_t Capacity>
 DosCode ReadTextPiece(TextFile& file, BoundedText<Capacity>& piece, bool& lineEnded) {

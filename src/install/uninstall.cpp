@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t kSourceFile = 7;
+constexpr uint16_t kSourceFile = kUninstallSource;
 
 }  // namespace
 

@@ -1,9 +1,11 @@
-// The PC text screen and keyboard as the dialogue sees them. No operation fails; a Ctrl-Break
+// The PC text screen and keyboard as the dialogue sees them: the backend's console (backend.h)
+// and the shared text output, key reads and line editing. No operation fails; a Ctrl-Break
 // noticed after a key read or a write ends the program with "^C" and exit status 255.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/bounded_text.h"
 
 // The colours of the dialogue, as numbers of the PC text palette.
@@ -13,16 +15,7 @@ constexpr uint8_t kCyan = 3;
 constexpr uint8_t kBrightWhite = 15;
 }  // namespace Palette
 
-// Once, before every other console operation: text mode, starting colour, Ctrl-Break hook.
-void ConsoleInit();
-
-// Blank screen in the current colour, cursor top left.
-void ClearScreen();
-
-// Sets the foreground (2, 3, 15, ...): attribute = (attribute AND 0x70) OR colour.
-void SetTextColour(uint8_t colour);
-
-// Shown at the cursor before it returns; BEL, BS, CR and LF act, other bytes are glyphs.
+// ShowText, then a pending Ctrl-Break is acted on.
 void WriteText(Text text);
 
 // WriteText, then CR LF.

@@ -1,8 +1,7 @@
 #include "platform/console_break.h"
 
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/console_device.h"
-#include "platform/disk_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Single-key reads with the pending scan code, and DOS-style line editing with its template.
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/console_break.h"
-#include "platform/console_device.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ bool EmulatedTerminalInRawMode() {
   return rawMode;
 }
 
-// The device of terminal_device.h over the emulator.
+// The device of terminal.h over the emulator.
 void TakeTerminal() {
   rawMode = true;
 }

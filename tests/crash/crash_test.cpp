@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
-#include "platform/posix/test_hooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "disk/disk_tree.h"
 #include "platform/disk_services.h"
-#include "platform/posix/test_hooks.h"
+#include "support/drive_mapping.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Changing drive and directory, making directories, deleting and renaming files.
 #include "disk/disk_tree.h"
 #include "platform/disk_services.h"
-#include "platform/posix/test_hooks.h"
+#include "support/drive_mapping.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "platform/disk_services.h"
-#include "platform/posix/test_hooks.h"
+#include "support/drive_mapping.h"
 
 void DiskTest::SetUp() {
   ResetDrivesForTest();

@@ -3,8 +3,8 @@
 // program that started it and of that program's environment (all in paragraphs), the int 23h,
 // 24h and 1Bh vectors it finds and the current drive and directory. So a test sees how much
 // memory the starter kept and which handlers were in force while the archive ran.
+#include "dos/dos_registers.h"
 #include "dos/handler_vectors.h"
-#include "platform/dos/dos_call.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // cursor stood, which drive and directory were current, the int 23h, 24h and 1Bh vectors before
 // it started and whether it put them back, and C:\SCREEN.BIN with the 80x25 text screen
 // (character and attribute per cell).
+#include "dos/dos_registers.h"
 #include "dos/handler_vectors.h"
-#include "platform/dos/dos_call.h"
 
 extern "C" void ExecProgram(const char* path, const void* tail);
 

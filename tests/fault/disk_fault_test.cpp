@@ -6,16 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
-#include "platform/posix/test_hooks.h"
 #include "support/run_error_report.h"
 
 namespace {
 
 constexpr int kCodes[] = {2, 3, 5, 101, 150, 152, 162};
-constexpr int kDiskFull = 101;
 
 // What the child runs, set before each fork.
 void (*gJob)();

@@ -4,7 +4,7 @@
 set -eu
 name=$1 root=$2 out=$3 seconds=$4
 case $name in
-  text_rules) sources="$root/src/install/text_file.cpp" ;;
+  text_rules) sources="$root/src/install/text_file.cpp $root/tests/support/text_lines.cpp" ;;
   key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/posix/cp437.cpp" ;;
   dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
@@ -17,7 +17,7 @@ done
 mkdir -p "$out"
 # shellcheck disable=SC2086
 "$clang" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined \
-  -fno-sanitize-recover=all -I "$root/src" -o "$out/${name}_fuzzer" \
+  -fno-sanitize-recover=all -I "$root/src" -I "$root/tests" -o "$out/${name}_fuzzer" \
   "$root/tests/fuzz/${name}_fuzzer.cpp" $sources
 corpus="$out/${name}_corpus"
 rm -rf "$corpus"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install/text_file.h"
+#include "support/text_lines.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/disk_services.h"
 #include "support/as_text.h"
 #include "support/temp_tree.h"
+#include "support/text_lines.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/disk_services.h"
-#include "platform/posix/test_hooks.h"
+#include "support/drive_mapping.h"
 
 namespace {
 

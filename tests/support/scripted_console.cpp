@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "platform/console.h"
+#include "platform/backend.h"
 #include "platform/console_break.h"
-#include "platform/console_device.h"
-#include "platform/disk_services.h"
 #include "platform/posix/terminal_handover.h"
 
 namespace {
@@ -86,8 +84,8 @@ int Find(const std::vector<std::string>& rows, const std::string& text) {
   return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
 
-// The console of console.h: the screen stays as found, the start colour is the one under the
-// cursor without blink.
+// The console and keyboard roles of backend.h: the screen stays as found, the start colour is
+// the one under the cursor without blink.
 void ConsoleInit() {
   screen.attribute = screen.cells[screen.cursorRow][screen.cursorColumn].attribute & 0x7F;
 }
@@ -101,12 +99,9 @@ void SetTextColour(uint8_t colour) {
   SetScreenColour(screen, colour);
 }
 
-void WriteText(Text text) {
-  for (uint16_t i = 0; i < text.length; ++i)
-    PutScreenByte(screen, static_cast<uint8_t>(text.bytes[i]));
-  ActOnBreak();
+void ShowText(const char* bytes, uint16_t length) {
+  for (uint16_t i = 0; i < length; ++i) PutScreenByte(screen, static_cast<uint8_t>(bytes[i]));
 }
-
 
 KeyPress WaitForKeyPress() {
   if (keysToCome.empty()) EndProgram(kKeysRanDryStatus);

@@ -1,5 +1,7 @@
 // A console for tests, linked instead of the terminal console: keys come from a script, output
-// goes to a TextScreen model (start attribute 0x07) that the test reads.
+// goes to a TextScreen model (start attribute 0x07) that the test reads. It defines the console
+// and keyboard roles of backend.h and the POSIX backend's terminal handover, and nothing else:
+// the smallest worked example of a backend's console.
 //
 // When a key is wanted and the script has run dry, the program ends with EndProgram(254), so a
 // dialogue that asks for more than the test typed never hangs.
@@ -10,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_device.h"
+#include "platform/backend.h"
 #include "platform/text_screen.h"
 
 constexpr uint8_t kKeysRanDryStatus = 254;

@@ -1,12 +1,10 @@
-// The console's output side on the PC's own text screen, through the video BIOS (int 10h). The
-// bytes themselves are shown by ShowText (screen_output.S); this sets the screen up and colours.
-#include "platform/console.h"
-
-#include "platform/console_break.h"
+// The console on the PC's own text screen, through the video BIOS (int 10h). The bytes
+// themselves are shown by ShowText (console_output.S); this sets the screen up and colours.
+#include "platform/backend.h"
 #include "platform/dos/start_up.h"
 
-// What the BIOS reports of the text screen, and the attribute in force; screen_output.S reads
-// it field by field as TextScreen.
+// What the BIOS reports of the text screen, and the attribute in force; console_output.S reads
+// it field by field as VideoScreen.
 struct ScreenState {
   uint8_t page;
   uint8_t columns;
@@ -15,8 +13,7 @@ struct ScreenState {
 };
 
 extern "C" {
-ScreenState TextScreen;
-void ShowText(const char* bytes, uint16_t length);
+ScreenState VideoScreen;
 void BlankScreen();
 }
 
@@ -58,11 +55,11 @@ START_UP_CODE void ConsoleInit() {
     CallVideo({0x0003, 0, 0, 0});
     state = CallVideo({0x0F00, 0, 0, 0});
   }
-  TextScreen.columns = static_cast<uint8_t>(state.ax >> 8);
-  TextScreen.page = static_cast<uint8_t>(state.bx >> 8);
-  TextScreen.rows = ScreenRows();
-  const uint16_t onPage = static_cast<uint16_t>(TextScreen.page << 8);
-  TextScreen.attribute = static_cast<uint8_t>(CallVideo({0x0800, onPage, 0, 0}).ax >> 8) & 0x7F;
+  VideoScreen.columns = static_cast<uint8_t>(state.ax >> 8);
+  VideoScreen.page = static_cast<uint8_t>(state.bx >> 8);
+  VideoScreen.rows = ScreenRows();
+  const uint16_t onPage = static_cast<uint16_t>(VideoScreen.page << 8);
+  VideoScreen.attribute = static_cast<uint8_t>(CallVideo({0x0800, onPage, 0, 0}).ax >> 8) & 0x7F;
 }
 
 void ClearScreen() {
@@ -70,11 +67,5 @@ void ClearScreen() {
 }
 
 void SetTextColour(uint8_t colour) {
-  TextScreen.attribute = static_cast<uint8_t>((TextScreen.attribute & 0x70) | colour);
+  VideoScreen.attribute = static_cast<uint8_t>((VideoScreen.attribute & 0x70) | colour);
 }
-
-void WriteText(Text text) {
-  ShowText(text.bytes, text.length);
-  ActOnBreak();
-}
-

@@ -1,12 +1,9 @@
 // Directories, drives and file handles through DOS (int 21h).
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "platform/dos/disk_path.h"
 #include "platform/dos/dos_call.h"
 
 namespace {
-
-constexpr DosCode kPathNotFound = 3;
-constexpr DosCode kNoSuchDrive = 15;
 
 // A DOS call that takes one name in DS:DX; `bx` goes in BX and DI.
 DosReply CallWithName(uint16_t function, Text name, uint16_t bx = 0) {
@@ -41,7 +38,7 @@ DosCode ChangeDirectory(Text path) {
   if (path.length == 0) return 0;
   if (path.length >= 2 && path.bytes[1] == ':') {
     const uint8_t drive = static_cast<uint8_t>((path.bytes[0] | 0x20) - 'a');  // A or a: 0
-    if (drive >= 26 || !SelectDrive(drive)) return kNoSuchDrive;
+    if (drive >= 26 || !SelectDrive(drive)) return kInvalidDrive;
     if (path.length == 2) return 0;
   }
   return CallWithName(0x3B00, path).code;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/disk_services.h"
+#include "platform/dos_codes.h"
 
 // What one call gives back: AX (0 when the call failed), and 0 on success, else DOS's error
 // number, or 150 + the device error number when the device-error handler answered "fail"
@@ -24,15 +24,6 @@ inline uint8_t DosCallForValue(uint16_t ax, uint16_t dx = 0) {
   asm volatile("int $0x21" : "+a"(ax) : "d"(dx) : "cc", "memory");
   return static_cast<uint8_t>(ax);
 }
-
-// Registers handed to DOS and read back from it.
-struct DosRegisters {
-  uint16_t ax, bx, cx, dx, si, di;
-};
-
-// Calls int 21h with every register from the block and back, for calls that need more than
-// DosCall gives; true when DOS reports failure (carry set), with its error number in ax.
-extern "C" bool CallDos(DosRegisters* r);
 
 // The offset of an object in the program's one segment.
 inline uint16_t OffsetOf(const void* p) {

@@ -1,6 +1,6 @@
 // Keys through the keyboard BIOS (int 16h), with the enhanced functions so that F11, F12 and
 // the grey cursor keys arrive too.
-#include "platform/console_device.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -1,10 +1,7 @@
-// Starting other programs, and the two ends of the installer: the plain end and the run-error
-// stop.
-#include "platform/disk_services.h"
+// Starting other programs through DOS's loader.
+#include "platform/backend.h"
 #include "platform/dos/disk_path.h"
-#include "platform/dos/dos_call.h"
 #include "platform/dos/stop.h"
-#include "platform/run_error_report.h"
 
 // Runs DOS's loader with our environment, this command tail (length byte, text, CR) and two
 // blank file control blocks.
@@ -13,7 +10,6 @@ extern "C" void ExecProgram(const char* path, const void* tail);
 namespace {
 
 constexpr uint16_t kLongestCommandTail = 126;
-constexpr uint16_t kStandardOutput = 1;
 
 // A command tail as DOS keeps it: length byte, the characters, CR.
 struct CommandTail {
@@ -33,16 +29,4 @@ void RunProgram(Text path, Text commandLine) {
   HandBackErrorHandling();  // the program meets its own errors and keys under DOS's handlers
   ExecProgram(program.bytes, &tail);
   ResumeErrorHandling();
-}
-
-void EndProgram(uint8_t status) {
-  HandBackErrorHandling();
-  DosCallForValue(static_cast<uint16_t>(0x4C00 | status));
-  __builtin_unreachable();
-}
-
-void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
-  const Text report = RunErrorReport(code, sourceFile, line);
-  DosCall(0x4000, OffsetOf(report.bytes), report.length, kStandardOutput);
-  EndProgram(static_cast<uint8_t>(code));
 }

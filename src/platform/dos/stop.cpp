@@ -1,7 +1,11 @@
+// Taking over DOS's device-error and Ctrl-C handling and the BIOS Ctrl-Break vector, and the
+// two ways the program ends: the plain end and the run-error stop.
 #include "platform/dos/stop.h"
 
+#include "platform/backend.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/start_up.h"
+#include "platform/run_error_report.h"
 
 extern "C" void DeviceErrorHandler();
 extern "C" void BreakHandler();
@@ -11,6 +15,7 @@ namespace {
 constexpr uint8_t kBiosBreakVector = 0x1B;
 constexpr uint8_t kDosBreakVector = 0x23;
 constexpr uint8_t kDeviceErrorVector = 0x24;
+constexpr uint16_t kStandardOutput = 1;
 
 // A far pointer to an interrupt handler, as the vector table holds it.
 struct Vector {
@@ -70,4 +75,16 @@ void HandBackErrorHandling() {
 
 void ResumeErrorHandling() {
   SetVectors(own);
+}
+
+void EndProgram(uint8_t status) {
+  HandBackErrorHandling();
+  DosCallForValue(static_cast<uint16_t>(0x4C00 | status));
+  __builtin_unreachable();
+}
+
+void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
+  const Text report = RunErrorReport(code, sourceFile, line);
+  DosCall(0x4000, OffsetOf(report.bytes), report.length, kStandardOutput);
+  EndProgram(static_cast<uint8_t>(code));
 }

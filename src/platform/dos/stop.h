@@ -2,8 +2,6 @@
 // BIOS Ctrl-Break vector.
 #pragma once
 
-#include "platform/disk_services.h"
-
 // Puts back every vector that TakeOverErrorHandling took, DOS's handlers in force again, at an
 // end and while a started program runs; harmless when none was taken.
 void HandBackErrorHandling();

@@ -1,11 +1,9 @@
 // The console on the controlling terminal: a TextScreen model is the truth, and every write is
 // shown by drawing the cells it changed. The terminal cannot tell the colour under the cursor, so
 // the run starts with attribute 0x07.
-#include "platform/console.h"
-
-#include "platform/console_break.h"
-#include "platform/console_device.h"
 #include "platform/posix/console.h"
+
+#include "platform/backend.h"
 #include "platform/posix/console_output.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
@@ -63,18 +61,8 @@ void SetTextColour(uint8_t colour) {
   SetScreenColour(screen, colour);
 }
 
-void WriteText(Text text) {
-  for (uint16_t i = 0; i < text.length; ++i) ShowByte(static_cast<uint8_t>(text.bytes[i]));
+void ShowText(const char* bytes, uint16_t length) {
+  for (uint16_t i = 0; i < length; ++i) ShowByte(static_cast<uint8_t>(bytes[i]));
   PlaceTerminalCursor(screen.cursorRow, screen.cursorColumn);
   SendTerminalOutput();
-  ActOnBreak();
-}
-
-
-KeyPress WaitForKeyPress() {
-  return NextTerminalKey();
-}
-
-void DiscardTypeAhead() {
-  DropTypedAhead();
 }

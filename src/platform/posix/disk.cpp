@@ -1,10 +1,9 @@
 // Changing the current drive and directory, making directories, deleting and renaming files.
 #include <sys/stat.h>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_errors.h"
-#include "platform/posix/disk_fault_switch.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 
@@ -13,7 +12,7 @@ namespace {
 // The process follows the current drive's directory, so started programs inherit it.
 DosCode EnterDirectory(char drive, const std::vector<std::string>& names) {
   DosCode code = DosCodeOfErrno(HostChangeDirectory(HostPathOf(drive, names)));
-  if (code == 2) return 3;
+  if (code == kFileNotFound) return kPathNotFound;
   if (code == 0) SetDriveDirectory(drive, names);
   return code;
 }
@@ -32,17 +31,16 @@ DosCode ChangeWithinDrive(Text path) {
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (!name.exists || !HostIsDirectory(name.path)) return 3;
+  if (!name.exists || !HostIsDirectory(name.path)) return kPathNotFound;
   return EnterDirectory(name.drive, name.names);
 }
 
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   if (path.length == 0) return 0;
   if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
-  if (!DriveExists(path.bytes[0])) return 15;
+  if (!DriveExists(path.bytes[0])) return kInvalidDrive;
   SelectDrive(path.bytes[0]);
   char drive = CurrentDrive();
   if (path.length == 2) return EnterDirectory(drive, DriveDirectory(drive));
@@ -53,40 +51,37 @@ DosCode ChangeDirectory(Text path) {
 }
 
 DosCode MakeDirectory(Text path) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (name.exists) return 5;
+  if (name.exists) return kAccessDenied;
   return DosCodeOfErrno(HostMakeDirectory(name.path));
 }
 
 DosCode DeleteFile(Text path) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (!name.exists) return 2;
+  if (!name.exists) return kFileNotFound;
   struct stat status;
   code = DosCodeOfErrno(HostLstat(name.path, &status));
   if (code != 0) return code;
-  if (RefusesChange(status)) return 5;
+  if (RefusesChange(status)) return kAccessDenied;
   code = DosCodeOfErrno(HostUnlink(name.path));
   if (code != 0) return code;
   return DosCodeOfErrno(HostSyncDirectory(ParentPathOf(name)));
 }
 
 DosCode RenameFile(Text path, Text newPath) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (!name.exists) return 2;
+  if (!name.exists) return kFileNotFound;
   HostName newName;
   code = ResolveDosPath(newPath, &newName);
   if (code != 0) return code;
-  if (newName.drive != name.drive) return 17;
-  if (newName.exists) return 5;
+  if (newName.drive != name.drive) return kNotSameDevice;
+  if (newName.exists) return kAccessDenied;
   code = DosCodeOfErrno(HostRenameNoReplace(name.path, newName.path));
   if (code != 0) return code;
   return SyncDirectoriesOf(name, newName);

@@ -1,21 +1,12 @@
-// The drive table: C: is the host's root; tests may map further letters to host directories.
-// The current drive's directory is also the process's working directory, learnt once at start.
+// The drive table: C: is the host's root. The current drive's directory is also the process's
+// working directory, learnt once at start.
 #include "platform/posix/disk_drives.h"
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "platform/bounded_text.h"
-#include "platform/posix/test_hooks.h"
 
 namespace {
-
-struct Drive {
-  bool exists;
-  std::string root;  // host directory without its final "/"; empty for the host's root
-  std::vector<std::string> directory;
-};
 
 struct DriveTable {
   bool ready;
@@ -44,7 +35,13 @@ std::string WorkingDirectory() {
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
-// C: alone, current, in the process's working directory: the table as the program starts.
+DriveTable& Table() {
+  if (!table.ready) StartDrives();
+  return table;
+}
+
+}  // namespace
+
 void StartDrives() {
   for (Drive& drive : table.drives) drive = Drive{false, "", {}};
   table.drives['C' - 'A'] = Drive{true, "", NamesOfHostPath(WorkingDirectory())};
@@ -52,28 +49,8 @@ void StartDrives() {
   table.ready = true;
 }
 
-DriveTable& Table() {
-  if (!table.ready) StartDrives();
-  return table;
-}
-
 Drive& DriveOf(char letter) {
   return Table().drives[UpperCase(letter) - 'A'];
-}
-
-}  // namespace
-
-void ResetDrivesForTest() {
-  StartDrives();
-}
-
-void MapDriveForTest(char letter, const char* hostDirectory) {
-  // The root spelt without links, "." or ".." and with no final "/".
-  char* resolved = realpath(hostDirectory, nullptr);
-  std::string root(resolved != nullptr ? resolved : hostDirectory);
-  free(resolved);
-  while (!root.empty() && root.back() == '/') root.pop_back();
-  DriveOf(letter) = Drive{true, root, {}};
 }
 
 bool DriveExists(char letter) {

@@ -5,6 +5,19 @@
 #include <string>
 #include <vector>
 
+// One drive letter: whether it exists, where its root is on the host and its current directory.
+struct Drive {
+  bool exists;
+  std::string root;  // host directory without its final "/"; empty for the host's root
+  std::vector<std::string> directory;
+};
+
+// The table's entry of `letter` (A-Z in either case); the table starts on first use.
+Drive& DriveOf(char letter);
+
+// C: alone, current, in the process's working directory: the table as the program starts.
+void StartDrives();
+
 bool DriveExists(char letter);
 char CurrentDrive();
 void SelectDrive(char letter);

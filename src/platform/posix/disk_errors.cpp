@@ -8,14 +8,14 @@ DosCode DosCodeOfErrno(int error) {
     case 0:
       return 0;
     case ENOENT:
-      return 2;
+      return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EEXIST:
@@ -23,26 +23,22 @@ DosCode DosCodeOfErrno(int error) {
     case ENOTEMPTY:
     case EBUSY:
     case ETXTBSY:
-      return 5;
+      return kAccessDenied;
     case EBADF:
-      return 6;
+      return kInvalidHandle;
     case EXDEV:
-      return 17;
+      return kNotSameDevice;
     case ENOSPC:
     case EDQUOT:
-      return DiskFullCode;
+      return kDiskFull;
     case EROFS:
-      return 150;
+      return kWriteProtected;
     case ENOMEDIUM:
     case ENXIO:
     case ENODEV:
-      return 152;
+      return kDriveNotReady;
     case EIO:
     default:
-      return 162;
+      return kGeneralFailure;
   }
-}
-
-bool IsDiskFullErrno(int error) {
-  return error == ENOSPC || error == EDQUOT;
 }

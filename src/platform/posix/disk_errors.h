@@ -1,13 +1,8 @@
 // The one translation of host error numbers into DOS result codes.
 #pragma once
 
-#include "platform/disk_services.h"
+#include "platform/dos_codes.h"
 
-// What the layer reports when the disk is full at a point where no short write can show it.
-constexpr DosCode DiskFullCode = 101;
-
-// DOS code for a host errno; unknown numbers become 162, DOS's general failure.
+// DOS code for a host errno; unknown numbers become kGeneralFailure. A full disk gives kDiskFull,
+// which the layer reports where no short write can show it.
 DosCode DosCodeOfErrno(int error);
-
-// True for the errno values that mean the disk is full.
-bool IsDiskFullErrno(int error);

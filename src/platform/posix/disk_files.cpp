@@ -8,9 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "platform/posix/disk_errors.h"
-#include "platform/posix/disk_fault_switch.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 
@@ -23,7 +22,6 @@ constexpr unsigned WritebackBlocks = 16;
 // DOS hands a program handles 5 to 19 beside the five standard ones.
 constexpr FileHandle FirstHandle = 5;
 constexpr int HandleCount = 15;
-constexpr DosCode InvalidHandle = 6;
 
 struct OpenFileSlot {
   bool open;
@@ -58,14 +56,14 @@ DosCode Attach(int fd, bool writing, FileHandle* handle) {
     return 0;
   }
   HostClose(fd);
-  return 4;
+  return kTooManyOpenFiles;
 }
 
 // Hands the collected bytes to the host; a failure is kept for the next write or the close.
 void HandOver(OpenFileSlot& slot) {
   if (slot.failure != 0 || slot.end == 0) return;
   size_t written = 0;
-  // A full disk gives DiskFullCode: the next write then takes nothing, the close reports it.
+  // A full disk gives kDiskFull: the next write then takes nothing, the close reports it.
   slot.failure = DosCodeOfErrno(HostWrite(slot.fd, slot.block.get(), slot.end, &written));
   slot.end = 0;
   if (++slot.handedOver % WritebackBlocks == 0) HostStartWriteback(slot.fd);
@@ -89,12 +87,11 @@ bool RefusesWriting(const HostName& name) {
 }  // namespace
 
 DosCode OpenFile(Text path, FileHandle* handle) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (!name.exists) return 2;
-  if (HostIsDirectory(name.path)) return 5;
+  if (!name.exists) return kFileNotFound;
+  if (HostIsDirectory(name.path)) return kAccessDenied;
   int fd = -1;
   code = DosCodeOfErrno(HostOpen(name.path, O_RDONLY, &fd));
   if (code != 0) return code;
@@ -102,11 +99,10 @@ DosCode OpenFile(Text path, FileHandle* handle) {
 }
 
 DosCode CreateFile(Text path, FileHandle* handle) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (name.exists && RefusesWriting(name)) return 5;
+  if (name.exists && RefusesWriting(name)) return kAccessDenied;
   int flags = O_WRONLY | (name.exists ? O_TRUNC : O_CREAT | O_EXCL);
   int fd = -1;
   code = DosCodeOfErrno(HostOpen(name.path, flags, &fd));
@@ -116,10 +112,9 @@ DosCode CreateFile(Text path, FileHandle* handle) {
 
 DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   OpenFileSlot* slot = SlotOf(handle);
-  if (slot == nullptr) return InvalidHandle;
-  if (slot->writing) return 5;
+  if (slot == nullptr) return kInvalidHandle;
+  if (slot->writing) return kAccessDenied;
   while (*got < count) {
     if (slot->start == slot->end) {
       DosCode code = Fill(*slot);
@@ -137,12 +132,11 @@ DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got
 
 DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
-  if (DosCode fault = TakeDiskFault(DiskCall::kWrite)) return fault == DiskFullCode ? 0 : fault;
   OpenFileSlot* slot = SlotOf(handle);
-  if (slot == nullptr) return InvalidHandle;
-  if (!slot->writing) return 5;
+  if (slot == nullptr) return kInvalidHandle;
+  if (!slot->writing) return kAccessDenied;
   if (slot->end + count > BlockSize) HandOver(*slot);
-  if (slot->failure == DiskFullCode) return 0;
+  if (slot->failure == kDiskFull) return 0;
   if (slot->failure != 0) return slot->failure;
   memcpy(slot->block.get() + slot->end, bytes, count);
   slot->end += count;
@@ -151,9 +145,8 @@ DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint1
 }
 
 DosCode CloseFile(FileHandle handle) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   OpenFileSlot* slot = SlotOf(handle);
-  if (slot == nullptr) return InvalidHandle;
+  if (slot == nullptr) return kInvalidHandle;
   DosCode code = 0;
   if (slot->writing) {
     HandOver(*slot);

@@ -34,7 +34,7 @@ DosCode ResolveDosPath(Text path, HostName* name) {
   DosCode code = SplitDosPath(path, &parts);
   if (code != 0) return code;
   char drive = parts.drive != 0 ? parts.drive : CurrentDrive();
-  if (!DriveExists(drive)) return 15;
+  if (!DriveExists(drive)) return kInvalidDrive;
   std::vector<std::string> logical;
   if (!parts.fromRoot) logical = DriveDirectory(drive);
   code = ApplyDosNames(parts.names, &logical);
@@ -48,12 +48,12 @@ DosCode ResolveDosPath(Text path, HostName* name) {
     std::string found;
     bool last = i + 1 == logical.size();
     if (!FindHostName(directory, logical[i], &found)) {
-      if (!last) return 3;
+      if (!last) return kPathNotFound;
       found = DosUpperCase(logical[i]);
       name->exists = false;
     }
     name->names.push_back(found);
-    if (!last && !HostIsDirectory(HostPathOf(drive, name->names))) return 3;
+    if (!last && !HostIsDirectory(HostPathOf(drive, name->names))) return kPathNotFound;
   }
   name->path = HostPathOf(drive, name->names);
   return 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 
 struct HostName {
   char drive;

@@ -24,7 +24,7 @@ DosCode SplitDosPath(Text path, DosPathParts* parts) {
       if (!name.empty()) parts->names.push_back(name);
       name.clear();
     } else if (path.bytes[at] == '\0') {
-      return 3;
+      return kPathNotFound;
     } else {
       name.push_back(path.bytes[at]);
     }
@@ -37,7 +37,7 @@ DosCode ApplyDosNames(const std::vector<std::string>& names, std::vector<std::st
   for (const std::string& name : names) {
     if (name == ".") continue;
     if (name == "..") {
-      if (walked.empty()) return 3;
+      if (walked.empty()) return kPathNotFound;
       walked.pop_back();
       continue;
     }

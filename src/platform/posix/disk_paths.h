@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/bounded_text.h"
-#include "platform/disk_services.h"
 
 struct DosPathParts {
   char drive;                      // the upper-cased character before a colon, or 0: current drive

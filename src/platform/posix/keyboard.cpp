@@ -1,10 +1,13 @@
+// Keys from the terminal: input bytes gathered until they make a whole key. Ctrl-C raises the
+// break flag; a Ctrl-Break raised meanwhile (SIGINT) is acted on while waiting. A terminal that
+// hung up ends the program with exit status 255.
 #include "platform/posix/keyboard.h"
 
 #include <cstddef>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/console_break.h"
-#include "platform/disk_services.h"
 #include "platform/posix/keyboard_decoder.h"
 #include "platform/posix/terminal.h"
 
@@ -81,7 +84,7 @@ bool TakeCursorAnswer(unsigned* row, unsigned* column) {
 
 }  // namespace
 
-KeyPress NextTerminalKey() {
+KeyPress WaitForKeyPress() {
   for (;;) {
     while (gatheredCount == 0) {
       Gather(kBreakCheckMilliseconds);
@@ -94,7 +97,8 @@ KeyPress NextTerminalKey() {
   }
 }
 
-void DropTypedAhead() {
+// The terminal's bytes typed ahead and the ones gathered here.
+void DiscardTypeAhead() {
   FlushTerminalInput();
   gatheredCount = 0;
 }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console_device.h"
+#include "platform/backend.h"
 
 // With this many bytes at hand the decoder always decides, even without `final`.
 constexpr size_t kLongestKeySequence = 16;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "platform/posix/disk_names.h"
 #include "platform/posix/program_command_interpreter.h"
 #include "platform/posix/program_command_line.h"

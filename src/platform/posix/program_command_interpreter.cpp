@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
@@ -23,15 +23,15 @@ Text TextOfString(const std::string& text) {
 
 std::string ReasonOf(DosCode code) {
   switch (code) {
-    case 2:
+    case kFileNotFound:
       return "File not found";
-    case 3:
+    case kPathNotFound:
       return "Path not found";
-    case 5:
+    case kAccessDenied:
       return "Access denied";
-    case 15:
+    case kInvalidDrive:
       return "Invalid drive";
-    case 17:
+    case kNotSameDevice:
       return "Not same device";
     default:
       return "Error " + std::to_string(code);
@@ -50,12 +50,12 @@ DosCode ResolveDestination(const HostName& source, const std::string& target, st
 
 // An older file of the destination's name is replaced, unless it is a directory or read-only.
 DosCode CheckReplaceable(const HostName& source, const HostName& destination) {
-  if (destination.drive != source.drive) return 17;
+  if (destination.drive != source.drive) return kNotSameDevice;
   if (!destination.exists || destination.path == source.path) return 0;
   struct stat status;
   DosCode code = DosCodeOfErrno(HostLstat(destination.path, &status));
   if (code != 0) return code;
-  return RefusesChange(status) ? 5 : 0;
+  return RefusesChange(status) ? kAccessDenied : 0;
 }
 
 DosCode MoveFile(const std::string& source, const std::string& target, std::string* shown) {
@@ -63,8 +63,8 @@ DosCode MoveFile(const std::string& source, const std::string& target, std::stri
   HostName from;
   DosCode code = ResolveDosPath(TextOfString(source), &from);
   if (code != 0) return code;
-  if (!from.exists) return 2;
-  if (HostIsDirectory(from.path)) return 5;
+  if (!from.exists) return kFileNotFound;
+  if (HostIsDirectory(from.path)) return kAccessDenied;
   HostName to;
   code = ResolveDestination(from, target, shown, &to);
   if (code == 0) code = CheckReplaceable(from, to);

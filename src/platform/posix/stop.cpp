@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/console_break.h"
-#include "platform/disk_services.h"
 #include "platform/posix/disk_files.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/terminal_handover.h"

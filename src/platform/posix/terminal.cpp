@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 
 namespace {
 
