@@ -1,7 +1,9 @@
-// The text reading rules against a plain model of them. The input's first two bytes choose the
-// line capacity and the sequence of operations; the rest is the file. The file lives in memory
-// behind this fuzzer's own file handles, so only the text file logic is under test.
+// The text rules against a plain model of them. The input's first two bytes choose the line
+// capacity and the sequence of operations; the rest is the file, read by the rules and then
+// written back as lines and pieces. The files live in memory behind this fuzzer's own file
+// handles, so only the text file logic is under test.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,15 +13,27 @@
 
 namespace {
 
-constexpr FileHandle kHandle = 5;
+constexpr FileHandle kReadHandle = 5;
+constexpr FileHandle kWriteHandle = 6;
 
-// The file behind the one handle, and how much of it has been fetched.
+// The file behind the reading handle, and how much of it has been fetched.
 const uint8_t* fileBytes;
 size_t fileSize;
 size_t fetched;
 
-void Require(bool holds) {
-  if (!holds) abort();
+// What the writing handle has been given, and whether a handover shorter than a block came.
+std::vector<uint8_t> written;
+bool shortHandover;
+
+// Ends the run, naming the rule that broke.
+void Require(bool holds, const char* rule) {
+  if (holds) return;
+  fprintf(stderr, "text rule broken: %s\n", rule);
+  abort();
+}
+
+uint32_t NextChoice(uint32_t choices) {
+  return choices * 1103515245u + 12345u;
 }
 
 // The model: the text is everything before the first Ctrl-Z; `at` is the next unread byte.
@@ -76,19 +90,20 @@ bool Same(const std::vector<uint8_t>& expected, const char* got, uint16_t length
 
 // Blocks are fetched only when needed: never beyond the block that holds the next byte.
 void RequireNoReadAhead(const ModelText& model) {
-  Require(fetched <= (model.at / kTextBufferSize + 1) * kTextBufferSize);
+  Require(fetched <= (model.at / kTextBufferSize + 1) * kTextBufferSize,
+          "a block fetched before the one holding the next byte was used up");
 }
 
 }  // namespace
 
 DosCode OpenFile(Text, FileHandle* handle) {
-  *handle = kHandle;
+  *handle = kReadHandle;
   fetched = 0;
   return 0;
 }
 
 DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
-  Require(handle == kHandle && count == kTextBufferSize);
+  Require(handle == kReadHandle && count == kTextBufferSize, "a read other than one block");
   size_t part = fileSize - fetched < count ? fileSize - fetched : count;
   memcpy(into, fileBytes + fetched, part);
   fetched += part;
@@ -96,48 +111,101 @@ DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got
   return 0;
 }
 
-DosCode CloseFile(FileHandle handle) {
-  return handle == kHandle ? 0 : 6;
-}
-DosCode CreateFile(Text, FileHandle*) {
-  return 5;
-}
-DosCode WriteFile(FileHandle, const uint8_t*, uint16_t, uint16_t*) {
-  return 5;
+DosCode CreateFile(Text, FileHandle* handle) {
+  *handle = kWriteHandle;
+  written.clear();
+  shortHandover = false;
+  return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  const uint16_t capacity = static_cast<uint16_t>(1 + data[0] % 300);
-  uint32_t choices = data[1] * 2654435761u;
-  fileBytes = data + 2;
-  fileSize = size - 2;
+// Only full blocks are handed over, but for the last one at the close.
+DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
+  Require(handle == kWriteHandle, "a write to a handle not open for writing");
+  Require(count > 0 && count <= kTextBufferSize, "a handover of no bytes or more than a block");
+  Require(!shortHandover, "a handover after one shorter than a block");
+  shortHandover = count < kTextBufferSize;
+  written.insert(written.end(), bytes, bytes + count);
+  *taken = count;
+  return 0;
+}
+
+DosCode CloseFile(FileHandle handle) {
+  return handle == kReadHandle || handle == kWriteHandle ? 0 : 6;
+}
+
+namespace {
+
+// Reads the file through the choices' sequence of operations, each result checked against the
+// model.
+void ReadAndCompare(uint16_t capacity, uint32_t choices) {
   ModelText model = ModelOf(fileBytes, fileSize);
   TextFile file{};
-  Require(OpenTextRead(file, TextOf("3RDPARTY.DAT")) == 0);
+  Require(OpenTextRead(file, TextOf("3RDPARTY.DAT")) == 0, "OpenTextRead failed");
   char line[300];
   // Enough steps to read every line, and a few more at the end of the text.
   for (size_t step = 0; step < fileSize + 4; ++step) {
-    choices = choices * 1103515245u + 12345u;
+    choices = NextChoice(choices);
     const unsigned operation = (choices >> 16) % 3;
     uint16_t length = 0;
     if (operation == 0) {
       bool atEnd = false;
-      Require(AtTextEnd(file, atEnd) == 0);
-      Require(atEnd == ModelAtEnd(model));
+      Require(AtTextEnd(file, atEnd) == 0, "AtTextEnd failed");
+      Require(atEnd == ModelAtEnd(model), "AtTextEnd disagrees with the model");
     } else if (operation == 1) {
-      Require(ReadTextLineInto(file, line, capacity, length) == 0);
-      Require(Same(ModelReadLine(model, capacity), line, length));
+      Require(ReadTextLineInto(file, line, capacity, length) == 0, "ReadTextLine failed");
+      Require(Same(ModelReadLine(model, capacity), line, length),
+              "ReadTextLine disagrees with the model");
     } else {
       bool lineEnded = false;
       bool modelLineEnded = false;
-      Require(ReadTextPieceInto(file, line, capacity, length, lineEnded) == 0);
-      Require(Same(ModelReadPiece(model, capacity, modelLineEnded), line, length));
-      Require(lineEnded == modelLineEnded);
+      Require(ReadTextPieceInto(file, line, capacity, length, lineEnded) == 0,
+              "ReadTextPiece failed");
+      Require(Same(ModelReadPiece(model, capacity, modelLineEnded), line, length),
+              "ReadTextPiece disagrees with the model");
+      Require(lineEnded == modelLineEnded, "ReadTextPiece's line end disagrees with the model");
     }
     RequireNoReadAhead(model);
   }
-  Require(CloseText(file) == 0);
-  Require(CloseText(file) == kFileNotOpen);
+  Require(CloseText(file) == 0, "CloseText of a read file failed");
+  Require(CloseText(file) == kFileNotOpen, "a second CloseText gave no 103");
+}
+
+// Writes the file's bytes back as lines and pieces of the lengths the choices give; what
+// reaches the handle must be those bytes, each line followed by CR LF.
+void WriteAndCompare(uint32_t choices) {
+  std::vector<uint8_t> expected;
+  TextFile file{};
+  Require(CreateText(file, TextOf("3RDPARTY.TMP")) == 0, "CreateText failed");
+  size_t at = 0;
+  // Lengths of 0 to 299 put line ends at every offset of a block, and across blocks.
+  for (size_t step = 0; at < fileSize || step < 4; ++step) {
+    choices = NextChoice(choices);
+    size_t length = (choices >> 16) % 300;
+    if (length > fileSize - at) length = fileSize - at;
+    const bool wholeLine = (choices >> 8) & 1;
+    const Text text{reinterpret_cast<const char*>(fileBytes + at), static_cast<uint16_t>(length)};
+    if (wholeLine) {
+      Require(WriteTextLine(file, text) == 0, "WriteTextLine failed");
+    } else {
+      Require(WriteTextPiece(file, text) == 0, "WriteTextPiece failed");
+    }
+    expected.insert(expected.end(), fileBytes + at, fileBytes + at + length);
+    if (wholeLine) expected.insert(expected.end(), {13, 10});
+    at += length;
+  }
+  Require(CloseText(file) == 0, "CloseText of a written file failed");
+  Require(written == expected, "the bytes written differ from the texts and their line ends");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint16_t capacity = static_cast<uint16_t>(1 + data[0] % 300);
+  const uint32_t choices = data[1] * 2654435761u;
+  fileBytes = data + 2;
+  fileSize = size - 2;
+  ReadAndCompare(capacity, choices);
+  WriteAndCompare(choices);
   return 0;
 }

@@ -153,6 +153,35 @@ TEST_F(TextFileTest, WritesTextsByteForByteWithCrLfAndNoCtrlZ) {
             "SYSOPNAME Jo Bloggs\r\n\r\n" + odd + "\r\n" + longText + "!\r\n");
 }
 
+// The 128-byte buffer's edge: each line end falls with its CR at a chosen buffer offset, in the
+// first block and in a later one, written whole or as a piece and the line's rest.
+TEST_F(TextFileTest, LineEndsAtTheBufferEdgeAreWrittenByteForByte) {
+  for (size_t offset : {126, 127, 128}) {
+    for (size_t block : {0, 2}) {
+      for (bool inPieces : {false, true}) {
+        const std::string text = std::string(block * kTextBufferSize, 'a') +
+                                 std::string(offset, static_cast<char>('0' + offset % 10));
+        const std::string after(150, 'z');
+        TextFile file{};
+        ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), 0);
+        if (inPieces) {
+          const size_t split = text.size() / 3;
+          EXPECT_EQ(WriteTextPiece(file, AsText(text.substr(0, split))), 0);
+          EXPECT_EQ(WriteTextLine(file, AsText(text.substr(split))), 0);
+        } else {
+          EXPECT_EQ(WriteTextLine(file, AsText(text)), 0);
+        }
+        EXPECT_EQ(WriteTextLine(file, AsText(after)), 0);
+        EXPECT_EQ(WriteTextLine(file, AsText("end")), 0);
+        EXPECT_EQ(CloseText(file), 0);
+        EXPECT_EQ(tree.ReadFile("OUT.TXT"), text + "\r\n" + after + "\r\nend\r\n")
+            << "a line's CR at offset " << offset << " of block " << block
+            << (inPieces ? ", the line written in pieces" : ", the line written whole");
+      }
+    }
+  }
+}
+
 TEST_F(TextFileTest, CreateEmptiesAnExistingFileAndCloseOfNothingLeavesItEmpty) {
   tree.WriteFile("OUT.TXT", "old contents\r\n");
   TextFile file{};
