@@ -134,12 +134,16 @@ TEST_F(InstallationTest, ShowsTheIntroductionQuestionsAndAnswersInTheirColours) 
   EXPECT_EQ(result.screen.cursorRow, questions + 9);
   EXPECT_EQ(result.screen.cursorColumn, 0);
   const int sysOp = questions + 2;
+  const int bbs = questions + 3;
   const int donor = questions + 5;
   EXPECT_EQ(Colour(result.screen, 1, 6), 3);
   EXPECT_EQ(Colour(result.screen, 8, 0), 3);
   EXPECT_EQ(Colour(result.screen, 8, 49), 3);  // the host directory answer
   EXPECT_EQ(Colour(result.screen, sysOp, 0), 3);
   EXPECT_EQ(Colour(result.screen, sysOp, 33), 2);  // the answer
+  EXPECT_EQ(Colour(result.screen, bbs, 0), 3) << "the BBS question";
+  EXPECT_EQ(Colour(result.screen, bbs, 23), 3) << "the BBS question";
+  EXPECT_EQ(Colour(result.screen, bbs, 25), 2) << "the BBS answer";
   EXPECT_EQ(Colour(result.screen, donor, 0), 3);
   EXPECT_EQ(Colour(result.screen, donor, 44), 2);
   EXPECT_EQ(Colour(result.screen, donor + 1, 6), 3);
