@@ -153,13 +153,14 @@ TEST_F(TextFileTest, WritesTextsByteForByteWithCrLfAndNoCtrlZ) {
             "SYSOPNAME Jo Bloggs\r\n\r\n" + odd + "\r\n" + longText + "!\r\n");
 }
 
-// The 128-byte buffer's edge: each line end falls with its CR at a chosen buffer offset, in the
-// first block and in a later one, written whole or as a piece and the line's rest.
+// The text buffer's edge: a line's CR falls just before, at and just after a block's last byte,
+// in the first block and in a later one, the line written whole or as a piece and its rest.
 TEST_F(TextFileTest, LineEndsAtTheBufferEdgeAreWrittenByteForByte) {
-  for (size_t offset : {126, 127, 128}) {
+  const size_t size = kTextBufferSize;
+  for (size_t offset : {size - 2, size - 1, size}) {
     for (size_t block : {0, 2}) {
       for (bool inPieces : {false, true}) {
-        const std::string text = std::string(block * kTextBufferSize, 'a') +
+        const std::string text = std::string(block * size, 'a') +
                                  std::string(offset, static_cast<char>('0' + offset % 10));
         const std::string after(150, 'z');
         TextFile file{};
@@ -175,7 +176,7 @@ TEST_F(TextFileTest, LineEndsAtTheBufferEdgeAreWrittenByteForByte) {
         EXPECT_EQ(WriteTextLine(file, AsText("end")), 0);
         EXPECT_EQ(CloseText(file), 0);
         EXPECT_EQ(tree.ReadFile("OUT.TXT"), text + "\r\n" + after + "\r\nend\r\n")
-            << "a line's CR at offset " << offset << " of block " << block
+            << "CR at buffer offset " << offset << " after " << block << " full blocks"
             << (inPieces ? ", the line written in pieces" : ", the line written whole");
       }
     }
