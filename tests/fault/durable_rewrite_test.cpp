@@ -1,0 +1,194 @@
+// The rewrite's durability seen in the host calls themselves: the new list is on disk before the
+// old one is deleted, each change of a name is synced, a sync that fails stops the job with a
+// device error before anything is lost, and a host's "no such file" reads as DOS's 2.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "install/new_installation.h"
+#include "install/uninstall.h"
+#include "support/host_call_log.h"
+#include "support/run_error_report.h"
+
+namespace {
+
+// What the child runs, set before each fork.
+void (*gJob)();
+std::string gWatched;
+std::string gLog;
+std::string gFailLine;
+int gFailCount;
+int gFailError;
+
+void RunWatchedJob() {
+  WatchHostCalls(gWatched, gLog);
+  FailHostCall(gFailLine, gFailCount, gFailError);
+  gJob();
+}
+
+struct Job {
+  const char* name;
+  void (*run)();
+  bool fromModuleDirectory;  // the uninstall starts in LORD/DUSKFANG, the installation above
+};
+
+const Job kInstallation = {"new installation", NewInstallation, false};
+const Job kUninstall = {"uninstall", Uninstall, true};
+
+struct WatchedRun {
+  TempTree host;
+  DialogueResult result;
+  std::vector<std::string> calls;  // as the watch logged them
+};
+
+// The job on a fresh host, every host call below it watched; the `count`th call that logs
+// `failLine` fails with `error`.
+WatchedRun RunWatched(const Job& job, const std::string& list, const std::string& failLine = "",
+                      int count = 0, int error = 0) {
+  WatchedRun run{MakeHost(list), {}, {}};
+  const JobStart start = StartOf(run.host, job.fromModuleDirectory);
+  gJob = job.run;
+  gWatched = run.host.root;
+  gLog = run.host.Path("calls.log");
+  gFailLine = failLine;
+  gFailCount = count;
+  gFailError = error;
+  run.result = RunDialogue(start.directory, start.keys, RunWatchedJob);
+  run.calls = HostCallLines(gLog);
+  return run;
+}
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+std::string Listed(const std::vector<std::string>& calls) {
+  std::string text = "the host calls, in order:\n";
+  for (const std::string& call : calls) text += "  " + call + "\n";
+  return text;
+}
+
+// The first of `steps` that is not in `calls` in this order (other calls may come between);
+// "" when all are.
+std::string MissingStep(const std::vector<std::string>& calls,
+                        const std::vector<std::string>& steps) {
+  auto at = calls.begin();
+  for (const std::string& step : steps) {
+    at = std::find(at, calls.end(), step);
+    if (at == calls.end()) return step;
+    ++at;
+  }
+  return "";
+}
+
+// The replace, step by step as it must reach the disk.
+const std::vector<std::string> kDurableReplace = {
+    "sync LORD/3RDPARTY.TMP",  // the new list's bytes, while it is still open
+    "close LORD/3RDPARTY.TMP",
+    "delete LORD/3RDPARTY.DAT",  // only then the old list goes
+    "sync directory LORD",      "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",
+    "sync directory LORD",
+};
+
+TEST(DurableRewriteTest, TheOldListIsDeletedOnlyOnceTheNewOneIsOnDisk) {
+  const std::string list = GeneratedList(1500);
+  std::vector<std::string> installationSteps = {"sync LORD/DUSKFANG/DUSKFANG.CFG",
+                                                "close LORD/DUSKFANG/DUSKFANG.CFG"};
+  installationSteps.insert(installationSteps.end(), kDurableReplace.begin(), kDurableReplace.end());
+  const struct {
+    const Job& job;
+    std::vector<std::string> steps;
+  } cases[] = {{kInstallation, installationSteps}, {kUninstall, kDurableReplace}};
+  for (const auto& c : cases) {
+    WatchedRun run = RunWatched(c.job, list);
+    ASSERT_EQ(run.result.exitStatus, 0) << c.job.name;
+    EXPECT_EQ(MissingStep(run.calls, c.steps), "")
+        << c.job.name << ": this durable step is missing or out of order; " << Listed(run.calls);
+    EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "delete LORD/3RDPARTY.DAT"), 1)
+        << c.job.name << ": " << Listed(run.calls);
+  }
+}
+
+// Which list the host holds: "the old list", "the new list", "the new list as 3RDPARTY.TMP
+// only", or what else it is.
+std::string ListHeld(const TempTree& host, const std::string& before, const std::string& after) {
+  const bool list = host.Exists("LORD/3RDPARTY.DAT");
+  const bool temporary = host.Exists("LORD/3RDPARTY.TMP");
+  if (list && host.ReadFile("LORD/3RDPARTY.DAT") == before) return "the old list";
+  if (list && !temporary && host.ReadFile("LORD/3RDPARTY.DAT") == after) return "the new list";
+  if (!list && temporary && host.ReadFile("LORD/3RDPARTY.TMP") == after)
+    return "the new list as 3RDPARTY.TMP only";
+  return std::string("3RDPARTY.DAT ") + (list ? "damaged" : "gone") + ", 3RDPARTY.TMP " +
+         (temporary ? "left" : "gone");
+}
+
+// How many calls log `line` up to the first of them behind the call that logs `behind`.
+int CountUpToFirstBehind(const std::vector<std::string>& calls, const std::string& line,
+                         const std::string& behind) {
+  auto from = std::find(calls.begin(), calls.end(), behind);
+  if (from == calls.end()) return 0;
+  auto at = std::find(from, calls.end(), line);
+  if (at == calls.end()) return 0;
+  return static_cast<int>(std::count(calls.begin(), at + 1, line));
+}
+
+TEST(DurableRewriteTest, ASyncThatFailsStopsTheJobWith162AndTheListIsHadBackWhole) {
+  const std::string list = GeneratedList(1500);
+  const struct {
+    const Job& job;
+    const char* sync;    // the sync that fails: the first such behind the call `behind`
+    const char* behind;  // "" for the job's first call
+    const char* held;    // the list the host holds afterwards
+  } cases[] = {
+      {kInstallation, "sync LORD/DUSKFANG/DUSKFANG.CFG", "", "the old list"},
+      {kInstallation, "sync LORD/3RDPARTY.TMP", "", "the old list"},
+      {kUninstall, "sync LORD/3RDPARTY.TMP", "", "the old list"},
+      {kInstallation, "sync directory LORD", "delete LORD/3RDPARTY.DAT",
+       "the new list as 3RDPARTY.TMP only"},
+      {kUninstall, "sync directory LORD", "delete LORD/3RDPARTY.DAT",
+       "the new list as 3RDPARTY.TMP only"},
+      {kInstallation, "sync directory LORD", "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",
+       "the new list"},
+      {kUninstall, "sync directory LORD", "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",
+       "the new list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.job.name) + ", EIO from " + c.sync +
+                 (*c.behind != '\0' ? std::string(" behind ") + c.behind : ""));
+    const WatchedRun clean = RunWatched(c.job, list);
+    ASSERT_EQ(clean.result.exitStatus, 0);
+    const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
+    const int count = *c.behind == '\0' ? 1 : CountUpToFirstBehind(clean.calls, c.sync, c.behind);
+    ASSERT_GT(count, 0) << Listed(clean.calls);
+
+    const WatchedRun run = RunWatched(c.job, list, c.sync, count, EIO);
+    if (!Contains(run.calls, std::string(c.sync) + " fails")) {
+      ADD_FAILURE() << c.sync << " never came, so it could not fail; " << Listed(run.calls);
+      continue;
+    }
+    EXPECT_EQ(run.result.exitStatus, 162)
+        << "the failed sync did not stop the job; " << Listed(run.calls);
+    EXPECT_TRUE(IsRunErrorReport(run.result.standardOutput, 162)) << run.result.standardOutput;
+    EXPECT_EQ(ListHeld(run.host, list, after), c.held) << Listed(run.calls);
+  }
+}
+
+// The host's "no such file" for a name the layer has just found, as when the list is deleted
+// between its look-up and its open: either job stops as for a missing list, with 2.
+TEST(DurableRewriteTest, AListGoneBetweenItsLookUpAndItsOpenGives2) {
+  const std::string list = GeneratedList(1500);
+  for (const Job& job : {kInstallation, kUninstall}) {
+    SCOPED_TRACE(job.name);
+    const WatchedRun run = RunWatched(job, list, "open LORD/3RDPARTY.DAT", 1, ENOENT);
+    EXPECT_EQ(run.result.exitStatus, 2) << "ENOENT from the open of 3RDPARTY.DAT";
+    EXPECT_TRUE(IsRunErrorReport(run.result.standardOutput, 2)) << run.result.standardOutput;
+    EXPECT_EQ(run.host.ReadFile("LORD/3RDPARTY.DAT"), list);
+    EXPECT_FALSE(run.host.Exists("LORD/3RDPARTY.TMP"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// A watch on the host calls that make a file's bytes and names durable, for the tests of the
+// list rewrite. Once on, every open, sync, close, delete and rename of a name below the watched
+// directory is written to a log, one line each, and a chosen one can be made to fail. The
+// watch defines the C library's functions of those names in the test program that links it,
+// each handing on to the library's own, so the product carries no hook for it.
+//
+// Lines name paths relative to the watched directory:
+//   "open LORD/3RDPARTY.DAT"       "sync LORD/3RDPARTY.TMP"     "sync directory LORD"
+//   "close LORD/3RDPARTY.TMP"      "delete LORD/3RDPARTY.DAT"
+//   "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT"   "link LORD/A to LORD/B"
+// Closing a directory is not logged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Starts the watch below `directory`, logging to the file `log` (created or emptied). For the
+// child of a dialogue run: the watch stays on until the process ends.
+void WatchHostCalls(const std::string& directory, const std::string& log);
+
+// The `count`th call (1 is the first) that would log `line` fails with `error` instead, doing
+// nothing; it is logged with " fails" behind.
+void FailHostCall(const std::string& line, int count, int error);
+
+// The lines a watch logged to `log`.
+std::vector<std::string> HostCallLines(const std::string& log);
