@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fault/host_call_watch.h"
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
-#include "support/host_call_log.h"
 #include "support/run_error_report.h"
 
 namespace {

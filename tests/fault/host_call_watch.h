@@ -1,8 +1,8 @@
 // A watch on the host calls that make a file's bytes and names durable, for the tests of the
 // list rewrite. Once on, every open, sync, close, delete and rename of a name below the watched
-// directory is written to a log, one line each, and a chosen one can be made to fail. The
-// watch defines the C library's functions of those names in the test program that links it,
-// each handing on to the library's own, so the product carries no hook for it.
+// directory is written to a log, one line each, and a chosen one can be made to fail. Linking
+// this library puts it in front of the C library's calls of those names (the linker's --wrap);
+// the product itself has no hook.
 //
 // Lines name paths relative to the watched directory:
 //   "open LORD/3RDPARTY.DAT"       "sync LORD/3RDPARTY.TMP"     "sync directory LORD"

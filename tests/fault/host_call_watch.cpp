@@ -1,11 +1,9 @@
-// The host call watch: the C library's file functions, defined here so that the program's own
-// calls reach them first, each logging what it does to a watched name and handing on to the
-// library's function of the same name.
-#include "support/host_call_log.h"
+// The host call watch. The program's calls of the C library's file functions are linked to the
+// __wrap_ names here (CMakeLists.txt gives them to --wrap); each logs what it does to a watched
+// name and hands on to the library's own function, the linker's __real_ name.
+#include "fault/host_call_watch.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,21 @@
 #include <sstream>
 
 #include "support/temp_tree.h"
+
+extern "C" {
+int __real_open(const char* path, int flags, ...);
+int __real_openat(int at, const char* path, int flags, ...);
+int __real_fsync(int fd);
+int __real_fdatasync(int fd);
+int __real_close(int fd);
+int __real_unlink(const char* path);
+int __real_unlinkat(int at, const char* path, int flags);
+int __real_rename(const char* from, const char* to);
+int __real_renameat(int fromAt, const char* from, int toAt, const char* to);
+int __real_renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags);
+int __real_link(const char* from, const char* to);
+int __real_linkat(int fromAt, const char* from, int toAt, const char* to, int flags);
+}
 
 namespace {
 
@@ -27,12 +40,6 @@ struct Watch {
 };
 
 Watch watch;
-
-// The C library's own function `name`.
-template <typename Function>
-Function* LibraryFunction(const char* name) {
-  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
 
 std::string DescriptorPath(int fd) {
   char path[4096];
@@ -53,7 +60,7 @@ bool Watched(const std::string& path) {
   return !root.empty() && (path == root || path.compare(0, root.size() + 1, root + "/") == 0);
 }
 
-// A watched path as the log names it, relative to the watched directory.
+// A path as the log names it: relative to the watched directory when below it.
 std::string Named(const std::string& path) {
   if (path == watch.directory) return ".";
   return Watched(path) ? path.substr(watch.directory.size() + 1) : path;
@@ -91,19 +98,11 @@ mode_t ModeArgument(int flags, va_list arguments) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
-template <typename Open>
-int OpenAt(const char* function, int at, const char* path, int flags, mode_t mode) {
-  static Open* const library = LibraryFunction<Open>(function);
-  if (Fails(OneName("open ", PathAt(at, path)))) return -1;
-  return library(at, path, flags, mode);
-}
-
 }  // namespace
 
 void WatchHostCalls(const std::string& directory, const std::string& log) {
   watch = Watch{};
-  watch.log = LibraryFunction<int(int, const char*, int, ...)>("openat")(
-      AT_FDCWD, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  watch.log = __real_open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   watch.directory = directory;
 }
 
@@ -123,95 +122,67 @@ std::vector<std::string> HostCallLines(const std::string& log) {
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {
+int __wrap_open(const char* path, int flags, ...) {
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  return OpenAt<int(int, const char*, int, ...)>("openat", AT_FDCWD, path, flags, mode);
+  return Fails(OneName("open ", PathAt(AT_FDCWD, path))) ? -1 : __real_open(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
+int __wrap_openat(int at, const char* path, int flags, ...) {
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  return OpenAt<int(int, const char*, int, ...)>("openat64", AT_FDCWD, path, flags, mode);
+  return Fails(OneName("open ", PathAt(at, path))) ? -1 : __real_openat(at, path, flags, mode);
 }
 
-int openat(int at, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeArgument(flags, arguments);
-  va_end(arguments);
-  return OpenAt<int(int, const char*, int, ...)>("openat", at, path, flags, mode);
+int __wrap_fsync(int fd) {
+  return Fails(SyncLine(fd)) ? -1 : __real_fsync(fd);
 }
 
-int openat64(int at, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeArgument(flags, arguments);
-  va_end(arguments);
-  return OpenAt<int(int, const char*, int, ...)>("openat64", at, path, flags, mode);
+int __wrap_fdatasync(int fd) {
+  return Fails(SyncLine(fd)) ? -1 : __real_fdatasync(fd);
 }
 
-int fsync(int fd) {
-  static auto* const library = LibraryFunction<int(int)>("fsync");
-  return Fails(SyncLine(fd)) ? -1 : library(fd);
-}
-
-int fdatasync(int fd) {
-  static auto* const library = LibraryFunction<int(int)>("fdatasync");
-  return Fails(SyncLine(fd)) ? -1 : library(fd);
-}
-
-int close(int fd) {
-  static auto* const library = LibraryFunction<int(int)>("close");
+int __wrap_close(int fd) {
   if (!IsDirectory(fd) && Fails(OneName("close ", DescriptorPath(fd)))) return -1;
-  return library(fd);
+  return __real_close(fd);
 }
 
-int unlink(const char* path) noexcept {
-  static auto* const library = LibraryFunction<int(const char*)>("unlink");
-  return Fails(OneName("delete ", PathAt(AT_FDCWD, path))) ? -1 : library(path);
+int __wrap_unlink(const char* path) {
+  return Fails(OneName("delete ", PathAt(AT_FDCWD, path))) ? -1 : __real_unlink(path);
 }
 
-int unlinkat(int at, const char* path, int flags) noexcept {
-  static auto* const library = LibraryFunction<int(int, const char*, int)>("unlinkat");
+int __wrap_unlinkat(int at, const char* path, int flags) {
   const char* verb = (flags & AT_REMOVEDIR) != 0 ? "delete directory " : "delete ";
-  return Fails(OneName(verb, PathAt(at, path))) ? -1 : library(at, path, flags);
+  return Fails(OneName(verb, PathAt(at, path))) ? -1 : __real_unlinkat(at, path, flags);
 }
 
-int rename(const char* from, const char* to) noexcept {
-  static auto* const library = LibraryFunction<int(const char*, const char*)>("rename");
+int __wrap_rename(const char* from, const char* to) {
   const std::string line = TwoNames("rename ", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to));
-  return Fails(line) ? -1 : library(from, to);
+  return Fails(line) ? -1 : __real_rename(from, to);
 }
 
-int renameat(int fromAt, const char* from, int toAt, const char* to) noexcept {
-  static auto* const library = LibraryFunction<int(int, const char*, int, const char*)>("renameat");
+int __wrap_renameat(int fromAt, const char* from, int toAt, const char* to) {
   const std::string line = TwoNames("rename ", PathAt(fromAt, from), PathAt(toAt, to));
-  return Fails(line) ? -1 : library(fromAt, from, toAt, to);
+  return Fails(line) ? -1 : __real_renameat(fromAt, from, toAt, to);
 }
 
-int renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags) noexcept {
-  static auto* const library =
-      LibraryFunction<int(int, const char*, int, const char*, unsigned)>("renameat2");
+int __wrap_renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags) {
   const std::string line = TwoNames("rename ", PathAt(fromAt, from), PathAt(toAt, to));
-  return Fails(line) ? -1 : library(fromAt, from, toAt, to, flags);
+  return Fails(line) ? -1 : __real_renameat2(fromAt, from, toAt, to, flags);
 }
 
-int link(const char* from, const char* to) noexcept {
-  static auto* const library = LibraryFunction<int(const char*, const char*)>("link");
+int __wrap_link(const char* from, const char* to) {
   const std::string line = TwoNames("link ", PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to));
-  return Fails(line) ? -1 : library(from, to);
+  return Fails(line) ? -1 : __real_link(from, to);
 }
 
-int linkat(int fromAt, const char* from, int toAt, const char* to, int flags) noexcept {
-  static auto* const library =
-      LibraryFunction<int(int, const char*, int, const char*, int)>("linkat");
+int __wrap_linkat(int fromAt, const char* from, int toAt, const char* to, int flags) {
   const std::string line = TwoNames("link ", PathAt(fromAt, from), PathAt(toAt, to));
-  return Fails(line) ? -1 : library(fromAt, from, toAt, to, flags);
+  return Fails(line) ? -1 : __real_linkat(fromAt, from, toAt, to, flags);
 }
 
 }  // extern "C"
