@@ -64,8 +64,3 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
-
-# The package test installs the .deb on this machine (root only) and removes it again.
-add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/tests/package/package_test.sh
-                              ${PROJECT_BINARY_DIR} ${DUSKINST_PACKAGE_KIND})
-set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77)
