@@ -113,8 +113,57 @@ TEST(KeyDecoderTest, UnfinishedSequenceWaitsThenIsDecidedAsItStands) {
   EXPECT_EQ(cutUtf8.consumed, 1u);
 }
 
+// rxvt-unicode's own forms of modified keys, and Alt as an ESC in front of a whole sequence.
+TEST(KeyDecoderTest, RxvtFormsGiveTheirPcKey) {
+  const KeyCase cases[] = {
+      {"\x1b[11^", 0, 94},       // Ctrl+F1
+      {"\x1b[21^", 0, 103},      // Ctrl+F10
+      {"\x1b[23$", 0, 135},      // Shift+F11
+      {"\x1b[11@", 0, 94},       // Ctrl+Shift+F1: Ctrl counts first
+      {"\x1b[6^", 0, 118},       // Ctrl+PgDn
+      {"\x1b[5^", 0, 132},       // Ctrl+PgUp
+      {"\x1b[7^", 0, 119},       // Ctrl+Home
+      {"\x1b[3$", 0, 83},        // Shift+Del
+      {"\x1bOa", 0, 141},        // Ctrl+Up
+      {"\x1bOb", 0, 145},        // Ctrl+Down
+      {"\x1bOc", 0, 116},        // Ctrl+Right
+      {"\x1bOd", 0, 115},        // Ctrl+Left
+      {"\x1b[a", 0, 72},         // Shift+Up
+      {"\x1b[d", 0, 75},         // Shift+Left
+      {"\x1b\x1b[21~", 0, 113},  // Alt+F10
+      {"\x1b\x1b[11~", 0, 104},  // Alt+F1
+      {"\x1b\x1bOP", 0, 104},    // Alt+F1, xterm's form of F1
+      {"\x1b\x1b[6~", 0, 161},   // Alt+PgDn
+      {"\x1b\x1b[A", 0, 152},    // Alt+Up
+      {"\x1b\x1bOa", 0, 152},    // Alt+Ctrl+Up: Alt counts first
+      {"\x1b\x1b[11^", 0, 104},  // Alt+Ctrl+F1
+      {"\x1b\x1b[[A", 0, 104},   // Alt+F1 on the Linux console
+  };
+  for (const KeyCase& c : cases) {
+    const std::string bytes = c.bytes;
+    const DecodedKey decoded = Decode(bytes + "x", false);
+    EXPECT_TRUE(decoded.produced) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key.character, c.character) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key.scanCode, c.scanCode) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(KeyDecoderTest, EscInFrontOfAnUnfinishedOrUnknownSequence) {
+  EXPECT_EQ(Decode("\x1b\x1b[21", false).consumed, 0u);  // waits for the rest
+  const DecodedKey cut = Decode("\x1b\x1b[21", true);    // Esc, then the rest as typed
+  EXPECT_EQ(cut.consumed, 1u);
+  EXPECT_EQ(cut.key.character, 27);
+  const DecodedKey escThenAltO = Decode("\x1b\x1bO", true);
+  EXPECT_EQ(escThenAltO.consumed, 1u);
+  EXPECT_EQ(escThenAltO.key.character, 27);
+  const DecodedKey unknown = Decode("\x1b\x1b[99~a", false);  // dropped whole, ESC included
+  EXPECT_FALSE(unknown.produced);
+  EXPECT_EQ(unknown.consumed, 6u);
+}
+
 TEST(KeyDecoderTest, EscFollowedByAnotherKeyIsEscAlone) {
-  for (const std::string bytes : {"\x1b\x1b[A", "\x1b ", "\x1b\r"}) {
+  for (const std::string bytes : {"\x1b\x1bn", "\x1b\x1b\x1b", "\x1b ", "\x1b\r"}) {
     const DecodedKey decoded = Decode(bytes, false);
     EXPECT_EQ(decoded.consumed, 1u);
     EXPECT_EQ(decoded.key.character, 27);

@@ -160,12 +160,38 @@ bool ReadParameters(const uint8_t* bytes, size_t count, unsigned* first, unsigne
   return true;
 }
 
+// rxvt's modifiers of "CSI n ~": the final byte is ^ with Ctrl, $ with Shift, @ with both.
+bool TildeFinal(uint8_t finalByte, unsigned* modifiers) {
+  switch (finalByte) {
+    case '~':
+      return true;
+    case '^':
+      *modifiers |= kCtrlBit;
+      return true;
+    case '$':
+      *modifiers |= kShiftBit;
+      return true;
+    case '@':
+      *modifiers |= kCtrlBit | kShiftBit;
+      return true;
+  }
+  return false;
+}
+
+// rxvt sends Up, Down, Right and Left with Shift (after CSI) or Ctrl (after SS3) by the final
+// letter in lower case.
+const ExtendedKey* CursorKeyOfLowerLetter(uint8_t letter) {
+  if (letter < 'a' || letter > 'd') return nullptr;
+  return KeyOfFinalLetter(static_cast<uint8_t>(letter - 'a' + 'A'));
+}
+
+// `held` carries modifiers known before the sequence began: Alt for an ESC in front of it.
 DecodedKey CsiKey(size_t consumed, const uint8_t* parameters, size_t parameterCount,
-                  uint8_t finalByte) {
+                  uint8_t finalByte, unsigned held) {
   unsigned number, modifier;
   if (!ReadParameters(parameters, parameterCount, &number, &modifier)) return Dropped(consumed);
-  const unsigned modifiers = ModifierBits(modifier);
-  if (finalByte == '~') {
+  unsigned modifiers = ModifierBits(modifier) | held;
+  if (TildeFinal(finalByte, &modifiers)) {
     bool shifted;
     const ExtendedKey* key = KeyOfTildeNumber(number, &shifted);
     if (key == nullptr) return Dropped(consumed);
@@ -174,23 +200,27 @@ DecodedKey CsiKey(size_t consumed, const uint8_t* parameters, size_t parameterCo
   if (number != 1) return Dropped(consumed);
   if (finalByte == 'Z') return Extended(consumed, kShiftTabScan);
   const ExtendedKey* key = KeyOfFinalLetter(finalByte);
+  if (key == nullptr && (key = CursorKeyOfLowerLetter(finalByte)) != nullptr)
+    modifiers |= kShiftBit;
   if (key == nullptr) return Dropped(consumed);
   return Modified(consumed, *key, modifiers);
 }
 
 // The Linux console's F1-F5: ESC [ [ A-E.
-DecodedKey LinuxFunctionKey(const uint8_t* bytes, size_t count, bool final) {
+DecodedKey LinuxFunctionKey(const uint8_t* bytes, size_t count, bool final, unsigned held) {
   if (count < 4) return final ? LoneEsc() : NeedMore();
-  if (bytes[3] >= 'A' && bytes[3] <= 'E') return Modified(4, kFunctionKeys[bytes[3] - 'A'], 0);
+  if (bytes[3] >= 'A' && bytes[3] <= 'E') return Modified(4, kFunctionKeys[bytes[3] - 'A'], held);
   return Dropped(4);
 }
 
-// ESC [ parameters intermediates final, as ECMA-48 shapes it.
-DecodedKey DecodeCsi(const uint8_t* bytes, size_t count, bool final) {
-  if (count >= 3 && bytes[2] == '[') return LinuxFunctionKey(bytes, count, final);
+// ESC [ parameters intermediates final, as ECMA-48 shapes it; only rxvt's $ right after the
+// parameters ends a key sequence although it is an intermediate byte.
+DecodedKey DecodeCsi(const uint8_t* bytes, size_t count, bool final, unsigned held) {
+  if (count >= 3 && bytes[2] == '[') return LinuxFunctionKey(bytes, count, final, held);
   size_t i = 2;
   while (i < count && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const size_t parametersEnd = i;
+  if (i < count && bytes[i] == '$') return CsiKey(i + 1, bytes + 2, i - 2, '$', held);
   while (i < count && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
   if (i == count) {
     if (count >= kLongestKeySequence) return Dropped(count);
@@ -198,11 +228,12 @@ DecodedKey DecodeCsi(const uint8_t* bytes, size_t count, bool final) {
   }
   if (bytes[i] < 0x40 || bytes[i] > 0x7E) return Dropped(i);
   if (i != parametersEnd) return Dropped(i + 1);
-  return CsiKey(i + 1, bytes + 2, parametersEnd - 2, bytes[i]);
+  return CsiKey(i + 1, bytes + 2, parametersEnd - 2, bytes[i], held);
 }
 
-// ESC O letter, or ESC O modifier letter as older xterms send it.
-DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final) {
+// ESC O letter, or ESC O modifier letter as older xterms send it; rxvt's Ctrl with a cursor key
+// is ESC O and the letter in lower case.
+DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned held) {
   if (count < 3) return final ? Extended(2, kLetterScan['o' - 'a']) : NeedMore();
   unsigned modifier = 1;
   size_t letterAt = 2;
@@ -211,9 +242,12 @@ DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final) {
     modifier = bytes[2] - '0';
     letterAt = 3;
   }
+  unsigned modifiers = ModifierBits(modifier) | held;
   const ExtendedKey* key = KeyOfFinalLetter(bytes[letterAt]);
+  if (key == nullptr && letterAt == 2 && (key = CursorKeyOfLowerLetter(bytes[2])) != nullptr)
+    modifiers |= kCtrlBit;
   if (key == nullptr) return Dropped(letterAt + 1);
-  return Modified(letterAt + 1, *key, ModifierBits(modifier));
+  return Modified(letterAt + 1, *key, modifiers);
 }
 
 // Alt+letter and Alt+digit as ESC followed by the key; Esc itself for anything else.
@@ -227,10 +261,30 @@ DecodedKey DecodeAltKey(uint8_t key) {
   return LoneEsc();
 }
 
+// ESC in front of a whole CSI or SS3 sequence, as rxvt sends Alt with a function or cursor key:
+// that key with Alt. A sequence cut short leaves the first ESC a lone Esc; one still unfinished
+// at the longest length is dropped, as a plain one is.
+DecodedKey DecodeAltSequence(const uint8_t* bytes, size_t count, bool final) {
+  if (count == 2) return final ? LoneEsc() : NeedMore();
+  const bool full = count >= kLongestKeySequence;
+  DecodedKey inner;
+  if (bytes[2] == '[')
+    inner = DecodeCsi(bytes + 1, count - 1, final && !full, kAltBit);
+  else if (bytes[2] == 'O')
+    inner = DecodeSs3(bytes + 1, count - 1, final && !full, kAltBit);
+  else
+    return LoneEsc();
+  if (inner.consumed == 0) return full ? Dropped(count) : NeedMore();
+  if (inner.consumed < 3) return LoneEsc();
+  inner.consumed += 1;
+  return inner;
+}
+
 DecodedKey DecodeEscape(const uint8_t* bytes, size_t count, bool final) {
   if (count == 1) return final ? LoneEsc() : NeedMore();
-  if (bytes[1] == '[') return DecodeCsi(bytes, count, final);
-  if (bytes[1] == 'O') return DecodeSs3(bytes, count, final);
+  if (bytes[1] == '[') return DecodeCsi(bytes, count, final, 0);
+  if (bytes[1] == 'O') return DecodeSs3(bytes, count, final, 0);
+  if (bytes[1] == kEscKey) return DecodeAltSequence(bytes, count, final);
   return DecodeAltKey(bytes[1]);
 }
 
