@@ -75,11 +75,17 @@ bool EmulatedTerminalInRawMode() {
 }
 
 // The device of terminal.h over the emulator.
-void TakeTerminal() {
-  rawMode = true;
+void OpenTerminal() {}
+void RefuseTerminal(int) {
+  abort();
 }
-void EnterRawMode() {
+uint16_t TerminalRows() {
+  return kScreenRows;
+}
+void LearnTerminalSize() {}
+bool EnterRawMode() {
   rawMode = true;
+  return true;
 }
 bool InRawMode() {
   return rawMode;

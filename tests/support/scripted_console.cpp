@@ -121,4 +121,8 @@ void ReleaseTerminal() {
   WriteAll(screenReportDescriptor, reinterpret_cast<const char*>(&report), sizeof report);
 }
 
+void LendTerminal() {
+  ReleaseTerminal();
+}
+
 void ReclaimTerminal() {}

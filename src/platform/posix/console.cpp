@@ -7,12 +7,30 @@
 #include "platform/posix/console_output.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_handover.h"
 
 namespace {
 
 constexpr uint8_t kStartAttribute = 0x07;
+constexpr uint8_t kBlank = ' ';
 
 TextScreen screen;
+
+// Draws the cells of the screen rows from `first` on that the terminal shows.
+void ShowRows(uint8_t first) {
+  for (uint8_t row = first; row < kScreenRows; ++row) {
+    if (!RowInView(row)) continue;
+    for (uint8_t column = 0; column < kScreenColumns; ++column)
+      if (screen.cells[row][column].glyph != kBlank)
+        ShowCell(row, column, screen.cells[row][column]);
+  }
+}
+
+// On a terminal shorter than the screen: the view follows `row` down.
+void KeepInView(uint8_t row) {
+  const uint8_t broughtIn = ShowRowInView(row);
+  if (broughtIn < kScreenRows) ShowRows(broughtIn);
+}
 
 void ShowByte(uint8_t byte) {
   const uint8_t row = screen.cursorRow;
@@ -21,16 +39,25 @@ void ShowByte(uint8_t byte) {
   const uint32_t bells = screen.bellCount;
   const ScreenCell written{byte, screen.attribute};  // a wrap may scroll it away from its row
   PutScreenByte(screen, byte);
-  if (!ActsAsControl(byte)) ShowCell(row, column, written);
+  if (!ActsAsControl(byte)) {
+    KeepInView(row);
+    ShowCell(row, column, written);
+  }
   if (screen.scrollCount != scrolls) ScrollTerminalUp(screen.scrollCount - scrolls);
   if (screen.bellCount != bells) RingTerminalBell();
 }
 
-// Puts the model's cursor where the terminal's is, kept within the 25 rows and 80 columns.
-void FollowTerminalCursor() {
-  uint8_t row, column;
-  if (!AskCursorPosition(&row, &column)) return;
-  screen.cursorRow = row < kScreenRows ? row : kScreenRows - 1;
+// The line being written stays visible: the cursor is shown where it stands.
+void ShowCursor() {
+  KeepInView(screen.cursorRow);
+  PlaceTerminalCursor(screen.cursorRow, screen.cursorColumn);
+  SendTerminalOutput();
+}
+
+// Puts the model's cursor where the terminal's is, kept within the shown rows and 80 columns.
+void FollowTerminalCursor(uint8_t row, uint8_t column) {
+  const unsigned shown = ViewTop() + row;
+  screen.cursorRow = shown < kScreenRows ? static_cast<uint8_t>(shown) : kScreenRows - 1;
   screen.cursorColumn = column < kScreenColumns ? column : kScreenColumns - 1;
 }
 
@@ -38,17 +65,34 @@ void FollowTerminalCursor() {
 
 void ResumeTerminalScreen() {
   ForgetTerminalState();
-  FollowTerminalCursor();
+  uint8_t row, column;
+  if (AskCursorPosition(&row, &column)) FollowTerminalCursor(row, column);
   SetScreenScrollRegion();
-  PlaceTerminalCursor(screen.cursorRow, screen.cursorColumn);
-  SendTerminalOutput();
+  ShowCursor();
+}
+
+void RepaintTerminalScreen() {
+  ForgetTerminalState();
+  SetTerminalRows(TerminalRows());
+  SetScreenScrollRegion();
+  ClearTerminal();
+  ShowRowInView(screen.cursorRow);
+  ShowRows(0);
+  ShowCursor();
 }
 
 void ConsoleInit() {
   TakeTerminal();
+  SetTerminalRows(TerminalRows());
   screen.attribute = kStartAttribute;
   ClearTextScreen(screen);
-  ResumeTerminalScreen();
+  ForgetTerminalState();
+  uint8_t row, column;
+  bool light = false;
+  if (AskBackgroundAndCursor(&light, &row, &column)) FollowTerminalCursor(row, column);
+  if (light) UseBlackBackground();
+  SetScreenScrollRegion();
+  ShowCursor();
 }
 
 void ClearScreen() {
@@ -62,7 +106,7 @@ void SetTextColour(uint8_t colour) {
 }
 
 void ShowText(const char* bytes, uint16_t length) {
+  ActOnContinue();
   for (uint16_t i = 0; i < length; ++i) ShowByte(static_cast<uint8_t>(bytes[i]));
-  PlaceTerminalCursor(screen.cursorRow, screen.cursorColumn);
-  SendTerminalOutput();
+  ShowCursor();
 }

@@ -14,6 +14,11 @@ constexpr size_t kLongestPiece = 32;
 char buffer[kBufferSize];
 size_t buffered = 0;
 
+// The terminal's rows that show the screen, and the screen row shown at the top.
+uint8_t viewRows = kScreenRows;
+uint8_t viewTop = 0;
+bool blackBackground = false;
+
 // Where the terminal's cursor stands and which foreground it uses, when known.
 bool cursorKnown = false;
 uint8_t cursorRow = 0;
@@ -39,31 +44,80 @@ unsigned SgrForeground(uint8_t colour) {
   return ((colour & 8) ? 90 : 30) + kAnsiOfPc[colour & 7];
 }
 
-void UseForeground(uint8_t attribute) {
+// The foreground of `attribute`, over black when the black background is drawn.
+void UseColour(uint8_t attribute) {
   const uint8_t colour = attribute & 0x0F;
   if (colourKnown && colour == foreground) return;
-  AppendFormatted("\x1b[%um", SgrForeground(colour));
+  if (blackBackground)
+    AppendFormatted("\x1b[%u;40m", SgrForeground(colour));
+  else
+    AppendFormatted("\x1b[%um", SgrForeground(colour));
   colourKnown = true;
   foreground = colour;
 }
 
+// The terminal's own background again, for erasing beyond the 80x25 cells.
+void UseTerminalBackground() {
+  Append("\x1b[49m", 5);
+  colourKnown = false;
+}
+
+// Screen row `row` blank, in black across the 80 columns when the black background is drawn.
+void BlankRowInBlack(uint8_t row) {
+  PlaceTerminalCursor(row, 0);
+  UseColour(foreground);
+  AppendFormatted("\x1b[%uX", kScreenColumns);
+}
+
 }  // namespace
 
+void SetTerminalRows(uint16_t rows) {
+  viewRows = rows < kScreenRows ? static_cast<uint8_t>(rows) : kScreenRows;
+  viewTop = 0;
+}
+
+void UseBlackBackground() {
+  blackBackground = true;
+  colourKnown = false;
+}
+
 void SetScreenScrollRegion() {
-  AppendFormatted("\x1b[1;%ur", kScreenRows);
+  AppendFormatted("\x1b[1;%ur", viewRows);
   cursorKnown = false;
 }
 
 void ClearTerminal() {
+  if (blackBackground) UseTerminalBackground();
   Append("\x1b[H\x1b[2J", 7);
+  viewTop = 0;
   cursorKnown = true;
   cursorRow = 0;
   cursorColumn = 0;
+  if (!blackBackground) return;
+  for (uint8_t row = 0; row < viewRows; ++row) BlankRowInBlack(row);
+}
+
+uint8_t ShowRowInView(uint8_t row) {
+  const uint8_t firstHidden = static_cast<uint8_t>(viewTop + viewRows);
+  if (row < firstHidden) return kScreenRows;
+  ScrollTerminalUp(row - firstHidden + 1u);
+  viewTop = static_cast<uint8_t>(row - viewRows + 1);
+  cursorKnown = false;
+  return firstHidden;
+}
+
+uint8_t ViewTop() {
+  return viewTop;
+}
+
+bool RowInView(uint8_t row) {
+  return row >= viewTop && row < viewTop + viewRows;
 }
 
 void ShowCell(uint8_t row, uint8_t column, ScreenCell cell) {
+  if (!RowInView(row)) return;
   PlaceTerminalCursor(row, column);
-  UseForeground(cell.attribute);
+  UseColour(cell.attribute);
   char glyph[kLongestGlyphUtf8];
   Append(glyph, static_cast<size_t>(GlyphToUtf8(cell.glyph, glyph)));
   // At the last column the terminal waits to wrap; its cursor is placed afresh next time.
@@ -72,7 +126,12 @@ void ShowCell(uint8_t row, uint8_t column, ScreenCell cell) {
 }
 
 void ScrollTerminalUp(uint32_t rows) {
+  if (blackBackground) UseTerminalBackground();
   AppendFormatted("\x1b[%uS", rows);
+  if (!blackBackground) return;
+  const uint32_t blank = rows < viewRows ? rows : viewRows;
+  for (uint32_t i = 0; i < blank; ++i)
+    BlankRowInBlack(static_cast<uint8_t>(viewTop + viewRows - blank + i));
 }
 
 void RingTerminalBell() {
@@ -81,7 +140,7 @@ void RingTerminalBell() {
 
 void PlaceTerminalCursor(uint8_t row, uint8_t column) {
   if (cursorKnown && cursorRow == row && cursorColumn == column) return;
-  AppendFormatted("\x1b[%u;%uH", row + 1u, column + 1u);
+  AppendFormatted("\x1b[%u;%uH", row - viewTop + 1u, column + 1u);
   cursorKnown = true;
   cursorRow = row;
   cursorColumn = column;

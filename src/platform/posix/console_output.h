@@ -1,17 +1,32 @@
 // What the terminal is told to show, as xterm-compatible escape sequences gathered in a buffer
-// and sent at once. Rows and columns count from 0; rows 0-24 form the scroll region.
+// and sent at once. Rows and columns count from 0 and are rows of the 80x25 screen; the terminal
+// shows them from its top row down, or, when it has fewer than 25 rows, a view of as many rows
+// as it has, moved down to follow the cursor.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/text_screen.h"
 
-// The scroll region of the 25 screen rows, set after the terminal was taken or given back.
+// How many rows the terminal has; the view is moved back to the top.
+void SetTerminalRows(uint16_t rows);
+// Draws the PC's black background under every cell, for a terminal with a light background.
+void UseBlackBackground();
+
+// The scroll region of the shown screen rows, set after the terminal was taken or given back.
 void SetScreenScrollRegion();
-// Blank terminal, cursor home.
+// Blank terminal, view at the top, cursor home.
 void ClearTerminal();
-// One cell at its place, in its foreground colour.
+// Moves the view down as far as needed to show `row`. Gives the first row it brought in, to be
+// drawn anew, or kScreenRows when the view did not move.
+uint8_t ShowRowInView(uint8_t row);
+// The screen row at the top of the view (0 unless the terminal is shorter than 25 rows).
+uint8_t ViewTop();
+// The shown rows; a row below them is not drawn.
+bool RowInView(uint8_t row);
+// One cell at its place, in its colour.
 void ShowCell(uint8_t row, uint8_t column, ScreenCell cell);
+// The shown rows scroll up; the new rows at the bottom are blank.
 void ScrollTerminalUp(uint32_t rows);
 void RingTerminalBell();
 void PlaceTerminalCursor(uint8_t row, uint8_t column);

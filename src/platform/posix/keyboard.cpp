@@ -10,6 +10,7 @@
 #include "platform/console_break.h"
 #include "platform/posix/keyboard_decoder.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_handover.h"
 
 namespace {
 
@@ -71,12 +72,73 @@ bool CursorAnswerAt(size_t at, size_t* length, unsigned* row, unsigned* column) 
   return false;
 }
 
+// The answer to the background query, "ESC ] 11 ; rgb:R/G/B" and ST (ESC \\) or BEL, each colour
+// in 1 to 4 hex digits. Gives its length at `at`, or 0; `light` tells the background's kind.
+size_t BackgroundAnswerAt(size_t at, bool* light) {
+  static constexpr char kStart[] = "\x1b]11;rgb:";
+  constexpr size_t kStartLength = sizeof kStart - 1;
+  if (gatheredCount - at < kStartLength || std::memcmp(gathered + at, kStart, kStartLength) != 0)
+    return 0;
+  uint32_t colours[3] = {0, 0, 0};
+  size_t i = at + kStartLength;
+  for (int colour = 0; colour < 3; ++colour) {
+    if (colour > 0 && (i == gatheredCount || gathered[i++] != '/')) return 0;
+    unsigned digits = 0;
+    for (; i < gatheredCount && digits < 4; ++i, ++digits) {
+      const uint8_t c = gathered[i] | 0x20;
+      const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (value < 0) break;
+      colours[colour] = colours[colour] * 16 + static_cast<uint32_t>(value);
+    }
+    if (digits == 0) return 0;
+    // Scaled to 16 bits whatever the digits, e.g. "f" and "ffff" both full.
+    const uint32_t full = (1u << (4 * digits)) - 1;
+    colours[colour] = colours[colour] * 0xFFFF / full;
+  }
+  size_t end;
+  if (i < gatheredCount && gathered[i] == 0x07)
+    end = i + 1;
+  else if (i + 1 < gatheredCount && gathered[i] == 0x1B && gathered[i + 1] == '\\')
+    end = i + 2;
+  else
+    return 0;
+  // Light when its luminance (Rec. 709 weights) is above half.
+  const uint64_t luminance = 2126ull * colours[0] + 7152ull * colours[1] + 722ull * colours[2];
+  *light = luminance > 5000ull * 0xFFFF;
+  return end - at;
+}
+
+void TakeBackgroundAnswer(bool* light) {
+  for (size_t at = 0; at < gatheredCount; ++at) {
+    const size_t length = BackgroundAnswerAt(at, light);
+    if (length == 0) continue;
+    std::memmove(gathered + at, gathered + at + length, gatheredCount - at - length);
+    gatheredCount -= length;
+    return;
+  }
+}
+
 bool TakeCursorAnswer(unsigned* row, unsigned* column) {
   for (size_t at = 0; at < gatheredCount; ++at) {
     size_t length;
     if (!CursorAnswerAt(at, &length, row, column)) continue;
     std::memmove(gathered + at, gathered + at + length, gatheredCount - at - length);
     gatheredCount -= length;
+    return true;
+  }
+  return false;
+}
+
+// Waits for the answer to a cursor query; keys typed meanwhile stay gathered.
+bool AwaitCursorAnswer(uint8_t* row, uint8_t* column) {
+  unsigned answerRow, answerColumn;
+  int quietSpells = 0;
+  while (quietSpells < kCursorAnswerMilliseconds / kSequenceWaitMilliseconds) {
+    if (!Gather(kSequenceWaitMilliseconds)) ++quietSpells;
+    if (!TakeCursorAnswer(&answerRow, &answerColumn)) continue;
+    if (answerRow == 0 || answerColumn == 0) return false;
+    *row = static_cast<uint8_t>(answerRow > 255 ? 255 : answerRow - 1);
+    *column = static_cast<uint8_t>(answerColumn > 255 ? 255 : answerColumn - 1);
     return true;
   }
   return false;
@@ -89,6 +151,7 @@ KeyPress WaitForKeyPress() {
     while (gatheredCount == 0) {
       Gather(kBreakCheckMilliseconds);
       ActOnBreak();
+      ActOnContinue();
     }
     const DecodedKey decoded = DecodeGathered();
     if (!decoded.produced) continue;
@@ -105,15 +168,16 @@ void DiscardTypeAhead() {
 
 bool AskCursorPosition(uint8_t* row, uint8_t* column) {
   WriteToTerminal("\x1b[6n", 4);
-  unsigned answerRow, answerColumn;
-  int quietSpells = 0;
-  while (quietSpells < kCursorAnswerMilliseconds / kSequenceWaitMilliseconds) {
-    if (!Gather(kSequenceWaitMilliseconds)) ++quietSpells;
-    if (!TakeCursorAnswer(&answerRow, &answerColumn)) continue;
-    if (answerRow == 0 || answerColumn == 0) return false;
-    *row = static_cast<uint8_t>(answerRow > 255 ? 255 : answerRow - 1);
-    *column = static_cast<uint8_t>(answerColumn > 255 ? 255 : answerColumn - 1);
-    return true;
-  }
-  return false;
+  return AwaitCursorAnswer(row, column);
+}
+
+bool AskBackgroundAndCursor(bool* light, uint8_t* row, uint8_t* column) {
+  // The background query first: a terminal answers in order, so its answer, if any, has come
+  // by the time the cursor's has.
+  static constexpr char kQueries[] = "\x1b]11;?\x1b\\\x1b[6n";
+  WriteToTerminal(kQueries, sizeof kQueries - 1);
+  const bool answered = AwaitCursorAnswer(row, column);
+  *light = false;
+  TakeBackgroundAnswer(light);
+  return answered;
 }

@@ -37,7 +37,7 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
 }
 
 void StartAndWait(const std::vector<std::string>& arguments) {
-  ReleaseTerminal();
+  LendTerminal();
   pid_t child = fork();
   if (child == 0) ExecuteInChild(arguments);
   if (child > 0) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,39 +16,90 @@
 namespace {
 
 constexpr uint8_t kNoTerminalStatus = 1;
+constexpr uint16_t kFewestColumns = 80;
+constexpr uint16_t kFewestRows = 10;
+constexpr uint16_t kUntoldRows = 25;
 
 int terminal = -1;
 termios savedModes;
 volatile sig_atomic_t rawModeOn = 0;
+uint16_t rows = kUntoldRows;
 
-[[noreturn]] void NoTerminal(const char* reason) {
-  std::fprintf(stderr, "duskinst: no terminal: %s\n", reason);
+// Before the screen is touched: the line on standard error, exit status 1.
+[[noreturn]] void Refuse(const char* line) {
+  if (terminal >= 0) close(terminal);
+  terminal = -1;
+  std::fprintf(stderr, "duskinst: %s\n", line);
   EndProgram(kNoTerminalStatus);
+}
+
+[[noreturn]] void NoTerminal(int error) {
+  char line[96];
+  std::snprintf(line, sizeof line, "no terminal: %s", std::strerror(error));
+  Refuse(line);
+}
+
+// A size of 0 means the terminal does not tell; it is then taken as big enough.
+void CheckSize() {
+  winsize size{};
+  if (ioctl(terminal, TIOCGWINSZ, &size) != 0) return;
+  if ((size.ws_col == 0 || size.ws_col >= kFewestColumns) &&
+      (size.ws_row == 0 || size.ws_row >= kFewestRows))
+    return;
+  char line[96];
+  std::snprintf(line, sizeof line,
+                "the terminal is %u columns by %u rows; it needs at least %u by %u", size.ws_col,
+                size.ws_row, kFewestColumns, kFewestRows);
+  Refuse(line);
+}
+
+// tcsetattr, again after an interruption. The stop signals stay open, so a background run still
+// stops instead of taking the terminal.
+bool SetModes(const termios& modes, bool raw) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  sigdelset(&all, SIGTTOU);
+  sigdelset(&all, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  int result;
+  while ((result = tcsetattr(terminal, TCSADRAIN, &modes)) != 0 && errno == EINTR) {
+  }
+  if (result == 0) rawModeOn = raw;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result == 0;
 }
 
 }  // namespace
 
-void TakeTerminal() {
-  terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminal < 0) NoTerminal(std::strerror(errno));
-  if (tcgetattr(terminal, &savedModes) != 0) {
-    const int error = errno;
-    close(terminal);
-    terminal = -1;
-    NoTerminal(std::strerror(error));
-  }
-  EnterRawMode();
+void RefuseTerminal(int error) {
+  NoTerminal(error);
 }
 
-void EnterRawMode() {
+void OpenTerminal() {
+  terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) NoTerminal(errno);
+  if (tcgetattr(terminal, &savedModes) != 0) NoTerminal(errno);
+  CheckSize();
+  LearnTerminalSize();
+}
+
+uint16_t TerminalRows() {
+  return rows;
+}
+
+void LearnTerminalSize() {
+  winsize size{};
+  rows = ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 ? size.ws_row : kUntoldRows;
+}
+
+bool EnterRawMode() {
   termios raw = savedModes;
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(terminal, TCSADRAIN, &raw);
-  rawModeOn = 1;
+  return SetModes(raw, true);
 }
 
 bool InRawMode() {
@@ -55,9 +107,7 @@ bool InRawMode() {
 }
 
 void LeaveRawMode() {
-  if (!rawModeOn) return;
-  rawModeOn = 0;
-  tcsetattr(terminal, TCSADRAIN, &savedModes);
+  if (rawModeOn) SetModes(savedModes, false);
 }
 
 void WriteToTerminal(const char* bytes, size_t count) {

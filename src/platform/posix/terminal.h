@@ -3,15 +3,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-// Opens /dev/tty, saves its modes and enters raw mode. Without a terminal: one line on standard
-// error and the program ends with exit status 1.
-void TakeTerminal();
+// Opens /dev/tty and saves its modes. Without a terminal, or on one narrower than 80 columns or
+// shorter than 10 rows: one line on standard error and the program ends with exit status 1.
+void OpenTerminal();
 
-// No echo, no canonical input, no signals, no flow control, CR kept as CR.
-void EnterRawMode();
+// Gives up on the terminal before its screen was touched: "no terminal" and the reason on
+// standard error, exit status 1.
+[[noreturn]] void RefuseTerminal(int error);
 
-// True from TakeTerminal or EnterRawMode until LeaveRawMode; async-signal-safe.
+// The terminal's rows as found at the last OpenTerminal or LearnTerminalSize; 25 when the
+// terminal does not tell.
+uint16_t TerminalRows();
+// Asks the terminal for its size again (after it was lent, or stopped and continued).
+void LearnTerminalSize();
+
+// No echo, no canonical input, no signals, no flow control, CR kept as CR. The flag and the
+// modes change together, no signal between them. False when the terminal refused (errno tells).
+bool EnterRawMode();
+
+// True from EnterRawMode until LeaveRawMode; async-signal-safe.
 bool InRawMode();
 
 // The saved modes again; async-signal-safe, and nothing when raw mode is not on.
