@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
@@ -240,6 +241,164 @@ TEST_F(InstallationOnTerminal, MissingHostListStopsWithARunErrorAfterTheConfigur
   EXPECT_EQ(NamesIn(module),
             (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
   ExpectTerminalHandedBack(terminal);
+}
+
+// An archive that prints several lines on the console while it unpacks, as the real one does.
+const std::string kArchiveLines[] = {"Unpacking DUSKFANG.EXE", "Unpacking DUSKFANG.DOC",
+                                     "Unpacking DUSKFANG.DAT", "Unpacking READ.ME",
+                                     "All files unpacked."};
+
+void MakeArchiveTalk(const TempTree& tree) {
+  std::string script = "#!/bin/sh\n";
+  for (const std::string& line : kArchiveLines) script += "echo '" + line + "' >/dev/tty\n";
+  tree.WriteFile("LORD/DUSKZIP.EXE", script);
+}
+
+struct Screen {
+  std::vector<std::string> rows;  // the terminal's rows, top first
+  ScreenPosition cursor;
+};
+
+// A whole installation with the talking archive on a terminal of `rows` rows (and, when given,
+// that background colour), up to the pause after the archive.
+Screen InstallUpToTheLastPause(int rows, const std::string& background = "") {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  MakeArchiveTalk(tree);
+  Terminal terminal;
+  terminal.rows = rows;
+  terminal.backgroundAnswer = background;
+  StartInstaller(terminal, host);
+  EXPECT_TRUE(MenuDrawn(terminal, 1));
+  StartInstallation(terminal, DosPathOf(host));
+  AnswerQuestions(terminal, kFirstAnswers);
+  EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
+  Type(terminal, " ");
+  EXPECT_TRUE(PausedAfter(terminal, kArchiveLines[4]));
+  Screen screen{{}, CursorPosition(terminal)};
+  // The tree's own name differs from run to run; the rows are compared without it.
+  for (int row = 1; row <= rows; ++row) {
+    std::string text = RowText(terminal, row);
+    const size_t at = text.find(DosPathOf(host));
+    if (at != std::string::npos) text.replace(at, DosPathOf(host).size(), "HOST");
+    screen.rows.push_back(text);
+  }
+  Type(terminal, " ");
+  EXPECT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "q");
+  EXPECT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectTerminalHandedBack(terminal);
+  return screen;
+}
+
+// On 25 rows, as on the PC: the archive's lines between "UnZipping Files..." and the pause.
+void ExpectArchiveBetweenTheInstallersLines(const Screen& screen) {
+  const int pause = screen.cursor.row - 1;  // 1-based row of "Hit Any Key"
+  ASSERT_GE(pause, 8);
+  EXPECT_EQ(screen.rows[pause - 1], "Hit Any Key");
+  EXPECT_EQ(screen.rows[pause - 2], "");
+  for (int line = 0; line < 5; ++line)
+    EXPECT_EQ(screen.rows[pause - 7 + line], kArchiveLines[line]) << "line " << line;
+  EXPECT_EQ(screen.rows[pause - 8], kUnzipping);
+  EXPECT_EQ(screen.cursor.column, 1);
+}
+
+TEST(InstallationOnTerminalSizes, TheArchivesOutputShowsBetweenTheInstallersLines) {
+  ExpectArchiveBetweenTheInstallersLines(InstallUpToTheLastPause(25));
+}
+
+// A taller terminal shows the 25 screen rows at its top, the archive's lines inside them.
+TEST(InstallationOnTerminalSizes, ATallerTerminalShowsTheScreenInItsTopRows) {
+  const Screen pc = InstallUpToTheLastPause(25);
+  const Screen tall = InstallUpToTheLastPause(30);
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(tall.rows[row], pc.rows[row]) << "row " << row + 1;
+  for (int row = 25; row < 30; ++row) EXPECT_EQ(tall.rows[row], "") << "row " << row + 1;
+  EXPECT_EQ(tall.cursor.row, pc.cursor.row);
+  EXPECT_EQ(tall.cursor.column, pc.cursor.column);
+}
+
+// 80x24 shows the 24 screen rows around the cursor: nothing overwritten, the line being written
+// visible.
+TEST(InstallationOnTerminalSizes, A24RowTerminalShowsTheRowsAroundTheCursor) {
+  const Screen pc = InstallUpToTheLastPause(25);
+  const Screen shorter = InstallUpToTheLastPause(24);
+  const int hidden = pc.cursor.row > 24 ? pc.cursor.row - 24 : 0;
+  for (int row = 0; row < 24; ++row)
+    EXPECT_EQ(shorter.rows[row], pc.rows[row + hidden]) << "row " << row + 1;
+  EXPECT_EQ(shorter.cursor.row, pc.cursor.row - hidden);
+  EXPECT_EQ(shorter.cursor.column, pc.cursor.column);
+}
+
+// On a light background every cell of the screen has the PC's black background under it, also
+// after the archive ran; a dark or unknown background stays the terminal's own.
+TEST(InstallationOnTerminalSizes, ALightBackgroundGetsThePcsBlackUnderTheScreen) {
+  struct Case {
+    const char* answer;
+    int background;
+  };
+  for (const Case& c : {Case{"rgb:ffff/ffff/ffff", 0}, Case{"rgb:f5/f5/dc", 0},
+                        Case{"rgb:0000/0000/0000", kDefaultColour}, Case{"", kDefaultColour}}) {
+    SCOPED_TRACE(c.answer);
+    TempTree tree;
+    const std::string host = MakeHostDirectory(tree, true);
+    MakeArchiveTalk(tree);
+    Terminal terminal;
+    terminal.backgroundAnswer = c.answer;
+    StartInstaller(terminal, host);
+    ASSERT_TRUE(MenuDrawn(terminal, 1));
+    ExpectMenuScreen(terminal);
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; column += 79)
+        EXPECT_EQ(CellAt(terminal, row, column).background, c.background) << row << "," << column;
+    StartInstallation(terminal, DosPathOf(host));
+    AnswerQuestions(terminal, kFirstAnswers);
+    ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+    Type(terminal, " ");
+    ASSERT_TRUE(PausedAfter(terminal, kArchiveLines[4]));
+    const int pause = CursorPosition(terminal).row - 1;
+    ExpectText(terminal, Expected{pause, 1, "Hit Any Key", kBrightWhite});
+    for (int column = 1; column <= 80; ++column)
+      EXPECT_EQ(CellAt(terminal, pause, column).background, c.background) << column;
+    Type(terminal, " ");
+    ASSERT_TRUE(MenuDrawn(terminal, 2));
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(CellAt(terminal, row, 40).background, c.background) << row;
+    Type(terminal, "q");
+    ASSERT_TRUE(WaitForEnd(terminal));
+    ExpectTerminalHandedBack(terminal);
+  }
+}
+
+// Too narrow or too short: one line on standard error, status 1, the terminal untouched.
+TEST(InstallationOnTerminalSizes, ATooSmallTerminalIsRefusedBeforeTheScreenIsTouched) {
+  struct Size {
+    int rows, columns;
+    bool refused;
+  };
+  for (const Size size :
+       {Size{25, 79, true}, Size{9, 80, true}, Size{10, 80, false}, Size{40, 132, false}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    TempTree tree;
+    Terminal terminal;
+    terminal.rows = size.rows;
+    terminal.columns = size.columns;
+    StartInstaller(terminal, tree.root);
+    if (size.refused) {
+      ASSERT_TRUE(WaitForEnd(terminal));
+      EXPECT_EQ(terminal.exitStatus, 1);
+      EXPECT_EQ(terminal.screenBytes, "");
+      EXPECT_EQ(terminal.standardError.find('\n'), terminal.standardError.size() - 1)
+          << terminal.standardError;
+      EXPECT_TRUE(SameSettings(TerminalSettings(terminal), terminal.settingsBefore));
+      continue;
+    }
+    ASSERT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "Get Outta' Here") > 0; }));
+    Type(terminal, "q");
+    ASSERT_TRUE(WaitForEnd(terminal));
+    EXPECT_EQ(terminal.exitStatus, 0);
+    ExpectTerminalHandedBack(terminal);
+  }
 }
 
 }  // namespace

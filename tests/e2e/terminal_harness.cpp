@@ -6,12 +6,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <regex>
 
 namespace {
 
@@ -68,6 +70,25 @@ int NoteTerminalProperty(VTermProp property, VTermValue* value, void* user) {
   return 1;
 }
 
+// libvterm leaves a background colour query (OSC 11) unanswered; a test may answer it.
+int AnswerUnknownOsc(const char* command, size_t length, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  if (terminal.backgroundAnswer.empty() || std::string(command, length) != "11;?") return 0;
+  const std::string answer = "\x1b]11;" + terminal.backgroundAnswer + "\x1b\\";
+  WriteAll(terminal.master, answer.data(), answer.size());
+  return 1;
+}
+
+const VTermParserCallbacks kUnknownSequences = {
+    .text = nullptr,
+    .control = nullptr,
+    .escape = nullptr,
+    .csi = nullptr,
+    .osc = AnswerUnknownOsc,
+    .dcs = nullptr,
+    .resize = nullptr,
+};
+
 const VTermScreenCallbacks kScreenCallbacks = {
     .damage = nullptr,
     .moverect = nullptr,
@@ -80,12 +101,13 @@ const VTermScreenCallbacks kScreenCallbacks = {
 };
 
 void StartEmulator(Terminal& terminal) {
-  terminal.emulator = vterm_new(kScreenRows, kScreenColumns);
+  terminal.emulator = vterm_new(terminal.rows, terminal.columns);
   vterm_set_utf8(terminal.emulator, 1);
   vterm_output_set_callback(terminal.emulator, AnswerProgram, &terminal);
   VTermScreen* screen = vterm_obtain_screen(terminal.emulator);
   vterm_screen_enable_altscreen(screen, 1);
   vterm_screen_set_callbacks(screen, &kScreenCallbacks, &terminal);
+  vterm_screen_set_unrecognised_fallbacks(screen, &kUnknownSequences, &terminal);
   vterm_screen_reset(screen, 1);
 }
 
@@ -183,6 +205,8 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 [[noreturn]] void ExecOnTerminal(int slave, int output, int error, const std::string& directory) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
+  const rlimit noCore{0, 0};  // the signal tests end it by SIGSEGV, SIGQUIT and the like
+  setrlimit(RLIMIT_CORE, &noCore);
   dup2(slave, STDIN_FILENO);
   dup2(output, STDOUT_FILENO);
   dup2(error, STDERR_FILENO);
@@ -206,7 +230,8 @@ Terminal::~Terminal() {
 
 void StartInstaller(Terminal& terminal, const std::string& workingDirectory) {
   termios settings = KnownSettings();
-  winsize size{kScreenRows, kScreenColumns, 0, 0};
+  winsize size{static_cast<unsigned short>(terminal.rows),
+               static_cast<unsigned short>(terminal.columns), 0, 0};
   ASSERT_EQ(openpty(&terminal.master, &terminal.slave, nullptr, &settings, &size), 0);
   fcntl(terminal.master, F_SETFD, FD_CLOEXEC);
   fcntl(terminal.slave, F_SETFD, FD_CLOEXEC);
@@ -249,11 +274,15 @@ ScreenCell CellAt(const Terminal& terminal, int row, int column) {
   VTermScreenCell cell;
   vterm_screen_get_cell(vterm_obtain_screen(terminal.emulator), VTermPos{row - 1, column - 1},
                         &cell);
-  ScreenCell seen{cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]), 256};
+  ScreenCell seen{cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]), 256, 256};
   if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
     seen.foreground = kDefaultColour;
   else if (VTERM_COLOR_IS_INDEXED(&cell.fg))
     seen.foreground = cell.fg.indexed.idx;
+  if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+    seen.background = kDefaultColour;
+  else if (VTERM_COLOR_IS_INDEXED(&cell.bg))
+    seen.background = cell.bg.indexed.idx;
   return seen;  // 256 stands for a direct RGB colour, which the installer never sets
 }
 
@@ -265,13 +294,13 @@ ScreenPosition CursorPosition(const Terminal& terminal) {
 
 std::string RowText(const Terminal& terminal, int row) {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column)
+  for (int column = 1; column <= terminal.columns; ++column)
     AppendUtf8(text, CellAt(terminal, row, column).character);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 int RowWith(const Terminal& terminal, const std::string& text) {
-  for (int row = 1; row <= kScreenRows; ++row)
+  for (int row = 1; row <= terminal.rows; ++row)
     if (RowText(terminal, row).find(text) != std::string::npos) return row;
   return 0;
 }
@@ -306,6 +335,17 @@ void ExpectTerminalHandedBack(const Terminal& terminal) {
   EXPECT_TRUE(IsDefaultPen(state, VTERM_ATTR_FOREGROUND)) << "foreground colour left set";
   EXPECT_TRUE(IsDefaultPen(state, VTERM_ATTR_BACKGROUND)) << "background colour left set";
   EXPECT_TRUE(terminal.cursorVisible) << "cursor left hidden";
+  // What libvterm does not keep, from the bytes: the last word on Meta mode and scroll region.
+  const std::string& bytes = terminal.screenBytes;
+  const size_t metaSet = bytes.rfind("\x1b[?1036h");
+  if (metaSet != std::string::npos)
+    EXPECT_NE(bytes.find("\x1b[?1036r", metaSet), std::string::npos) << "Meta mode left set";
+  const std::regex region("\x1b\\[[0-9;]*r");
+  std::string lastRegion;
+  for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), region);
+       match != std::sregex_iterator(); ++match)
+    lastRegion = match->str();
+  if (!lastRegion.empty()) EXPECT_EQ(lastRegion, "\x1b[r") << "scroll region left set";
 }
 
 DetachedRun RunWithoutTerminal(const std::string& workingDirectory) {

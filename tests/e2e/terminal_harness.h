@@ -1,5 +1,6 @@
-// Runs the real installer in an 80x25 pseudo-terminal whose output a real terminal emulator
-// (libvterm) renders, so tests can type keys and read the screen as an operator sees it.
+// Runs the real installer in a pseudo-terminal (80x25 unless a test asks for another size) whose
+// output a real terminal emulator (libvterm) renders, so tests can type keys and read the screen
+// as an operator sees it.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +19,7 @@ constexpr int kDefaultColour = -1;
 struct ScreenCell {
   char32_t character;  // U+0020 for a cell never written
   int foreground;
+  int background;  // palette index, or kDefaultColour
 };
 
 struct ScreenPosition {
@@ -28,6 +30,11 @@ struct ScreenPosition {
 // One run of the installer on a pseudo-terminal. Its standard output and standard error go to
 // pipes of their own, so the run-error report can be read apart from the dialogue.
 struct Terminal {
+  int rows = kScreenRows;  // the terminal's size, set before the start
+  int columns = kScreenColumns;
+  // The emulator's answer to a background colour query (OSC 11), e.g. "rgb:ffff/ffff/ffff";
+  // empty for none, as libvterm itself gives none.
+  std::string backgroundAnswer;
   pid_t pid = -1;
   int master = -1;
   int slave = -1;  // kept open so its settings can be read after the program has ended
@@ -68,7 +75,7 @@ ScreenPosition CursorPosition(const Terminal& terminal);
 // A row's characters in UTF-8, trailing blanks dropped.
 std::string RowText(const Terminal& terminal, int row);
 
-// The first row (1-25) holding `text`, or 0.
+// The first row (1 to the terminal's rows) holding `text`, or 0.
 int RowWith(const Terminal& terminal, const std::string& text);
 
 // How often `text` occurs in the raw output: a count of draws of a fixed screen text.
@@ -79,7 +86,7 @@ termios TerminalSettings(const Terminal& terminal);
 bool SameSettings(const termios& a, const termios& b);
 
 // Checks (as GoogleTest expectations) that an ended program handed the terminal back: termios
-// as before the start, colours reset, cursor shown.
+// as before the start, colours and scroll region reset, cursor shown, xterm's Meta mode restored.
 void ExpectTerminalHandedBack(const Terminal& terminal);
 
 // A run with no controlling terminal at all: a new session, standard input from /dev/null.
