@@ -338,14 +338,17 @@ void ExpectTerminalHandedBack(const Terminal& terminal) {
   // What libvterm does not keep, from the bytes: the last word on Meta mode and scroll region.
   const std::string& bytes = terminal.screenBytes;
   const size_t metaSet = bytes.rfind("\x1b[?1036h");
-  if (metaSet != std::string::npos)
+  if (metaSet != std::string::npos) {
     EXPECT_NE(bytes.find("\x1b[?1036r", metaSet), std::string::npos) << "Meta mode left set";
+  }
   const std::regex region("\x1b\\[[0-9;]*r");
   std::string lastRegion;
   for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), region);
        match != std::sregex_iterator(); ++match)
     lastRegion = match->str();
-  if (!lastRegion.empty()) EXPECT_EQ(lastRegion, "\x1b[r") << "scroll region left set";
+  if (!lastRegion.empty()) {
+    EXPECT_EQ(lastRegion, "\x1b[r") << "scroll region left set";
+  }
 }
 
 DetachedRun RunWithoutTerminal(const std::string& workingDirectory) {
