@@ -159,7 +159,7 @@ void Pump(Terminal& terminal, Clock::time_point deadline) {
   poll(sources, 3, kPollMilliseconds);
   ReadEverything(terminal);
   int waitStatus;
-  if (waitpid(terminal.pid, &waitStatus, WNOHANG) != terminal.pid) return;
+  if (waitpid(terminal.shell, &waitStatus, WNOHANG) != terminal.shell) return;
   DrainAfterEnd(terminal, deadline);
   terminal.exitStatus = StatusOf(waitStatus);
   terminal.ended = true;
@@ -202,11 +202,13 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 }
 
 // Child side: the pseudo-terminal becomes the controlling terminal and standard input.
-[[noreturn]] void ExecOnTerminal(int slave, int output, int error, const std::string& directory) {
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
-  const rlimit noCore{0, 0};  // the signal tests end it by SIGSEGV, SIGQUIT and the like
-  setrlimit(RLIMIT_CORE, &noCore);
+// The installer, as a shell starts a job: a process group of its own in the terminal's
+// foreground, so a stop signal stops it as it would under a shell.
+[[noreturn]] void ExecAsJob(int slave, int output, int error, const std::string& directory) {
+  signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
+  setpgid(0, 0);
+  tcsetpgrp(slave, getpgrp());
+  signal(SIGTTOU, SIG_DFL);
   dup2(slave, STDIN_FILENO);
   dup2(output, STDOUT_FILENO);
   dup2(error, STDERR_FILENO);
@@ -216,12 +218,39 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   _exit(127);
 }
 
+// Child side, the shell's part: a session on the pseudo-terminal, the installer started as its
+// job and its pid told through `told`; then the installer's end is ended alike, the same status
+// or the same signal.
+[[noreturn]] void RunShellOnTerminal(int slave, int output, int error, int told,
+                                     const std::string& directory) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  const rlimit noCore{0, 0};  // the signal tests end it by SIGSEGV, SIGQUIT and the like
+  setrlimit(RLIMIT_CORE, &noCore);
+  const pid_t job = fork();
+  if (job == 0) ExecAsJob(slave, output, error, directory);
+  setpgid(job, job);
+  WriteAll(told, reinterpret_cast<const char*>(&job), sizeof job);
+  int waitStatus = 0;
+  while (waitpid(job, &waitStatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(waitStatus)) {
+    signal(WTERMSIG(waitStatus), SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, WTERMSIG(waitStatus));
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(WTERMSIG(waitStatus));
+  }
+  _exit(WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 126);
+}
+
 }  // namespace
 
 Terminal::~Terminal() {
   if (pid > 0 && !ended) {
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    waitpid(shell, nullptr, 0);
   }
   for (int fd : {master, slave, outputPipe, errorPipe})
     if (fd >= 0) close(fd);
@@ -240,12 +269,22 @@ void StartInstaller(Terminal& terminal, const std::string& workingDirectory) {
   int output[2], error[2];
   ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(error, O_CLOEXEC), 0);
+  int told[2];
+  ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
   StartEmulator(terminal);
-  terminal.pid = fork();
-  ASSERT_GE(terminal.pid, 0);
-  if (terminal.pid == 0) ExecOnTerminal(terminal.slave, output[1], error[1], workingDirectory);
+  terminal.shell = fork();
+  ASSERT_GE(terminal.shell, 0);
+  if (terminal.shell == 0)
+    RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory);
   close(output[1]);
   close(error[1]);
+  close(told[1]);
+  pid_t job = -1;
+  while (read(told[0], &job, sizeof job) < 0 && errno == EINTR) {
+  }
+  close(told[0]);
+  terminal.pid = job;
+  ASSERT_GT(terminal.pid, 0);
   terminal.outputPipe = output[0];
   terminal.errorPipe = error[0];
   SetNonBlocking(terminal.outputPipe);

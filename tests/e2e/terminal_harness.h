@@ -35,7 +35,8 @@ struct Terminal {
   // The emulator's answer to a background colour query (OSC 11), e.g. "rgb:ffff/ffff/ffff";
   // empty for none, as libvterm itself gives none.
   std::string backgroundAnswer;
-  pid_t pid = -1;
+  pid_t pid = -1;    // the installer
+  pid_t shell = -1;  // its parent, which starts it as a shell starts a job and ends alike
   int master = -1;
   int slave = -1;  // kept open so its settings can be read after the program has ended
   int outputPipe = -1;

@@ -51,12 +51,14 @@ void OnEndingSignal(int signalNumber) {
   raise(signalNumber);
 }
 
-// Stops as SIGTSTP would, with the terminal handed back; runs on here once continued.
+// Stops as SIGTSTP would, with the terminal handed back; runs on here once continued, or at once
+// where the system discards the stop (an orphaned process group), and takes the terminal again.
 void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
   ReleaseTerminal();
   raise(signalNumber);
   Handle(SIGTSTP, OnStopSignal, kStopFlags);
+  continued = 1;
   errno = savedErrno;
 }
 

@@ -1,0 +1,138 @@
+// Every way a signal ends or stops the real program on a real terminal: the terminal handed back
+// exactly, the status telling the signal, and a stopped program taking the terminal again.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <termios.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "e2e/screen_checks.h"
+#include "e2e/terminal_harness.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+const std::string kHostQuestion = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
+
+struct SignalRun {
+  TempTree tree;
+  Terminal terminal;
+};
+
+void StartAtMenu(SignalRun& run) {
+  StartInstaller(run.terminal, run.tree.root);
+  ASSERT_TRUE(MenuDrawn(run.terminal, 1));
+}
+
+class EndingSignalOfItsOwn : public testing::TestWithParam<int> {};
+
+// Raised again after the hand-over, so the status is the signal itself.
+TEST_P(EndingSignalOfItsOwn, HandsTheTerminalBackAndEndsByThatSignal) {
+  SignalRun run;
+  StartAtMenu(run);
+  ASSERT_EQ(kill(run.terminal.pid, GetParam()), 0);
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(run.terminal.exitStatus, -GetParam());
+  ExpectTerminalHandedBack(run.terminal);
+  ExpectMenuScreen(run.terminal);
+}
+
+std::string SignalName(int signalNumber) {
+  if (signalNumber == SIGRTMIN) return "RTMIN";
+  if (signalNumber == SIGRTMAX) return "RTMAX";
+  return sigabbrev_np(signalNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultEndsTheProgram, EndingSignalOfItsOwn,
+                         testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                         SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO, SIGPWR,
+                                         SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGBUS, SIGFPE,
+                                         SIGILL, SIGABRT),
+                         [](const auto& info) { return SignalName(info.param); });
+
+bool Stopped(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, name, state;
+  status >> pidField >> name >> state;
+  return state == "T";
+}
+
+bool InRawMode(const Terminal& terminal) {
+  const termios settings = TerminalSettings(terminal);
+  return (settings.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+class StopSignal : public testing::TestWithParam<int> {};
+
+// Stopped halfway through an answer, the shell writing over the screen meanwhile, continued: the
+// screen is drawn anew and the rest of the answer is typed as before.
+TEST_P(StopSignal, ContinuesWithTheScreenRedrawnAndTheTerminalRawAgain) {
+  SignalRun run;
+  Terminal& terminal = run.terminal;
+  StartAtMenu(run);
+  Type(terminal, "1");
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
+  const std::string answer = DosPathOf(run.tree.root) + "\\NOWHERE";
+  const std::string before = answer.substr(0, answer.size() - 4);
+  Type(terminal, before);
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion + before));
+
+  ASSERT_EQ(kill(terminal.pid, GetParam()), 0);
+  ASSERT_TRUE(WaitUntil(terminal, [&] { return Stopped(terminal.pid); }));
+  if (GetParam() == SIGTSTP) {
+    EXPECT_TRUE(SameSettings(TerminalSettings(terminal), terminal.settingsBefore));
+    EXPECT_TRUE(terminal.cursorVisible);
+    EXPECT_GT(terminal.screenBytes.rfind("\x1b[?1036r"), terminal.screenBytes.rfind("\x1b[?1036h"));
+  }
+  // What a shell does meanwhile: its own modes, a line about the job, a cleared screen.
+  ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &terminal.settingsBefore), 0);
+  const char shell[] = "\x1b[2J\x1b[H[1]+  Stopped                 duskinst\r\n$ fg\r\n";
+  vterm_input_write(terminal.emulator, shell, sizeof shell - 1);
+
+  ASSERT_EQ(kill(terminal.pid, SIGCONT), 0);
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion + before)) << RowText(terminal, 1);
+  EXPECT_EQ(RowWith(terminal, "Stopped"), 0);
+  EXPECT_EQ(RowText(terminal, 2),
+            "      This is the program that will create your CFG file for DUSKFANG.EXE");
+  EXPECT_EQ(CellAt(terminal, 2, 7).foreground, kCyan);
+  EXPECT_TRUE(InRawMode(terminal));
+  Type(terminal,
+       "HERX\x7f"
+       "E\r");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(RowText(terminal, 9), kHostQuestion + answer);
+  ExpectText(terminal, Expected{10, 1, "INVALID DIRECTORY", kGreen});
+  ExpectTerminalHandedBack(terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopAndContinue, StopSignal, testing::Values(SIGTSTP, SIGSTOP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// SIGTERM at random moments of the first milliseconds, while the program takes the terminal:
+// whenever it comes, the terminal is never left raw.
+TEST(StartUpRace, ATerminationSignalDuringStartUpNeverLeavesTheTerminalRaw) {
+  constexpr int kRuns = 500;
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> delay(500, 6000);
+  int leftRaw = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    TempTree tree;
+    Terminal terminal;
+    StartInstaller(terminal, tree.root);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(terminal.pid, SIGTERM);
+    ASSERT_TRUE(WaitForEnd(terminal));
+    EXPECT_TRUE(terminal.exitStatus == 255 || terminal.exitStatus == -SIGTERM)
+        << terminal.exitStatus;
+    if (!SameSettings(TerminalSettings(terminal), terminal.settingsBefore)) ++leftRaw;
+  }
+  EXPECT_EQ(leftRaw, 0) << "of " << kRuns << " runs";
+}
+
+}  // namespace
