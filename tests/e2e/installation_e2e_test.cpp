@@ -1,6 +1,7 @@
 // Whole installations and an uninstall, typed on a real terminal into a temporary host tree.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,7 +258,23 @@ void MakeArchiveTalk(const TempTree& tree) {
 struct Screen {
   std::vector<std::string> rows;  // the terminal's rows, top first
   ScreenPosition cursor;
+  std::string metaAroundArchive;  // xterm's Meta mode sequences before and after the archive ran
 };
+
+// The Meta mode sequences on both sides of the archive's first line, in the order sent.
+std::string MetaModeAround(const std::string& bytes, const std::string& line) {
+  const std::regex meta("\x1b\\[\\?1036[hrs]");
+  const size_t archive = bytes.find(line);
+  std::string seen;
+  for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), meta);
+       match != std::sregex_iterator(); ++match) {
+    if (!seen.empty() && static_cast<size_t>(match->position()) > archive &&
+        seen.find('|') == std::string::npos)
+      seen += '|';
+    seen += match->str().back();
+  }
+  return seen;
+}
 
 // A whole installation with the talking archive on a terminal of `rows` rows (and, when given,
 // that background colour), up to the pause after the archive.
@@ -275,7 +292,8 @@ Screen InstallUpToTheLastPause(int rows, const std::string& background = "") {
   EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
   Type(terminal, " ");
   EXPECT_TRUE(PausedAfter(terminal, kArchiveLines[4]));
-  Screen screen{{}, CursorPosition(terminal)};
+  Screen screen{
+      {}, CursorPosition(terminal), MetaModeAround(terminal.screenBytes, kArchiveLines[0])};
   // The tree's own name differs from run to run; the rows are compared without it.
   for (int row = 1; row <= rows; ++row) {
     std::string text = RowText(terminal, row);
@@ -305,7 +323,10 @@ void ExpectArchiveBetweenTheInstallersLines(const Screen& screen) {
 }
 
 TEST(InstallationOnTerminalSizes, TheArchivesOutputShowsBetweenTheInstallersLines) {
-  ExpectArchiveBetweenTheInstallersLines(InstallUpToTheLastPause(25));
+  const Screen screen = InstallUpToTheLastPause(25);
+  ExpectArchiveBetweenTheInstallersLines(screen);
+  // Meta mode saved and set at the start, restored for the archive, saved and set again.
+  EXPECT_EQ(screen.metaAroundArchive, "shr|sh");
 }
 
 // A taller terminal shows the 25 screen rows at its top, the archive's lines inside them.
