@@ -8,8 +8,6 @@
 
 #include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
-#include "install/new_installation.h"
-#include "install/uninstall.h"
 #include "support/run_error_report.h"
 
 namespace {
@@ -27,15 +25,6 @@ void RunJobUnderFault() {
   gJob();
   WriteFileBytes(gCallCountFile, std::to_string(DiskCallsForTest()));
 }
-
-struct Job {
-  const char* name;
-  void (*run)();
-  bool fromModuleDirectory;  // the uninstall starts in LORD/DUSKFANG, the installation above
-};
-
-const Job kInstallation = {"new installation", NewInstallation, false};
-const Job kUninstall = {"uninstall", Uninstall, true};
 
 struct Outcome {
   DialogueResult result;

@@ -10,8 +10,6 @@
 
 #include "fault/host_call_watch.h"
 #include "host_fixture.h"
-#include "install/new_installation.h"
-#include "install/uninstall.h"
 #include "support/run_error_report.h"
 
 namespace {
@@ -29,15 +27,6 @@ void RunWatchedJob() {
   FailHostCall(gFailLine, gFailCount, gFailError);
   gJob();
 }
-
-struct Job {
-  const char* name;
-  void (*run)();
-  bool fromModuleDirectory;  // the uninstall starts in LORD/DUSKFANG, the installation above
-};
-
-const Job kInstallation = {"new installation", NewInstallation, false};
-const Job kUninstall = {"uninstall", Uninstall, true};
 
 struct WatchedRun {
   TempTree host;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "install/new_installation.h"
+#include "install/uninstall.h"
 #include "support/dialogue_run.h"
 #include "support/temp_tree.h"
 
@@ -13,6 +15,15 @@ std::string GeneratedList(size_t size);
 
 // A fresh tree with LORD holding `list` as 3RDPARTY.DAT, DUSKINST.EXE and DUSKZIP.EXE.
 TempTree MakeHost(const std::string& list);
+
+// The two jobs a run can take.
+struct Job {
+  const char* name;
+  void (*run)();
+  bool fromModuleDirectory;  // the uninstall starts in LORD/DUSKFANG, the installation above
+};
+inline const Job kInstallation = {"new installation", NewInstallation, false};
+inline const Job kUninstall = {"uninstall", Uninstall, true};
 
 // Where a job starts and what it is typed: a whole installation from above LORD, or the
 // uninstall from LORD/DUSKFANG, made for it, with the key for its pause.
