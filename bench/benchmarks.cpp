@@ -1,5 +1,6 @@
-// The benchmark report: the list rewrite against cp+sync and against what an operator would type,
-// the peak memory of whole installations, and the instructions per byte of the removing form.
+// The benchmark report: the list rewrite against the floor program (the same durable system calls
+// and nothing else) and against what an operator would type, the peak memory of whole
+// installations, and the instructions per byte of each form.
 // Usage: benchmarks [WORK_DIRECTORY]   (needs about 2.2 GB free there for the 1 GB list)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,9 +26,14 @@ const char* kPrintfEntry = "DUSKFANG\\\\DUSKFANG.EXE /N* /E\\r\\n`7DuskFang!!\\r
 
 struct Child {
   double seconds;
+  double cpuSeconds;  // user and system
   long peakKilobytes;
   int status;
 };
+
+double SecondsOf(const timeval& time) {
+  return time.tv_sec + time.tv_usec / 1e6;
+}
 
 // Runs a program to its end, timing it and taking its peak resident memory.
 Child RunChild(const std::vector<std::string>& arguments) {
@@ -44,7 +50,8 @@ Child RunChild(const std::vector<std::string>& arguments) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return Child{elapsed.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  return Child{elapsed.count(), SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime),
+               usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 std::vector<std::string> Shell(const std::string& script, const std::string& file) {
@@ -86,25 +93,41 @@ double Median(std::vector<double> values) {
 }
 
 struct Paths {
-  fs::path tools;  // where list_rewrite_run and installation_run are
+  fs::path tools;  // where list_rewrite_run, list_floor_run and installation_run are
   fs::path work;   // the scratch directory
 };
 
-// Median wall time of `command` over `repeats` runs, the list restored before each run.
-double TimeRuns(const fs::path& original, const fs::path& target, int repeats,
-                const std::vector<std::string>& command, bool restoreTarget) {
-  std::vector<double> times;
-  for (int i = 0; i < repeats; ++i) {
-    fs::remove(target);
-    if (restoreTarget) fs::copy_file(original, target);
-    Child run = RunChild(command);
-    if (run.status != 0) {
-      std::fprintf(stderr, "benchmarks: %s failed (status %d)\n", command[0].c_str(), run.status);
-      std::exit(1);
-    }
-    times.push_back(run.seconds);
+// Runs `command` once on a fresh copy of the list; stops the benchmark if it fails.
+Child RunOnCopy(const fs::path& original, const fs::path& target,
+                const std::vector<std::string>& command) {
+  fs::remove(target);
+  fs::copy_file(original, target);
+  Child run = RunChild(command);
+  if (run.status != 0) {
+    std::fprintf(stderr, "benchmarks: %s failed (status %d)\n", command[0].c_str(), run.status);
+    std::exit(1);
   }
-  return Median(times);
+  return run;
+}
+
+struct Timing {
+  double wall, cpu;  // medians, seconds
+};
+
+// The medians of `repeats` runs of each command, run in turns so both meet the same machine.
+std::vector<Timing> TimeSideBySide(const fs::path& original, const fs::path& target, int repeats,
+                                   const std::vector<std::vector<std::string>>& commands) {
+  std::vector<std::vector<double>> walls(commands.size()), cpus(commands.size());
+  for (int i = 0; i < repeats; ++i)
+    for (size_t c = 0; c < commands.size(); ++c) {
+      const Child run = RunOnCopy(original, target, commands[c]);
+      walls[c].push_back(run.seconds);
+      cpus[c].push_back(run.cpuSeconds);
+    }
+  std::vector<Timing> timings;
+  for (size_t c = 0; c < commands.size(); ++c)
+    timings.push_back({Median(walls[c]), Median(cpus[c])});
+  return timings;
 }
 
 struct Row {
@@ -130,39 +153,50 @@ std::string SizeName(size_t size) {
   return std::to_string(size >> 10) + " KB";
 }
 
+std::string FormName(bool adding) {
+  return adding ? "adding" : "removing";
+}
+
+std::vector<std::string> RewriteCommand(const Paths& paths, const fs::path& host, bool adding) {
+  return {(paths.tools / "list_rewrite_run").string(), host.string(), FormName(adding)};
+}
+
 void BenchmarkForm(const Paths& paths, size_t size, const fs::path& original, bool adding) {
   const fs::path host = paths.work / "LORD";
   const fs::path list = host / "3RDPARTY.DAT";
   const fs::path copy = paths.work / "COPY.DAT";
   const int repeats = size >= (32u << 20) ? 5 : size >= (1u << 20) ? 11 : 21;
-  const std::string form = adding ? "adding" : "removing";
-  const double rewrite =
-      TimeRuns(original, list, repeats,
-               {(paths.tools / "list_rewrite_run").string(), host.string(), form}, true);
+  const std::string form = FormName(adding);
+  const std::vector<Timing> timings =
+      TimeSideBySide(original, list, repeats,
+                     {RewriteCommand(paths, host, adding),
+                      {(paths.tools / "list_floor_run").string(), host.string()}});
+  const Timing rewrite = timings[0], floor = timings[1];
+  RunOnCopy(original, list, RewriteCommand(paths, host, adding));
   const std::string rewritten = ReadWhole(list);
-  const double copySync = TimeRuns(
-      original, copy, repeats,
-      {"/bin/sh", "-c", "cp \"$1\" \"$2\" && sync \"$2\"", "sh", original.string(), copy.string()},
-      false);
   const std::string operatorScript =
       adding ? std::string("printf '") + kPrintfEntry + "' >> \"$1\" && sync \"$1\""
              : std::string("sed -i '") + kSedRemoval + "' \"$1\" && sync \"$1\"";
   const double typed =
-      TimeRuns(original, copy, repeats, Shell(operatorScript, copy.string()), true);
+      TimeSideBySide(original, copy, repeats, {Shell(operatorScript, copy.string())})[0].wall;
   const bool sameBytes = ReadWhole(copy) == rewritten;
   const std::string name = SizeName(size);
   const bool large = size >= (64u << 20);
-  const double throughput = size / rewrite / (1u << 20);
-  AddRow("rewrite " + form + ": time (MB/s)", name,
-         Format("%.4f s", rewrite) + Format(" (%.0f MB/s)", throughput), "", false, false);
-  AddRow("rewrite " + form + " / (cp + sync)", name,
-         Format("%.2fx", rewrite / copySync) + Format(" (cp+sync %.4f s)", copySync),
-         large ? "<= 1.5x" : "", large, rewrite / copySync <= 1.5);
+  AddRow("rewrite " + form + ": wall, CPU (MB/s)", name,
+         Format("%.4f s", rewrite.wall) + Format(", %.4f s", rewrite.cpu) +
+             Format(" (%.0f MB/s)", size / rewrite.wall / (1u << 20)),
+         "", false, false);
+  AddRow("floor program: wall, CPU", name,
+         Format("%.4f s", floor.wall) + Format(", %.4f s", floor.cpu), "", false, false);
+  AddRow("rewrite " + form + " / floor: wall", name, Format("%.2fx", rewrite.wall / floor.wall),
+         large ? "<= 1.2x" : "", large, rewrite.wall <= 1.2 * floor.wall);
+  AddRow("rewrite " + form + " / floor: CPU", name, Format("%.2fx", rewrite.cpu / floor.cpu),
+         large ? "<= 1.5x" : "", large, rewrite.cpu <= 1.5 * floor.cpu);
   AddRow((adding ? "(printf >> + sync) / rewrite adding" : "(sed -i + sync) / rewrite removing"),
          name,
-         Format("%.2fx", typed / rewrite) + Format(" (%.4f s", typed) +
+         Format("%.2fx", typed / rewrite.wall) + Format(" (%.4f s", typed) +
              (sameBytes ? ", same bytes)" : ", DIFFERENT bytes)"),
-         large && !adding ? ">= 2x" : "", large && !adding, typed / rewrite >= 2);
+         large && !adding ? ">= 2x" : "", large && !adding, typed / rewrite.wall >= 2);
 }
 
 void BenchmarkThroughput(const Paths& paths) {
@@ -214,17 +248,27 @@ void BenchmarkInstructions(const Paths& paths) {
   const size_t size = size_t{1} << 20;
   const fs::path host = paths.work / "CALLGRIND";
   fs::create_directories(host);
-  WriteList(host / "3RDPARTY.DAT", size);
+  const fs::path original = paths.work / "ORIGINAL.DAT";
+  WriteList(original, size);
   const fs::path output = paths.work / "callgrind.out";
-  Child run = RunChild({"valgrind", "--tool=callgrind", "--toggle-collect=*RewriteHostList*",
-                        "--callgrind-out-file=" + output.string(), "-q",
-                        (paths.tools / "list_rewrite_run").string(), host.string(), "removing"});
-  const long long total = run.status == 0 ? CallgrindTotal(output) : -1;
-  AddRow("instructions per byte, rewrite removing (callgrind)", SizeName(size),
-         total < 0 ? "valgrind not run" : Format("%.1f", static_cast<double>(total) / size), "",
-         false, false);
+  for (bool adding : {true, false}) {
+    std::vector<std::string> command = {"valgrind", "--tool=callgrind",
+                                        "--toggle-collect=*RewriteHostList*",
+                                        "--callgrind-out-file=" + output.string(), "-q"};
+    for (const std::string& argument : RewriteCommand(paths, host, adding))
+      command.push_back(argument);
+    fs::remove(host / "3RDPARTY.DAT");
+    fs::copy_file(original, host / "3RDPARTY.DAT");
+    Child run = RunChild(command);
+    const long long total = run.status == 0 ? CallgrindTotal(output) : -1;
+    const double perByte = static_cast<double>(total) / size;
+    AddRow("instructions per byte, rewrite " + FormName(adding) + " (callgrind)", SizeName(size),
+           total < 0 ? "valgrind not run" : Format("%.2f", perByte), "<= 4", true,
+           total >= 0 && perByte <= 4);
+    fs::remove(output);
+  }
   fs::remove_all(host);
-  fs::remove(output);
+  fs::remove(original);
 }
 
 void PrintTable() {

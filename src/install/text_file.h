@@ -1,6 +1,6 @@
-// DOS text files over raw file handles: a 128-byte buffer per file and the line rules. A line
-// ends at CR (one LF right behind it belongs to the line end), the text ends at the first Ctrl-Z
-// or the end of the file, and written lines end in CR LF with no Ctrl-Z ever written.
+// DOS text files over raw file handles: one buffer per file (128 bytes on DOS) and the line rules.
+// A line ends at CR (one LF right behind it belongs to the line end), the text ends at the first
+// Ctrl-Z or the end of the file, and written lines end in CR LF with no Ctrl-Z ever written.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +11,22 @@
 // The faults of a text file are kDiskFull, kFileNotOpen (closing a file that is not open),
 // kNotOpenForInput and kNotOpenForOutput of dos_codes.h.
 
-constexpr uint8_t kTextBufferSize = 128;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCtrlZ = 26;
 
 enum class TextFileState : uint8_t { kClosed, kReading, kWriting };
 
 // One text file. Start it value-initialised (`TextFile file{};`), which makes it closed.
-// Reading: `buffer[position..count)` is the unread part of the last block fetched; `fileEnded`
-// is set once the operating system has no more bytes. Writing: `buffer[0..count)` is collected.
+// Reading: `buffer[position..count)` is the unread text of the last block fetched, cut at a
+// Ctrl-Z; `textEnded` is set once nothing more is to be fetched: the operating system had no
+// more bytes, or a Ctrl-Z was met. Writing: `buffer[0..count)` is collected.
 struct TextFile {
   FileHandle handle;
   TextFileState state;
-  uint8_t count;
-  uint8_t position;
-  bool fileEnded;
+  bool textEnded;
+  uint16_t count;
+  uint16_t position;
   uint8_t buffer[kTextBufferSize];
 };
 
@@ -34,18 +37,18 @@ DosCode OpenTextRead(TextFile& file, Text name);
 DosCode CreateText(TextFile& file, Text name);
 
 // True in `atEnd` when nothing of the text is left; consumes nothing.
-DosCode AtTextEnd(TextFile& file, bool& atEnd);
+inline DosCode AtTextEnd(TextFile& file, bool& atEnd);
 
 // The next piece of the current line, at most `capacity` characters. `lineEnded` tells whether
 // the line ended behind the piece (its line end is then consumed) or goes on in the next piece.
-DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
-                          bool& lineEnded);
+inline DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
+                                 bool& lineEnded);
 
 // The bytes of `text`, without a line end.
 DosCode WriteTextPiece(TextFile& file, Text text);
 
 // The bytes of `text`, then CR LF.
-DosCode WriteTextLine(TextFile& file, Text text);
+inline DosCode WriteTextLine(TextFile& file, Text text);
 
 // Hands over the bytes still collected and closes the file.
 DosCode CloseText(TextFile& file);
@@ -58,4 +61,73 @@ DosCode ReadTextPiece(TextFile& file, BoundedText<Capacity>& piece, bool& lineEn
 inline DosCode WriteTextLine(TextFile& file, Text first, Text second) {
   DosCode code = WriteTextPiece(file, first);
   return code != 0 ? code : WriteTextLine(file, second);
+}
+
+// The three operations that run once per line of a list have their common case inline: the
+// next byte, or the whole line with its line end, lies in the buffer, or the line goes into it
+// without filling it. The general forms below do everything else, by the same rules. A buffer
+// of 128 bytes is used up every few lines, so there the general forms do all, in less code.
+constexpr bool kLinesInline = kTextBufferSize > 128;
+
+// Copies `length` bytes. Most lines of a list are 8 to 32 bytes long: those move as two
+// overlapping blocks, without a call.
+inline void CopyLineBytes(void* to, const void* from, uint16_t length) {
+  auto* t = static_cast<uint8_t*>(to);
+  auto* f = static_cast<const uint8_t*>(from);
+  if (length >= 16 && length <= 32) {
+    __builtin_memcpy(t, f, 16);
+    __builtin_memcpy(t + length - 16, f + length - 16, 16);
+  } else if (length >= 8 && length < 16) {
+    __builtin_memcpy(t, f, 8);
+    __builtin_memcpy(t + length - 8, f + length - 8, 8);
+  } else {
+    __builtin_memcpy(t, f, length);
+  }
+}
+
+DosCode AtTextEndGeneral(TextFile& file, bool& atEnd);
+DosCode ReadTextPieceGeneral(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
+                             bool& lineEnded);
+DosCode WriteTextLineGeneral(TextFile& file, Text text);
+
+inline DosCode AtTextEnd(TextFile& file, bool& atEnd) {
+  if (!kLinesInline || file.state != TextFileState::kReading || file.position == file.count)
+    return AtTextEndGeneral(file, atEnd);
+  atEnd = false;
+  return 0;
+}
+
+inline DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
+                                 bool& lineEnded) {
+  const uint8_t* from = file.buffer + file.position;
+  const uint16_t available = file.count - file.position;
+  const void* found = nullptr;
+  if (kLinesInline && file.state == TextFileState::kReading)
+    found = __builtin_memchr(from, kCarriageReturn, available < capacity ? available : capacity);
+  const uint8_t* lineEnd = static_cast<const uint8_t*>(found);
+  // The byte behind the CR must be in the buffer too, to tell whether it is the LF.
+  if (lineEnd == nullptr || lineEnd + 1 == from + available)
+    return ReadTextPieceGeneral(file, into, capacity, length, lineEnded);
+  const uint16_t run = static_cast<uint16_t>(lineEnd - from);
+  if (run >= capacity) __builtin_unreachable();  // the scan went no further: no copy beyond
+  // Every field is set before the copy: as far as the compiler knows, the copy could change them.
+  file.position = static_cast<uint16_t>(file.position + run + (lineEnd[1] == kLineFeed ? 2 : 1));
+  length = run;
+  lineEnded = true;
+  CopyLineBytes(into, from, run);
+  return 0;
+}
+
+inline DosCode WriteTextLine(TextFile& file, Text text) {
+  // The line must leave the buffer short of full, whose handover the general form makes.
+  if (!kLinesInline || file.state != TextFileState::kWriting ||
+      text.length + 2 >= kTextBufferSize - file.count)
+    return WriteTextLineGeneral(file, text);
+  uint8_t* to = file.buffer + file.count;
+  // Every field is set before the copy: as far as the compiler knows, the copy could change them.
+  file.count = static_cast<uint16_t>(file.count + text.length + 2);
+  to[text.length] = kCarriageReturn;
+  to[text.length + 1] = kLineFeed;
+  CopyLineBytes(to, text.bytes, text.length);
+  return 0;
 }

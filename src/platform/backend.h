@@ -55,6 +55,14 @@ void DiscardTypeAhead();
 
 using FileHandle = uint16_t;
 
+// The buffer of each open text file. DOS leaves a file 128 bytes, and its build says so; a host
+// with room fetches and hands over whole blocks of its own size, so it keeps no second buffer.
+#ifdef DUSKINST_TEXT_BUFFER_SIZE
+inline constexpr uint16_t kTextBufferSize = DUSKINST_TEXT_BUFFER_SIZE;
+#else
+inline constexpr uint16_t kTextBufferSize = 32 * 1024;
+#endif
+
 // Empty path: nothing, 0. "X:" first selects drive X (kInvalidDrive if none, nothing changed); a
 // failing directory change (kPathNotFound) keeps the newly selected drive current.
 DosCode ChangeDirectory(Text path);

@@ -11,6 +11,7 @@
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
+#include "platform/disk_services.h"
 
 namespace {
 
@@ -44,8 +45,13 @@ Run RunJob(void (*job)(), const std::string& list, uint32_t killCall) {
   return run;
 }
 
+// Every call of a short job; of a long one, points spread evenly and each of its last calls.
 std::vector<uint32_t> KillPoints(uint32_t lastCall) {
   std::vector<uint32_t> points;
+  if (lastCall <= kSpreadPoints + kClosingPoints) {
+    for (uint32_t call = 1; call <= lastCall; ++call) points.push_back(call);
+    return points;
+  }
   for (uint32_t i = 1; i <= kSpreadPoints; ++i) points.push_back(i * lastCall / kSpreadPoints);
   for (uint32_t call = lastCall - kClosingPoints + 1; call < lastCall; ++call)
     points.push_back(call);
@@ -62,7 +68,7 @@ void KillAtManyPoints(void (*job)(), const char* name, const std::string& list, 
   ASSERT_EQ(clean.result.exitStatus, 0) << name;
   const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
   const uint32_t lastCall = std::stoul(clean.host.ReadFile("calls"));
-  ASSERT_GT(lastCall, 2 * kListSize / 128) << name << ": the rewrite was not counted";
+  ASSERT_GT(lastCall, 2 * kListSize / kTextBufferSize) << name << ": the rewrite was not counted";
   for (uint32_t call : KillPoints(lastCall)) {
     Run run = RunJob(job, list, call);
     ++tally.points;

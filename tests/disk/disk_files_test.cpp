@@ -1,5 +1,5 @@
-// DOS file handles: opening, creating, reading and writing through the gathering blocks, and
-// the full disk.
+// DOS file handles: opening, creating, reading and writing across many calls, and the full
+// disk.
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -127,30 +127,22 @@ TEST_F(FileHandleTest, TooManyOpenFilesIs4) {
   EXPECT_EQ(CloseFile(handle), 0);
 }
 
-// /dev/full refuses every byte: the gathered bytes come back as a short write once a block is
-// due, and the close reports the disk full.
-TEST_F(FileHandleTest, FullDeviceGivesShortWriteThenDiskFull) {
+// /dev/full refuses every byte: each write comes back short at once, taking nothing, as a full
+// DOS disk does; the close then has nothing left to report.
+TEST_F(FileHandleTest, FullDeviceGivesShortWrites) {
   FileHandle handle = 0;
   ASSERT_EQ(CreateFile(TextOf("C:\\DEV\\FULL"), &handle), 0);
-  const std::string bytes = Pattern(256 * 1024);
-  EXPECT_LT(WriteInPieces(handle, bytes), bytes.size());
+  EXPECT_EQ(WriteInPieces(handle, Pattern(300)), 0u);
   uint8_t byte = 'x';
   uint16_t taken = 1;
   EXPECT_EQ(WriteFile(handle, &byte, 1, &taken), 0);
   EXPECT_EQ(taken, 0);
-  EXPECT_EQ(CloseFile(handle), 101);
+  EXPECT_EQ(CloseFile(handle), 0);
 }
 
-TEST_F(FileHandleTest, FullDeviceReportsAtCloseWhenNoBlockWasDue) {
-  FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("C:\\dev\\full"), &handle), 0);
-  EXPECT_EQ(WriteInPieces(handle, Pattern(300)), 300u);
-  EXPECT_EQ(CloseFile(handle), 101);
-}
-
-// A real file system that fills up: what the file holds afterwards is exactly a first part of
-// what was handed over.
-TEST_F(FileHandleTest, FullFileSystemKeepsAFirstPartOfTheBytes) {
+// A real file system that fills up: the write that meets the end comes back short, and the file
+// holds exactly the bytes reported taken, a first part of what was handed over.
+TEST_F(FileHandleTest, FullFileSystemKeepsTheBytesTaken) {
   tree.MakeDirectory("SMALL");
   if (mount("disk_test", tree.Path("SMALL").c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
@@ -158,11 +150,12 @@ TEST_F(FileHandleTest, FullFileSystemKeepsAFirstPartOfTheBytes) {
   FileHandle handle = 0;
   ASSERT_EQ(CreateFile(TextOf("E:\\BIG.DAT"), &handle), 0);
   const std::string bytes = Pattern(1024 * 1024);
-  EXPECT_LT(WriteInPieces(handle, bytes), bytes.size());
-  EXPECT_EQ(CloseFile(handle), 101);
-  std::string kept = tree.ReadFile("SMALL/BIG.DAT");
+  const size_t taken = WriteInPieces(handle, bytes);
+  EXPECT_LT(taken, bytes.size());
+  EXPECT_EQ(CloseFile(handle), 0);
+  const std::string kept = tree.ReadFile("SMALL/BIG.DAT");
   EXPECT_GT(kept.size(), 0u);
-  EXPECT_EQ(kept, bytes.substr(0, kept.size()));
+  EXPECT_EQ(kept, bytes.substr(0, taken));
   EXPECT_EQ(umount(tree.Path("SMALL").c_str()), 0);
 }
 

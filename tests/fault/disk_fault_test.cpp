@@ -8,6 +8,7 @@
 
 #include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
+#include "platform/disk_services.h"
 #include "support/run_error_report.h"
 
 namespace {
@@ -106,8 +107,8 @@ void FailEveryCall(const Job& job, const std::string& list, Tally& tally) {
 }
 
 TEST(DiskFaultTest, EveryFailingCallStopsTheJobAndLosesNothingOfTheList) {
-  // Several 128-byte blocks each way, a line longer than either carrying text among them.
-  const std::string list = GeneratedList(1500);
+  // Several text buffer blocks each way, a line longer than either carrying text among them.
+  const std::string list = GeneratedList(kTextBufferSize * 23 / 2);
   Tally tally;
   FailEveryCall(kInstallation, list, tally);
   FailEveryCall(kUninstall, list, tally);

@@ -3,8 +3,13 @@
 # for a bounded time from a fresh corpus. Usage: run_fuzzer.sh NAME SOURCE_ROOT BUILD_DIR SECONDS
 set -eu
 name=$1 root=$2 out=$3 seconds=$4
+defines=""
 case $name in
-  text_rules) sources="$root/src/install/text_file.cpp $root/tests/support/text_lines.cpp" ;;
+  # A buffer that short inputs cross many times, yet larger than DOS's, so that the inline paths
+  # for whole lines run as well as the general ones.
+  text_rules)
+    sources="$root/src/install/text_file.cpp $root/tests/support/text_lines.cpp"
+    defines="-DDUSKINST_TEXT_BUFFER_SIZE=256" ;;
   key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/posix/cp437.cpp" ;;
   dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
@@ -17,7 +22,7 @@ done
 mkdir -p "$out"
 # shellcheck disable=SC2086
 "$clang" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined \
-  -fno-sanitize-recover=all -I "$root/src" -I "$root/tests" -o "$out/${name}_fuzzer" \
+  -fno-sanitize-recover=all $defines -I "$root/src" -I "$root/tests" -o "$out/${name}_fuzzer" \
   "$root/tests/fuzz/${name}_fuzzer.cpp" $sources
 corpus="$out/${name}_corpus"
 rm -rf "$corpus"

@@ -46,7 +46,7 @@ TEST_F(HostListTest, AddingCopiesEveryLineAndAppendsTheEntry) {
   const std::string line80(80, 'a');
   const std::string line81 = std::string(80, 'b') + "B";
   const std::string line300(300, 'c');
-  const std::string split = std::string(127, 's') + "\r\nY\r\n";
+  const std::string split = std::string(kTextBufferSize - 1, 's') + "\r\nY\r\n";
   const std::string lfOnly = "ONE\nTWO\n" + std::string(200, 'l') + "\n";
   const RewriteCase cases[] = {
       {"CR LF lines", "A\r\nB\r\n", "A\r\nB\r\n"},
@@ -68,7 +68,7 @@ TEST_F(HostListTest, AddingCopiesEveryLineAndAppendsTheEntry) {
       {"long LF-only list", lfOnly, lfOnly + "\r\n"},
       {"NUL and bytes from 128 up", "\0\x80\xfe\xff\r\n\x01\r\n"s, "\0\x80\xfe\xff\r\n\x01\r\n"s},
       {"entry already there", kEntry, kEntry},
-      {"CR at byte 128, LF at byte 129", split, split},
+      {"CR last in a block, LF first in the next", split, split},
   };
   for (const RewriteCase& c : cases)
     EXPECT_EQ(Rewrite(c.list, HostListForm::kAdding), c.copied + kEntry) << c.what;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ struct ReadCase {
 };
 
 TEST_F(TextFileTest, ReadsLinesByTheRules) {
-  const std::string block(127, 'x');
+  const std::string block(kTextBufferSize - 1, 'x');
+  const uint16_t wide = kTextBufferSize + 80;
   const ReadCase cases[] = {
       {"CR LF lines", "A\r\nB\r\n", 80, {"A", "B"}},
       {"Ctrl-Z behind the last line", "A\r\nB\r\n\x1a", 80, {"A", "B"}},
@@ -66,13 +68,71 @@ TEST_F(TextFileTest, ReadsLinesByTheRules) {
       {"longer line cut, rest passed over", "ABCDEFG\r\nH", 3, {"ABC", "H"}},
       {"cut line with CR-only end", "ABCDEFG\rH\r", 3, {"ABC", "H"}},
       {"line of exactly the capacity", "ABC\r\nD", 3, {"ABC", "D"}},
-      {"CR at byte 128, LF at byte 129", block + "\r\nY\r\n", 200, {block, "Y"}},
-      {"CR at byte 128, no LF behind", block + "\rY", 200, {block, "Y"}},
+      {"CR last in the block, LF first in the next", block + "\r\nY\r\n", wide, {block, "Y"}},
+      {"CR last in the block, no LF behind", block + "\rY", wide, {block, "Y"}},
       {"NUL and bytes from 128 up", "\0\x80\xff\r\n"s, 80, {"\0\x80\xff"s}},
   };
   for (const ReadCase& c : cases) {
     tree.WriteFile("IN.TXT", c.bytes);
     EXPECT_EQ(ReadAllLines("IN.TXT", c.capacity), c.lines) << c.what;
+  }
+}
+
+// Every way a line end, a Ctrl-Z or a line's last character can meet the end of a block.
+TEST_F(TextFileTest, LineEndsAtTheEdgeOfABlockAreReadWhole) {
+  const size_t block = kTextBufferSize;
+  const uint16_t wide = kTextBufferSize + 80;
+  for (size_t at = block - 3; at <= block + 1; ++at) {
+    const std::string x(at, 'x');
+    const std::string before(at - 1, 'b');
+    const ReadCase cases[] = {
+        {"CR LF", x + "\r\nY\r\n", wide, {x, "Y"}},
+        {"CR alone", x + "\rY\r", wide, {x, "Y"}},
+        {"CR LF, then Ctrl-Z", x + "\r\n\x1aZ\r\n", wide, {x}},
+        {"CR, then Ctrl-Z", x + "\r\x1a\n", wide, {x}},
+        {"Ctrl-Z", x + "\x1aZ\r\n", wide, {x}},
+        {"CR LF CR LF", before + "\r\n\r\nY", wide, {before, "", "Y"}},
+        {"cut short of it", x + "\r\nY\r\n", 80, {std::string(80, 'x'), "Y"}},
+        {"last line without line end", x, wide, {x}},
+    };
+    for (const ReadCase& c : cases) {
+      tree.WriteFile("IN.TXT", c.bytes);
+      EXPECT_EQ(ReadAllLines("IN.TXT", c.capacity), c.lines) << c.what << " at byte " << at;
+    }
+  }
+}
+
+// Lines whose line end reaches the end of the buffer, after a first line or without one: the
+// file gets every byte, and a stop behind any line leaves exactly the full blocks written.
+TEST_F(TextFileTest, LinesReachingTheEndOfTheBufferAreHandedOverInFullBlocks) {
+  const size_t block = kTextBufferSize;
+  for (const std::string first : {"", "A"}) {
+    const size_t used = first.empty() ? 0 : first.size() + 2;
+    for (size_t length = block - used - 4; length <= block - used + 1; ++length) {
+      std::vector<std::string> lines = {std::string(length, 'w'), "Z"};
+      if (!first.empty()) lines.insert(lines.begin(), first);
+      // Writes the first `count` lines, then closes the file or stops.
+      const auto write = [&](size_t count, bool close) {
+        TextFile file{};
+        Check(CreateText(file, AsText("OUT.TXT")), 99);
+        for (size_t i = 0; i < count; ++i) Check(WriteTextLine(file, AsText(lines[i])), 99);
+        if (close) Check(CloseText(file), 99);
+      };
+      std::string written;
+      for (size_t count = 1; count <= lines.size(); ++count) {
+        written += lines[count - 1] + "\r\n";
+        EXPECT_EXIT(
+            {
+              write(count, false);
+              StopWithRunError(5, 99, 1);
+            },
+            testing::ExitedWithCode(5), "");
+        EXPECT_EQ(tree.ReadFile("OUT.TXT"), written.substr(0, written.size() / block * block))
+            << length << " after \"" << first << "\", stopped behind line " << count;
+      }
+      write(lines.size(), true);
+      EXPECT_EQ(tree.ReadFile("OUT.TXT"), written) << length << " after \"" << first << "\"";
+    }
   }
 }
 
@@ -104,8 +164,8 @@ TEST_F(TextFileTest, ReadsALongLineInPiecesAndTellsWhereItEnds) {
     std::string text;
     bool lineEnded;
   };
-  // 127 characters, then the CR as byte 128 and the LF as byte 129.
-  const std::string split = std::string(126, 'p') + "q";
+  // A block less one of characters, then the CR last in the block and the LF first in the next.
+  const std::string split = std::string(kTextBufferSize - 2, 'p') + "q";
   std::vector<Piece> splitPieces;
   for (size_t at = 0; at < split.size(); at += 3)
     splitPieces.push_back({split.substr(at, 3), at + 3 >= split.size()});
@@ -160,17 +220,22 @@ TEST_F(TextFileTest, LineEndsAtTheBufferEdgeAreWrittenByteForByte) {
   for (size_t offset : {size - 2, size - 1, size}) {
     for (size_t block : {0, 2}) {
       for (bool inPieces : {false, true}) {
-        const std::string text = std::string(block * size, 'a') +
-                                 std::string(offset, static_cast<char>('0' + offset % 10));
+        const std::string full(size, 'a');
+        const std::string last(offset, static_cast<char>('0' + offset % 10));
+        std::string text;
+        for (size_t i = 0; i < block; ++i) text += full;
+        text += last;
         const std::string after(150, 'z');
         TextFile file{};
         ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), 0);
+        // The full blocks go as pieces of their own: a text holds at most 65535 bytes.
+        for (size_t i = 0; i < block; ++i) EXPECT_EQ(WriteTextPiece(file, AsText(full)), 0);
         if (inPieces) {
-          const size_t split = text.size() / 3;
-          EXPECT_EQ(WriteTextPiece(file, AsText(text.substr(0, split))), 0);
-          EXPECT_EQ(WriteTextLine(file, AsText(text.substr(split))), 0);
+          const size_t split = last.size() / 3;
+          EXPECT_EQ(WriteTextPiece(file, AsText(last.substr(0, split))), 0);
+          EXPECT_EQ(WriteTextLine(file, AsText(last.substr(split))), 0);
         } else {
-          EXPECT_EQ(WriteTextLine(file, AsText(text)), 0);
+          EXPECT_EQ(WriteTextLine(file, AsText(last)), 0);
         }
         EXPECT_EQ(WriteTextLine(file, AsText(after)), 0);
         EXPECT_EQ(WriteTextLine(file, AsText("end")), 0);
@@ -191,18 +256,25 @@ TEST_F(TextFileTest, CreateEmptiesAnExistingFileAndCloseOfNothingLeavesItEmpty) 
   EXPECT_EQ(tree.ReadFile("OUT.TXT"), "");
 }
 
-// A stop hands nothing more over: only the full 128-byte blocks already given reach the file.
+// A stop hands nothing more over: only the full blocks already given reach the file.
 TEST_F(TextFileTest, WrittenBytesReachTheFileOnlyInFullBlocksUntilClose) {
+  constexpr size_t kBlock = kTextBufferSize;
   const struct {
     size_t written;
     size_t onDisk;
-  } cases[] = {{127, 0}, {128, 128}, {130, 128}, {256, 256}, {383, 256}};
+  } cases[] = {{kBlock - 1, 0},
+               {kBlock, kBlock},
+               {kBlock + 2, kBlock},
+               {2 * kBlock, 2 * kBlock},
+               {3 * kBlock - 1, 2 * kBlock}};
   for (const auto& c : cases) {
     EXPECT_EXIT(
         {
           TextFile file{};
           Check(CreateText(file, AsText("OUT.TXT")), 99);
-          Check(WriteTextPiece(file, AsText(std::string(c.written, 'w'))), 99);
+          const std::string block(kBlock, 'w');
+          for (size_t left = c.written; left > 0; left -= std::min(left, kBlock))
+            Check(WriteTextPiece(file, AsText(block.substr(0, std::min(left, kBlock)))), 99);
           StopWithRunError(5, 99, 1);
         },
         testing::ExitedWithCode(5), "");

@@ -17,12 +17,13 @@ set(DOS_SOURCE_ROOT ${root} CACHE INTERNAL "")
 # they give. Callees pop their own stack arguments (-mrtd), so assembly routines take theirs in
 # registers. Arrays get only the alignment the ABI asks for, no padding for wide loads. Small
 # structs come back in registers. A switch compares instead of jumping through a table of 4-byte
-# addresses. The rest is the core's freestanding flags.
+# addresses. Each open text file has the 128-byte buffer DOS leaves it. The rest is the core's
+# freestanding flags.
 set(DOS_CXX_FLAGS
   ${DUSKINST_FREESTANDING_FLAGS}
   -m16 -march=i386 -std=c++20 -Oz -mregparm=3 -nostdlib
   -fomit-frame-pointer -fno-inline-functions-called-once -mrtd -malign-data=abi -freg-struct-return
-  -fno-jump-tables
+  -fno-jump-tables -DDUSKINST_TEXT_BUFFER_SIZE=128
   -fno-pic -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -Wall -Wextra -nostdinc -nostdinc++

@@ -1,5 +1,6 @@
 // The byte-block routines that GCC expects of every freestanding environment: it may call them
-// on its own for struct copies and zeroing. Unused ones are dropped at link time.
+// on its own for struct copies and zeroing, and the text files scan with memchr. Unused ones are
+// dropped at link time.
 #include <cstddef>
 
 extern "C" {
@@ -23,6 +24,13 @@ void* memset(void* to, int value, size_t count) {
   auto* t = static_cast<unsigned char*>(to);
   while (count--) *t++ = static_cast<unsigned char>(value);
   return to;
+}
+
+void* memchr(const void* bytes, int value, size_t count) {
+  auto* b = static_cast<const unsigned char*>(bytes);
+  for (; count; --count, ++b)
+    if (*b == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(b);
+  return nullptr;
 }
 
 int memcmp(const void* a, const void* b, size_t count) {

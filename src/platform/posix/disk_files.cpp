@@ -1,12 +1,7 @@
-// DOS file handles over host descriptors. Small reads and writes are gathered into one 64 KiB
-// block per handle, so the 128-byte handovers of text files cost no system call each.
-#include "platform/posix/disk_files.h"
-
+// DOS file handles over host descriptors. Each read and write is one host call: the text files
+// of this host hand over blocks as large as a call can carry, so no second buffer sits here.
 #include <fcntl.h>
 #include <sys/stat.h>
-
-#include <cstring>
-#include <memory>
 
 #include "platform/backend.h"
 #include "platform/posix/disk_errors.h"
@@ -15,10 +10,9 @@
 
 namespace {
 
-constexpr size_t BlockSize = 64 * 1024;
-// Every this many blocks handed over, the host starts writing the file out, so the disk works
-// while the rest is produced and the sync at close has less left to wait for.
-constexpr unsigned WritebackBlocks = 16;
+// Every this many bytes written, the host starts writing the file out, so the disk works while
+// the rest is produced and the sync at close has less left to wait for.
+constexpr size_t WritebackBytes = 1024 * 1024;
 // DOS hands a program handles 5 to 19 beside the five standard ones.
 constexpr FileHandle FirstHandle = 5;
 constexpr int HandleCount = 15;
@@ -27,11 +21,7 @@ struct OpenFileSlot {
   bool open;
   bool writing;
   int fd;
-  std::unique_ptr<uint8_t[]> block;
-  size_t start;         // reading: the next byte of the block to hand out
-  size_t end;           // reading: bytes in the block; writing: bytes collected
-  DosCode failure;      // writing: a failed handover, given back by the next write or the close
-  unsigned handedOver;  // writing: blocks handed to the host
+  size_t unsynced;  // writing: bytes written since the host last started writing out
 };
 
 OpenFileSlot slots[HandleCount];
@@ -45,36 +35,12 @@ OpenFileSlot* SlotOf(FileHandle handle) {
 DosCode Attach(int fd, bool writing, FileHandle* handle) {
   for (int i = 0; i < HandleCount; ++i) {
     if (slots[i].open) continue;
-    if (!slots[i].block) slots[i].block.reset(new uint8_t[BlockSize]);
-    slots[i].open = true;
-    slots[i].writing = writing;
-    slots[i].fd = fd;
-    slots[i].start = slots[i].end = 0;
-    slots[i].failure = 0;
-    slots[i].handedOver = 0;
+    slots[i] = OpenFileSlot{true, writing, fd, 0};
     *handle = static_cast<FileHandle>(FirstHandle + i);
     return 0;
   }
   HostClose(fd);
   return kTooManyOpenFiles;
-}
-
-// Hands the collected bytes to the host; a failure is kept for the next write or the close.
-void HandOver(OpenFileSlot& slot) {
-  if (slot.failure != 0 || slot.end == 0) return;
-  size_t written = 0;
-  // A full disk gives kDiskFull: the next write then takes nothing, the close reports it.
-  slot.failure = DosCodeOfErrno(HostWrite(slot.fd, slot.block.get(), slot.end, &written));
-  slot.end = 0;
-  if (++slot.handedOver % WritebackBlocks == 0) HostStartWriteback(slot.fd);
-}
-
-DosCode Fill(OpenFileSlot& slot) {
-  size_t got = 0;
-  DosCode code = DosCodeOfErrno(HostRead(slot.fd, slot.block.get(), BlockSize, &got));
-  slot.start = 0;
-  slot.end = got;
-  return code;
 }
 
 // A file that exists and is refused to a writer: a directory, or DOS read-only.
@@ -115,16 +81,12 @@ DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (slot->writing) return kAccessDenied;
+  // As DOS does, a read gives all that was asked for unless the file ends first.
   while (*got < count) {
-    if (slot->start == slot->end) {
-      DosCode code = Fill(*slot);
-      if (code != 0) return code;
-      if (slot->end == 0) break;
-    }
-    size_t part = slot->end - slot->start;
-    if (part > static_cast<size_t>(count - *got)) part = count - *got;
-    memcpy(into + *got, slot->block.get() + slot->start, part);
-    slot->start += part;
+    size_t part = 0;
+    DosCode code = DosCodeOfErrno(HostRead(slot->fd, into + *got, count - *got, &part));
+    if (code != 0) return code;
+    if (part == 0) break;
     *got = static_cast<uint16_t>(*got + part);
   }
   return 0;
@@ -135,31 +97,25 @@ DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint1
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (!slot->writing) return kAccessDenied;
-  if (slot->end + count > BlockSize) HandOver(*slot);
-  if (slot->failure == kDiskFull) return 0;
-  if (slot->failure != 0) return slot->failure;
-  memcpy(slot->block.get() + slot->end, bytes, count);
-  slot->end += count;
-  *taken = count;
-  return 0;
+  size_t written = 0;
+  DosCode code = DosCodeOfErrno(HostWrite(slot->fd, bytes, count, &written));
+  *taken = static_cast<uint16_t>(written);
+  // A full disk takes what it can and reports nothing more, as DOS does.
+  if (code == kDiskFull) code = 0;
+  slot->unsynced += written;
+  if (slot->unsynced >= WritebackBytes) {
+    HostStartWriteback(slot->fd);
+    slot->unsynced = 0;
+  }
+  return code;
 }
 
 DosCode CloseFile(FileHandle handle) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
-  DosCode code = 0;
-  if (slot->writing) {
-    HandOver(*slot);
-    code = slot->failure;
-    // The bytes are durable before the close returns.
-    if (code == 0) code = DosCodeOfErrno(HostSync(slot->fd));
-  }
+  // The bytes are durable before the close returns.
+  DosCode code = slot->writing ? DosCodeOfErrno(HostSync(slot->fd)) : 0;
   DosCode closed = DosCodeOfErrno(HostClose(slot->fd));
   slot->open = false;
   return code != 0 ? code : closed;
-}
-
-void FlushOpenHandles() {
-  for (OpenFileSlot& slot : slots)
-    if (slot.open && slot.writing) HandOver(slot);
 }

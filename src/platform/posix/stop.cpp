@@ -6,7 +6,6 @@
 
 #include "platform/backend.h"
 #include "platform/console_break.h"
-#include "platform/posix/disk_files.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/terminal_handover.h"
 #include "platform/run_error_report.h"
@@ -42,13 +41,11 @@ void TakeOverErrorHandling() {
 }
 
 void EndProgram(uint8_t status) {
-  FlushOpenHandles();
   ReleaseTerminal();
   exit(status);
 }
 
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
-  FlushOpenHandles();
   // The terminal first, so the report shows on the screen as the operator's shell has it.
   ReleaseTerminal();
   const Text report = RunErrorReport(code, sourceFile, line);
