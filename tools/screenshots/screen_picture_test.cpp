@@ -3,6 +3,7 @@
 #include "screenshots/screen_picture.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,19 @@
 #include "e2e/host_tree.h"
 
 namespace {
+
+// cairo and fontconfig keep their font caches for the whole process unless told to let go;
+// freed after the last test, so that a leak check sees only what the tests themselves hold.
+class FontCaches : public testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+
+const testing::Environment* const kFontCaches =
+    testing::AddGlobalTestEnvironment(new FontCaches);
 
 enum class Hue { kBlack, kGreen, kCyan, kWhite, kOther };
 
