@@ -27,9 +27,10 @@ using namespace std::chrono_literals;
 constexpr auto kStartPatience = 30s;  // a terminal on software rendering starts slowly
 constexpr auto kCasePatience = 20s;
 
-// Runs `arguments` with the environment given, standard output into `output` when asked.
+// Runs `arguments` with the environment given, standard output into `output` when asked and
+// standard error into the file `errors` (nowhere when empty).
 pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            int output = -1) {
+            int output = -1, const std::string& errors = "") {
   std::vector<char*> argv, envp;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -38,7 +39,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                   errors.empty() ? "/dev/null" : errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -277,7 +280,8 @@ TEST_P(XTerminalTest, RealKeysReachTheInstallerAndTheTerminalIsHandedBack) {
   const Started window(
       Spawn(terminal.commandLine(title, {"/bin/sh", tree.Path("loop.sh"), tree.root}),
             {"DISPLAY=" + server->display, "PATH=/usr/bin:/bin", "HOME=" + tree.root,
-             "LIBGL_ALWAYS_SOFTWARE=1", "LANG=C.UTF-8"}));
+             "LIBGL_ALWAYS_SOFTWARE=1", "LANG=C.UTF-8"},
+            -1, tree.Path("terminal.log")));
   ASSERT_GT(window.pid, 0);
   std::string windowId;
   const bool opened = WaitFor(
@@ -286,9 +290,13 @@ TEST_P(XTerminalTest, RealKeysReachTheInstallerAndTheTerminalIsHandedBack) {
         return !windowId.empty() && tree.Exists("tty");
       },
       kStartPatience);
+  const std::string why = std::string(windowId.empty() ? "no window" : "a window") +
+                          (tree.Exists("tty") ? ", its shell ran" : ", its shell never ran") +
+                          (waitpid(window.pid, nullptr, WNOHANG) == 0 ? "" : ", it ended") +
+                          "; it said: " + tree.ReadFile("terminal.log");
   if (!opened && terminal.needsOpenGl)
-    GTEST_SKIP() << terminal.name << " did not open a window on Xvfb here (no OpenGL renderer?)";
-  ASSERT_TRUE(opened) << terminal.name << " did not open a window on Xvfb";
+    GTEST_SKIP() << terminal.name << " did not start on Xvfb here: " << why;
+  ASSERT_TRUE(opened) << terminal.name << " did not start on Xvfb: " << why;
   XdoTool({"windowfocus", "--sync", windowId.substr(0, windowId.find('\n'))});
   const std::string ttyPath = Trimmed(tree.ReadFile("tty"));
 
