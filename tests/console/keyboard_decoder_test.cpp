@@ -17,6 +17,19 @@ struct KeyCase {
   uint8_t character, scanCode;
 };
 
+// Each sequence, with a key after it, gives its key and takes exactly its bytes.
+template <size_t Count>
+void ExpectKeys(const KeyCase (&cases)[Count]) {
+  for (const KeyCase& c : cases) {
+    const std::string bytes = c.bytes;
+    const DecodedKey decoded = Decode(bytes + "x", false);
+    EXPECT_TRUE(decoded.produced) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key.character, c.character) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key.scanCode, c.scanCode) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(KeyDecoderTest, WholeSequencesGiveTheirPcKey) {
   const KeyCase cases[] = {
       // F1-F12: xterm, VT220 and the Linux console
@@ -80,14 +93,7 @@ TEST(KeyDecoderTest, WholeSequencesGiveTheirPcKey) {
       {"\x13", 19, 0},
       {"\x1a", 26, 0},
   };
-  for (const KeyCase& c : cases) {
-    const std::string bytes = c.bytes;
-    const DecodedKey decoded = Decode(bytes + "x", false);
-    EXPECT_TRUE(decoded.produced) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.key.character, c.character) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.key.scanCode, c.scanCode) << testing::PrintToString(bytes);
-  }
+  ExpectKeys(cases);
 }
 
 TEST(KeyDecoderTest, UnfinishedSequenceWaitsThenIsDecidedAsItStands) {
@@ -139,14 +145,7 @@ TEST(KeyDecoderTest, RxvtFormsGiveTheirPcKey) {
       {"\x1b\x1b[11^", 0, 104},  // Alt+Ctrl+F1
       {"\x1b\x1b[[A", 0, 104},   // Alt+F1 on the Linux console
   };
-  for (const KeyCase& c : cases) {
-    const std::string bytes = c.bytes;
-    const DecodedKey decoded = Decode(bytes + "x", false);
-    EXPECT_TRUE(decoded.produced) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.key.character, c.character) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.key.scanCode, c.scanCode) << testing::PrintToString(bytes);
-  }
+  ExpectKeys(cases);
 }
 
 TEST(KeyDecoderTest, EscInFrontOfAnUnfinishedOrUnknownSequence) {
