@@ -15,6 +15,13 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCtrlZ = 26;
 
+// The three operations that run once per line of a list have their common case inline (below).
+// A buffer of 128 bytes is used up every few lines, so there the general forms do all, in less
+// code. The inline read takes 16-byte blocks, and one that starts in the buffer may end up to 15
+// bytes past it.
+constexpr bool kLinesInline = kTextBufferSize > 128;
+constexpr uint16_t kLineBlockSlack = kLinesInline ? 15 : 0;
+
 enum class TextFileState : uint8_t { kClosed, kReading, kWriting };
 
 // One text file. Start it value-initialised (`TextFile file{};`), which makes it closed.
@@ -27,7 +34,7 @@ struct TextFile {
   bool textEnded;
   uint16_t count;
   uint16_t position;
-  uint8_t buffer[kTextBufferSize];
+  uint8_t buffer[kTextBufferSize + kLineBlockSlack];
 };
 
 // Opens an existing file for reading at its first byte; never creates one.
@@ -41,6 +48,7 @@ inline DosCode AtTextEnd(TextFile& file, bool& atEnd);
 
 // The next piece of the current line, at most `capacity` characters. `lineEnded` tells whether
 // the line ended behind the piece (its line end is then consumed) or goes on in the next piece.
+// The bytes of `into` behind the piece, up to `capacity`, may change.
 inline DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
                                  bool& lineEnded);
 
@@ -63,11 +71,13 @@ inline DosCode WriteTextLine(TextFile& file, Text first, Text second) {
   return code != 0 ? code : WriteTextLine(file, second);
 }
 
-// The three operations that run once per line of a list have their common case inline: the
-// next byte, or the whole line with its line end, lies in the buffer, or the line goes into it
-// without filling it. The general forms below do everything else, by the same rules. A buffer
-// of 128 bytes is used up every few lines, so there the general forms do all, in less code.
-constexpr bool kLinesInline = kTextBufferSize > 128;
+// The common case of the per-line operations: the next byte, or the whole line with its line
+// end, lies in the buffer, or the line goes into it without filling it. The general forms do
+// everything else, by the same rules.
+DosCode AtTextEndGeneral(TextFile& file, bool& atEnd);
+DosCode ReadTextPieceGeneral(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
+                             bool& lineEnded);
+DosCode WriteTextLineGeneral(TextFile& file, Text text);
 
 // Copies `length` bytes. Most lines of a list are 8 to 32 bytes long: those move as two
 // overlapping blocks, without a call.
@@ -85,11 +95,6 @@ inline void CopyLineBytes(void* to, const void* from, uint16_t length) {
   }
 }
 
-DosCode AtTextEndGeneral(TextFile& file, bool& atEnd);
-DosCode ReadTextPieceGeneral(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
-                             bool& lineEnded);
-DosCode WriteTextLineGeneral(TextFile& file, Text text);
-
 inline DosCode AtTextEnd(TextFile& file, bool& atEnd) {
   if (!kLinesInline || file.state != TextFileState::kReading || file.position == file.count)
     return AtTextEndGeneral(file, atEnd);
@@ -97,24 +102,44 @@ inline DosCode AtTextEnd(TextFile& file, bool& atEnd) {
   return 0;
 }
 
+// Sixteen bytes as one value, which the compiler keeps in a vector register where it has them.
+typedef uint8_t LineBlock __attribute__((vector_size(16)));
+
 inline DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
                                  bool& lineEnded) {
-  const uint8_t* from = file.buffer + file.position;
-  const uint16_t available = file.count - file.position;
-  const void* found = nullptr;
-  if (kLinesInline && file.state == TextFileState::kReading)
-    found = __builtin_memchr(from, kCarriageReturn, available < capacity ? available : capacity);
-  const uint8_t* lineEnd = static_cast<const uint8_t*>(found);
-  // The byte behind the CR must be in the buffer too, to tell whether it is the LF.
-  if (lineEnd == nullptr || lineEnd + 1 == from + available)
+  if (!kLinesInline || file.state != TextFileState::kReading)
     return ReadTextPieceGeneral(file, into, capacity, length, lineEnded);
-  const uint16_t run = static_cast<uint16_t>(lineEnd - from);
-  if (run >= capacity) __builtin_unreachable();  // the scan went no further: no copy beyond
-  // Every field is set before the copy: as far as the compiler knows, the copy could change them.
-  file.position = static_cast<uint16_t>(file.position + run + (lineEnd[1] == kLineFeed ? 2 : 1));
-  length = run;
+  const uint16_t position = file.position;
+  const uint16_t available = file.count - position;
+  const uint8_t* from = file.buffer + position;
+  // The line is copied and scanned for its CR a block at a time. A block is taken while it
+  // starts in the text and fits the carrying text, so it may hold bytes past the text or line.
+  const int limit = available < capacity - 15 ? available : capacity - 15;
+  int run = 0;
+  for (;; run += 16) {
+    if (run >= limit) return ReadTextPieceGeneral(file, into, capacity, length, lineEnded);
+    LineBlock block;
+    __builtin_memcpy(&block, from + run, 16);
+    __builtin_memcpy(into + run, &block, 16);
+    const auto carriageReturns = block == kCarriageReturn;
+    uint64_t low, high;
+    __builtin_memcpy(&low, &carriageReturns, 8);
+    __builtin_memcpy(&high, reinterpret_cast<const uint8_t*>(&carriageReturns) + 8, 8);
+    if (low != 0) {
+      run += __builtin_ctzll(low) / 8;
+      break;
+    }
+    if (high != 0) {
+      run += 8 + __builtin_ctzll(high) / 8;
+      break;
+    }
+  }
+  // A CR past the text is none; the byte behind the CR must be in the buffer too, to tell
+  // whether it is the LF.
+  if (run + 1 >= available) return ReadTextPieceGeneral(file, into, capacity, length, lineEnded);
+  file.position = static_cast<uint16_t>(position + run + (from[run + 1] == kLineFeed ? 2 : 1));
+  length = static_cast<uint16_t>(run);
   lineEnded = true;
-  CopyLineBytes(into, from, run);
   return 0;
 }
 
