@@ -1,14 +1,18 @@
 // DOS file handles: opening, creating, reading and writing across many calls, and the full
 // disk.
-#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "disk/disk_tree.h"
 #include "platform/disk_services.h"
 #include "support/drive_mapping.h"
+#include "support/small_file_system.h"
 
 namespace {
 
@@ -95,6 +99,48 @@ TEST_F(FileHandleTest, RefusalsGiveTheirCodes) {
   EXPECT_FALSE(tree.Exists("A.DAT"));
 }
 
+// Only a regular file is opened; an existing one is emptied only when it has no other name. Links
+// are never followed, and nothing waits for a FIFO's other end.
+TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
+  TempTree outside;
+  outside.WriteFile("VICTIM", "secret");
+  tree.WriteFile("PLAIN.DAT", "plain");
+  ASSERT_EQ(symlink(outside.Path("VICTIM").c_str(), tree.Path("LINK.DAT").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", tree.Path("ZERO.DAT").c_str()), 0);
+  ASSERT_EQ(symlink(tree.Path("NOWHERE").c_str(), tree.Path("DANGLING.DAT").c_str()), 0);
+  ASSERT_EQ(mkfifo(tree.Path("FIFO.DAT").c_str(), 0666), 0);
+  ASSERT_EQ(link(tree.Path("PLAIN.DAT").c_str(), tree.Path("TWICE.DAT").c_str()), 0);
+  for (const char* name : {"LINK.DAT", "ZERO.DAT", "DANGLING.DAT", "FIFO.DAT"}) {
+    FileHandle handle = 0;
+    EXPECT_EQ(OpenFile(AsText(name), &handle), 5) << name << " opened";
+    EXPECT_EQ(CreateFile(AsText(name), &handle), 5) << name << " created";
+  }
+  FileHandle handle = 0;
+  EXPECT_EQ(CreateFile(TextOf("TWICE.DAT"), &handle), 5);
+  ASSERT_EQ(OpenFile(TextOf("TWICE.DAT"), &handle), 0) << "read it may be";
+  EXPECT_EQ(ReadInPieces(handle), "plain");
+  EXPECT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(outside.ReadFile("VICTIM"), "secret");
+  EXPECT_EQ(tree.ReadFile("PLAIN.DAT"), "plain");
+  EXPECT_FALSE(tree.Exists("NOWHERE"));
+}
+
+// DOS names are code page 437 bytes, host names UTF-8: 81h is "ü" on the host, both ways.
+TEST_F(FileHandleTest, NamesMeetTheHostInUtf8) {
+  tree.MakeDirectory("M\u00fcll");
+  tree.WriteFile("\x81.RAW", "not UTF-8");  // a host name without a code page form
+  FileHandle handle = 0;
+  ASSERT_EQ(CreateFile(TextOf("m\x81ll\\\x81"
+                              "ber.txt"),
+                       &handle),
+            0);
+  ASSERT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(NamesIn(tree.Path("M\u00fcll")), std::set<std::string>{"\u00fcBER.TXT"});
+  EXPECT_EQ(OpenFile(TextOf("\x81.RAW"), &handle), 2);
+  ASSERT_EQ(ChangeDirectory(TextOf("M\x81LL")), 0);
+  EXPECT_EQ(WorkingDirectory(), tree.Path("M\u00fcll"));
+}
+
 TEST_F(FileHandleTest, WrongDirectionAndClosedHandles) {
   tree.WriteFile("IN.TXT", "abc");
   FileHandle reading = 0;
@@ -127,11 +173,16 @@ TEST_F(FileHandleTest, TooManyOpenFilesIs4) {
   EXPECT_EQ(CloseFile(handle), 0);
 }
 
-// /dev/full refuses every byte: each write comes back short at once, taking nothing, as a full
-// DOS disk does; the close then has nothing left to report.
-TEST_F(FileHandleTest, FullDeviceGivesShortWrites) {
+// A disk without a free byte: each write comes back short at once, taking nothing, as a full DOS
+// disk does; the close then has nothing left to report.
+TEST_F(FileHandleTest, FullDiskGivesShortWrites) {
+  tree.MakeDirectory("FULL");
+  SmallFileSystem full(tree.Path("FULL"));
+  if (!full.mounted) GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
+  full.Fill();
+  MapDriveForTest('E', full.directory.c_str());
   FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("C:\\DEV\\FULL"), &handle), 0);
+  ASSERT_EQ(CreateFile(TextOf("E:\\FULL.DAT"), &handle), 0);
   EXPECT_EQ(WriteInPieces(handle, Pattern(300)), 0u);
   uint8_t byte = 'x';
   uint16_t taken = 1;
@@ -144,9 +195,9 @@ TEST_F(FileHandleTest, FullDeviceGivesShortWrites) {
 // holds exactly the bytes reported taken, a first part of what was handed over.
 TEST_F(FileHandleTest, FullFileSystemKeepsTheBytesTaken) {
   tree.MakeDirectory("SMALL");
-  if (mount("disk_test", tree.Path("SMALL").c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
-  MapDriveForTest('E', tree.Path("SMALL").c_str());
+  SmallFileSystem small(tree.Path("SMALL"));
+  if (!small.mounted) GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
+  MapDriveForTest('E', small.directory.c_str());
   FileHandle handle = 0;
   ASSERT_EQ(CreateFile(TextOf("E:\\BIG.DAT"), &handle), 0);
   const std::string bytes = Pattern(1024 * 1024);
@@ -156,7 +207,6 @@ TEST_F(FileHandleTest, FullFileSystemKeepsTheBytesTaken) {
   const std::string kept = tree.ReadFile("SMALL/BIG.DAT");
   EXPECT_GT(kept.size(), 0u);
   EXPECT_EQ(kept, bytes.substr(0, taken));
-  EXPECT_EQ(umount(tree.Path("SMALL").c_str()), 0);
 }
 
 }  // namespace

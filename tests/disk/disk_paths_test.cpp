@@ -45,26 +45,31 @@ TEST(DosPathsTest, NulByteIsNoName) {
   EXPECT_EQ(SplitDosPath(AsText(std::string("A\0B", 3)), &parts), 3);
 }
 
-TEST(DosPathsTest, DotsWalkTheDirectory) {
+TEST(DosPathsTest, DotsClimbThenNamesGoDown) {
   struct Case {
-    Names from;
     Names names;
-    DosCode code;
-    Names reached;
+    size_t ups;
+    Names down;
   } cases[] = {
-      {{"A", "B"}, {"..", "C"}, 0, {"A", "C"}}, {{"A"}, {".", ".", "B", "."}, 0, {"A", "B"}},
-      {{"A"}, {"..", ".."}, 3, {"A"}},          {{}, {".."}, 3, {}},
-      {{}, {"X", "..", "..", "Y"}, 3, {}},      {{}, {"...", "X"}, 0, {"...", "X"}},
+      {{"..", "C"}, 1, {"C"}},
+      {{".", ".", "B", "."}, 0, {"B"}},
+      {{"..", ".."}, 2, {}},
+      {{"X", "..", "..", "Y"}, 1, {"Y"}},
+      {{"...", "X"}, 0, {"...", "X"}},
+      {{"A", "B", "..", "..", ".."}, 1, {}},
+      {{"A", "..", "B", "C", ".."}, 0, {"B"}},
   };
   for (const Case& c : cases) {
-    Names directory = c.from;
-    EXPECT_EQ(ApplyDosNames(c.names, &directory), c.code);
-    EXPECT_EQ(directory, c.reached);
+    size_t ups = 99;
+    Names down{"stale"};
+    ReduceDosNames(c.names, &ups, &down);
+    EXPECT_EQ(ups, c.ups);
+    EXPECT_EQ(down, c.down);
   }
 }
 
-// Whatever the text, the walk never climbs above the root and never keeps a dot name.
-TEST(DosPathsTest, NoPathLeavesTheRoot) {
+// Whatever the text, what is left to go down holds no dot name, empty name or separator.
+TEST(DosPathsTest, NoDotNameReachesTheHost) {
   std::mt19937 random(20240601);
   const char alphabet[] = {'.', '.', '\\', '/', ':', 'a', 'C'};
   for (int round = 0; round < 20000; ++round) {
@@ -72,9 +77,10 @@ TEST(DosPathsTest, NoPathLeavesTheRoot) {
     for (int length = random() % 12; length > 0; --length) path += alphabet[random() % 7];
     DosPathParts parts;
     ASSERT_EQ(SplitDosPath(AsText(path), &parts), 0);
-    Names directory{"HOME"};
-    if (ApplyDosNames(parts.names, &directory) != 0) continue;
-    for (const std::string& name : directory) {
+    size_t ups = 0;
+    Names down;
+    ReduceDosNames(parts.names, &ups, &down);
+    for (const std::string& name : down) {
       EXPECT_NE(name, "..") << path;
       EXPECT_NE(name, ".") << path;
       EXPECT_FALSE(name.empty()) << path;

@@ -13,15 +13,6 @@
 
 namespace {
 
-const std::string kHostQuestion = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
-const std::string kSysOpQuestion = "Enter SysOp Name (First & Last): ";
-const std::string kBbsQuestion = "Enter BBS Name         : ";
-const std::string kDonorQuestion = "Enter Name Of Donating User (First & Last): ";
-const std::string kCfgWritten = "      CFG file is written.  Now editing 3RDPARTY.DAT";
-const std::string kUnzipping = "UnZipping Files...";
-const std::string kRemovalNotice =
-    "This will remove all traces of DuskFang from your 3RDPARTY.DAT!";
-
 const std::string kIntroduction[] = {
     "      This is the program that will create your CFG file for DUSKFANG.EXE",
     "      to use. Be SURE that you only use this program to make ANY changes to",

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 const std::string kMenuTitle = "DUSKFANG v1.01 INSTALL";
+const std::string kHostQuestion = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
+const std::string kSysOpQuestion = "Enter SysOp Name (First & Last): ";
+const std::string kBbsQuestion = "Enter BBS Name         : ";
+const std::string kDonorQuestion = "Enter Name Of Donating User (First & Last): ";
+const std::string kCfgWritten = "      CFG file is written.  Now editing 3RDPARTY.DAT";
+const std::string kUnzipping = "UnZipping Files...";
+const std::string kRemovalNotice =
+    "This will remove all traces of DuskFang from your 3RDPARTY.DAT!";
 
 void ExpectText(const Terminal& terminal, const Expected& expected) {
   for (size_t i = 0; i < expected.text.size(); ++i) {

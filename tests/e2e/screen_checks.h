@@ -11,6 +11,14 @@ constexpr int kCyan = 6;          // PC 3, SGR 36
 constexpr int kBrightWhite = 15;  // PC 15, SGR 97
 
 extern const std::string kMenuTitle;
+// The dialogue's questions and the texts its pauses follow.
+extern const std::string kHostQuestion;
+extern const std::string kSysOpQuestion;
+extern const std::string kBbsQuestion;
+extern const std::string kDonorQuestion;
+extern const std::string kCfgWritten;
+extern const std::string kUnzipping;
+extern const std::string kRemovalNotice;
 
 // A text expected at a place, its visible characters in one colour (a blank shows no colour).
 struct Expected {

@@ -204,7 +204,8 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 // Child side: the pseudo-terminal becomes the controlling terminal and standard input.
 // The installer, as a shell starts a job: a process group of its own in the terminal's
 // foreground, so a stop signal stops it as it would under a shell.
-[[noreturn]] void ExecAsJob(int slave, int output, int error, const std::string& directory) {
+[[noreturn]] void ExecAsJob(int slave, int output, int error, const std::string& directory,
+                            const std::function<void()>& prepare) {
   signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
   setpgid(0, 0);
   tcsetpgrp(slave, getpgrp());
@@ -213,6 +214,7 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   dup2(output, STDOUT_FILENO);
   dup2(error, STDERR_FILENO);
   if (chdir(directory.c_str()) != 0) _exit(126);
+  if (prepare) prepare();
   setenv("TERM", "xterm", 1);
   execl(DUSKINST_PROGRAM, DUSKINST_PROGRAM, static_cast<char*>(nullptr));
   _exit(127);
@@ -222,13 +224,14 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 // job and its pid told through `told`; then the installer's end is ended alike, the same status
 // or the same signal.
 [[noreturn]] void RunShellOnTerminal(int slave, int output, int error, int told,
-                                     const std::string& directory) {
+                                     const std::string& directory,
+                                     const std::function<void()>& prepare) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   const rlimit noCore{0, 0};  // the signal tests end it by SIGSEGV, SIGQUIT and the like
   setrlimit(RLIMIT_CORE, &noCore);
   const pid_t job = fork();
-  if (job == 0) ExecAsJob(slave, output, error, directory);
+  if (job == 0) ExecAsJob(slave, output, error, directory, prepare);
   setpgid(job, job);
   WriteAll(told, reinterpret_cast<const char*>(&job), sizeof job);
   int waitStatus = 0;
@@ -258,6 +261,11 @@ Terminal::~Terminal() {
 }
 
 void StartInstaller(Terminal& terminal, const std::string& workingDirectory) {
+  StartInstaller(terminal, workingDirectory, nullptr);
+}
+
+void StartInstaller(Terminal& terminal, const std::string& workingDirectory,
+                    const std::function<void()>& prepare) {
   termios settings = KnownSettings();
   winsize size{static_cast<unsigned short>(terminal.rows),
                static_cast<unsigned short>(terminal.columns), 0, 0};
@@ -275,7 +283,7 @@ void StartInstaller(Terminal& terminal, const std::string& workingDirectory) {
   terminal.shell = fork();
   ASSERT_GE(terminal.shell, 0);
   if (terminal.shell == 0)
-    RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory);
+    RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory, prepare);
   close(output[1]);
   close(error[1]);
   close(told[1]);

@@ -58,6 +58,9 @@ struct Terminal {
 
 // Starts build/duskinst in `workingDirectory` on a fresh terminal in known cooked settings.
 void StartInstaller(Terminal& terminal, const std::string& workingDirectory);
+// The same, with `prepare` run in the child once it is in that directory, just before the start.
+void StartInstaller(Terminal& terminal, const std::string& workingDirectory,
+                    const std::function<void()>& prepare);
 
 // Sends bytes as if typed on the terminal's keyboard.
 void Type(Terminal& terminal, const std::string& keys);

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class FaultAction : uint8_t { kFail, kKill };
+enum class FaultAction : uint8_t { kFail, kKill, kSignal };
 enum class DiskCall : uint8_t { kWrite, kOther };
 
 struct FaultSwitch {
@@ -15,13 +15,14 @@ struct FaultSwitch {
   uint32_t target;   // the call that fails or kills; 0 for none
   DosCode code;
   FaultAction action;
+  int signalNumber;
 };
 
 FaultSwitch faultSwitch;
 
 // A disk-full fault shows only at a write, so then only writes are counted.
 bool Counts(DiskCall call) {
-  return faultSwitch.action == FaultAction::kKill || faultSwitch.code != kDiskFull ||
+  return faultSwitch.action != FaultAction::kFail || faultSwitch.code != kDiskFull ||
          call == DiskCall::kWrite;
 }
 
@@ -30,17 +31,22 @@ DosCode TakeDiskFault(DiskCall call) {
   if (!Counts(call)) return 0;
   if (++faultSwitch.counted != faultSwitch.target || faultSwitch.target == 0) return 0;
   if (faultSwitch.action == FaultAction::kKill) kill(getpid(), SIGKILL);
+  if (faultSwitch.action == FaultAction::kSignal) kill(getpid(), faultSwitch.signalNumber);
   return faultSwitch.code;
 }
 
 }  // namespace
 
 void SetDiskFaultForTest(uint32_t callNumber, DosCode code) {
-  faultSwitch = FaultSwitch{0, callNumber, code, FaultAction::kFail};
+  faultSwitch = FaultSwitch{0, callNumber, code, FaultAction::kFail, 0};
 }
 
 void SetDiskKillForTest(uint32_t callNumber) {
-  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kKill};
+  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kKill, 0};
+}
+
+void SetDiskSignalForTest(uint32_t callNumber, int signalNumber) {
+  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kSignal, signalNumber};
 }
 
 uint32_t DiskCallsForTest() {

@@ -15,5 +15,9 @@ void SetDiskFaultForTest(uint32_t callNumber, DosCode code);
 // The `callNumber`th file or directory call from now ends the process with SIGKILL.
 void SetDiskKillForTest(uint32_t callNumber);
 
+// The `callNumber`th file or directory call from now first sends the process `signalNumber`, as
+// if from outside, then goes ahead.
+void SetDiskSignalForTest(uint32_t callNumber, int signalNumber);
+
 // The calls the switch has counted since it was last set.
 uint32_t DiskCallsForTest();

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
 #include "support/run_error_report.h"
+#include "support/small_file_system.h"
 
 namespace {
 
@@ -16,11 +19,26 @@ struct RealFault {
   const char* what;
   void (*prepare)(const TempTree& host);
   int code;
+  bool onSmallDisk;  // LORD moved onto a disk with room for one page more
 };
 
-void TemporaryOnFullDevice(const TempTree& host) {
-  ASSERT_EQ(symlink("/dev/full", host.Path("LORD/3RDPARTY.TMP").c_str()), 0);
+// A page is room for the configuration file but not for the new list.
+constexpr size_t kPage = 4096;
+
+std::unique_ptr<SmallFileSystem> MoveOntoSmallDisk(const TempTree& host) {
+  namespace fs = std::filesystem;
+  fs::rename(host.Path("LORD"), host.Path("LORD.OLD"));
+  host.MakeDirectory("LORD");
+  auto disk = std::make_unique<SmallFileSystem>(host.Path("LORD"));
+  if (!disk->mounted) return disk;
+  for (const auto& entry : fs::directory_iterator(host.Path("LORD.OLD")))
+    fs::copy_file(entry.path(), fs::path(host.Path("LORD")) / entry.path().filename());
+  fs::remove_all(host.Path("LORD.OLD"));
+  disk->Fill(kPage);
+  return disk;
 }
+
+void Nothing(const TempTree&) {}
 
 void ReadOnlyList(const TempTree& host) {
   host.SetReadOnly("LORD/3RDPARTY.DAT");
@@ -31,19 +49,23 @@ void DirectoryAsTemporary(const TempTree& host) {
 }
 
 const RealFault kFaults[] = {
-    {"3RDPARTY.TMP lands on a full disk", TemporaryOnFullDevice, 101},
-    {"3RDPARTY.DAT is read-only", ReadOnlyList, 5},
-    {"a directory is named 3RDPARTY.TMP", DirectoryAsTemporary, 5},
+    {"3RDPARTY.TMP fills the disk", Nothing, 101, true},
+    {"3RDPARTY.DAT is read-only", ReadOnlyList, 5, false},
+    {"a directory is named 3RDPARTY.TMP", DirectoryAsTemporary, 5, false},
 };
 
 TEST(RealFaultTest, EachJobStopsWithTheFaultsCodeAndKeepsTheList) {
-  if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const std::string list = GeneratedList(70 * 1024);  // more than one block of the layer
   for (const RealFault& fault : kFaults) {
     for (bool installing : {true, false}) {
       SCOPED_TRACE(std::string(fault.what) + (installing ? ", installing" : ", uninstalling"));
       const TempTree host = MakeHost(list);
       fault.prepare(host);
+      std::unique_ptr<SmallFileSystem> disk;
+      if (fault.onSmallDisk && !(disk = MoveOntoSmallDisk(host))->mounted) {
+        std::cout << "skipped, no tmpfs mount here: " << fault.what << "\n";
+        continue;
+      }
       const JobStart start = StartOf(host, !installing);
       DialogueResult result =
           RunDialogue(start.directory, start.keys, installing ? NewInstallation : Uninstall);

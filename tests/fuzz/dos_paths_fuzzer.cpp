@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (path.size() > (hasDrive ? 2u : 0u) && IsSeparator(path[hasDrive ? 2 : 0])));
   Require(parts.names == modelNames);
 
-  std::vector<std::string> walked = start;
-  const DosCode applied = ApplyDosNames(parts.names, &walked);
+  size_t ups = 0;
+  std::vector<std::string> down;
+  ReduceDosNames(parts.names, &ups, &down);
   std::vector<std::string> model = start;
   bool escapes = false;
   for (const std::string& name : parts.names) {
@@ -69,11 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       model.pop_back();
     }
   }
-  Require((applied == 3) == escapes);
-  Require(applied == 0 || applied == 3);
-  Require(walked == (escapes ? start : model));
+  Require((ups > start.size()) == escapes);
+  if (!escapes) {
+    std::vector<std::string> walked(start.begin(), start.end() - static_cast<long>(ups));
+    walked.insert(walked.end(), down.begin(), down.end());
+    Require(walked == model);
+  }
   // What the host sees: no name that could climb out, no separator or NUL inside a name.
-  for (const std::string& name : walked) {
+  for (const std::string& name : down) {
     Require(!name.empty() && name != "." && name != "..");
     for (char c : name) Require(!IsSeparator(c) && c != '\0');
   }

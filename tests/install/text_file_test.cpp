@@ -10,6 +10,7 @@
 
 #include "platform/disk_services.h"
 #include "support/as_text.h"
+#include "support/small_file_system.h"
 #include "support/temp_tree.h"
 #include "support/text_lines.h"
 
@@ -320,20 +321,23 @@ TEST_F(TextFileTest, OpenAndCreateHandOnTheSystemsCodes) {
   EXPECT_FALSE(tree.Exists("MISSING.TXT"));
 }
 
-// /dev/full takes no byte. Whether the disk services notice it at a block's handover (fewer
+// A disk without a free byte. Whether the disk services notice it at a block's handover (fewer
 // bytes taken) or only at the close, the text file reports the disk full.
 TEST_F(TextFileTest, AFullDiskGives101) {
-  ASSERT_EQ(symlink("/dev/full", tree.Path("FULL.TXT").c_str()), 0);
+  tree.MakeDirectory("FULL");
+  SmallFileSystem full(tree.Path("FULL"));
+  if (!full.mounted) GTEST_SKIP() << "no tmpfs mount here";
+  full.Fill();
   const std::string block(kTextBufferSize, 'f');
   TextFile file{};
-  ASSERT_EQ(CreateText(file, AsText("FULL.TXT")), 0);
+  ASSERT_EQ(CreateText(file, AsText("FULL\\FULL.TXT")), 0);
   DosCode code = 0;
   for (int blocks = 0; code == 0 && blocks < 2000; ++blocks)
     code = WriteTextPiece(file, AsText(block));
   EXPECT_EQ(code, kDiskFull);
   CloseText(file);
 
-  ASSERT_EQ(CreateText(file, AsText("FULL.TXT")), 0);
+  ASSERT_EQ(CreateText(file, AsText("FULL\\FULL.TXT")), 0);
   EXPECT_EQ(WriteTextLine(file, AsText("short")), 0);
   EXPECT_EQ(CloseText(file), kDiskFull);
   EXPECT_EQ(CloseText(file), kFileNotOpen);

@@ -1,17 +1,18 @@
 #include "support/drive_mapping.h"
 
-#include <cstdlib>
-#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <initializer_list>
 
 #include "platform/posix/disk_drives.h"
 
 void MapDriveForTest(char letter, const char* hostDirectory) {
-  // The root spelt without links, "." or ".." and with no final "/".
-  char* resolved = realpath(hostDirectory, nullptr);
-  std::string root(resolved != nullptr ? resolved : hostDirectory);
-  free(resolved);
-  while (!root.empty() && root.back() == '/') root.pop_back();
-  DriveOf(letter) = Drive{true, root, {}};
+  Drive& drive = DriveOf(letter);
+  for (int held : {drive.root, drive.directory})
+    if (held >= 0) close(held);
+  drive = Drive{true, open(hostDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                open(hostDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
 }
 
 void ResetDrivesForTest() {

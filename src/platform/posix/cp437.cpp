@@ -65,3 +65,19 @@ bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph) {
   }
   return false;
 }
+
+bool DecodeUtf8Character(const uint8_t* bytes, size_t count, uint32_t* codePoint, size_t* length) {
+  const uint8_t lead = bytes[0];
+  *length = lead >= 0xC2 && lead <= 0xDF   ? 2
+            : lead >= 0xE0 && lead <= 0xEF ? 3
+            : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                           : 0;
+  if (*length == 0 || *length > count) return false;
+  *codePoint = lead & (0x7F >> *length);
+  for (size_t i = 1; i < *length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return false;
+    *codePoint = (*codePoint << 6) | (bytes[i] & 0x3F);
+  }
+  constexpr uint32_t kShortestOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+  return *codePoint >= kShortestOfLength[*length];
+}

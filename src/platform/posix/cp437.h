@@ -1,6 +1,7 @@
 // Code page 437, the PC's glyphs: shown on the terminal as Unicode, typed back as their byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kLongestGlyphUtf8 = 3;
@@ -10,3 +11,7 @@ int GlyphToUtf8(uint8_t glyph, char* into);
 
 // The byte 128-255 whose glyph is this code point; false when code page 437 has none there.
 bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph);
+
+// The code point of the UTF-8 character that starts `bytes` (`count` of them) and its length;
+// false when the bytes are no complete, shortest-form character of 2 to 4 bytes.
+bool DecodeUtf8Character(const uint8_t* bytes, size_t count, uint32_t* codePoint, size_t* length);

@@ -1,29 +1,42 @@
 // Changing the current drive and directory, making directories, deleting and renaming files.
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
+#include "platform/posix/disk_paths.h"
+#include "platform/posix/stop.h"
 
 namespace {
 
-// The process follows the current drive's directory, so started programs inherit it.
-DosCode EnterDirectory(char drive, const std::vector<std::string>& names) {
-  DosCode code = DosCodeOfErrno(HostChangeDirectory(HostPathOf(drive, names)));
-  if (code == kFileNotFound) return kPathNotFound;
-  if (code == 0) SetDriveDirectory(drive, names);
-  return code;
-}
+// The file a delete has just removed: a rename onto its name completes a replacement, so the
+// new file gets the old one's name as the host spelt it, its owner, group and permissions.
+struct Replacement {
+  bool pending;
+  int directory;  // held: the directory that held it
+  std::string dosName;
+  std::string name;
+  struct stat status;
+};
 
-DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
-  std::string firstParent = ParentPathOf(first);
-  std::string secondParent = ParentPathOf(second);
-  DosCode code = DosCodeOfErrno(HostSyncDirectory(firstParent));
-  if (code == 0 && secondParent != firstParent)
-    code = DosCodeOfErrno(HostSyncDirectory(secondParent));
-  return code;
+Replacement replacement;
+
+// The process follows the current drive's directory, so started programs inherit it.
+DosCode EnterDirectory(char drive, int directory) {
+  if (drive == CurrentDrive()) {
+    DosCode code = DosCodeOfErrno(HostChangeDirectory(directory));
+    if (code != 0) {
+      HostClose(directory);
+      return code;
+    }
+  }
+  SetDriveDirectory(drive, directory);
+  return 0;
 }
 
 // The directory part of a change, within the drive already made current.
@@ -31,8 +44,50 @@ DosCode ChangeWithinDrive(Text path) {
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (!name.exists || !HostIsDirectory(name.path)) return kPathNotFound;
-  return EnterDirectory(name.drive, name.names);
+  if (!name.exists) return kPathNotFound;
+  int directory = -1;
+  // A link is never entered, not even one to a directory.
+  if (HostOpenDirectory(name.directory, name.name, &directory) != 0) return kPathNotFound;
+  return EnterDirectory(name.drive, directory);
+}
+
+// Back into the drive's own current directory, held again.
+DosCode ReturnToDrive(char drive) {
+  int directory = -1;
+  DosCode code = DosCodeOfErrno(HostOpenDirectory(DriveDirectory(drive), ".", &directory));
+  if (code != 0) return code == kFileNotFound ? kPathNotFound : code;
+  return EnterDirectory(drive, directory);
+}
+
+DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
+  DosCode code = DosCodeOfErrno(HostSync(first.directory));
+  if (code == 0 && !HostSameFile(first.directory, second.directory))
+    code = DosCodeOfErrno(HostSync(second.directory));
+  return code;
+}
+
+// The new file takes the deleted one's place: its host name and, as far as the process may, its
+// owner, group and permission bits, given to the file before it has the name.
+void TakeReplacedPlace(const HostName& from, HostName* to) {
+  to->name = replacement.name;
+  int fd = -1;
+  if (HostOpen(from.directory, from.name, O_RDONLY, &fd) != 0) return;
+  struct stat status;
+  if (HostStat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    HostTakeOwnership(fd, replacement.status.st_uid, replacement.status.st_gid,
+                      replacement.status.st_mode & 07777);
+  HostClose(fd);
+}
+
+bool CompletesReplacement(const HostName& newName, const std::string& newDosName) {
+  return replacement.pending && DosNamesEqual(newDosName, replacement.dosName) &&
+         HostSameFile(newName.directory, replacement.directory);
+}
+
+void EndReplacement() {
+  if (replacement.pending) HostClose(replacement.directory);
+  replacement.pending = false;
+  ReleaseTerminationSignals();
 }
 
 }  // namespace
@@ -43,10 +98,10 @@ DosCode ChangeDirectory(Text path) {
   if (!DriveExists(path.bytes[0])) return kInvalidDrive;
   SelectDrive(path.bytes[0]);
   char drive = CurrentDrive();
-  if (path.length == 2) return EnterDirectory(drive, DriveDirectory(drive));
+  if (path.length == 2) return ReturnToDrive(drive);
   DosCode code = ChangeWithinDrive(path);
   // The new drive stays current after a failed change, so the process moves to its directory.
-  if (code != 0) EnterDirectory(drive, DriveDirectory(drive));
+  if (code != 0) ReturnToDrive(drive);
   return code;
 }
 
@@ -55,7 +110,7 @@ DosCode MakeDirectory(Text path) {
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   if (name.exists) return kAccessDenied;
-  return DosCodeOfErrno(HostMakeDirectory(name.path));
+  return DosCodeOfErrno(HostMakeDirectory(name.directory, name.name));
 }
 
 DosCode DeleteFile(Text path) {
@@ -64,25 +119,40 @@ DosCode DeleteFile(Text path) {
   if (code != 0) return code;
   if (!name.exists) return kFileNotFound;
   struct stat status;
-  code = DosCodeOfErrno(HostLstat(name.path, &status));
+  code = DosCodeOfErrno(StatusOf(name, &status));
   if (code != 0) return code;
   if (RefusesChange(status)) return kAccessDenied;
-  code = DosCodeOfErrno(HostUnlink(name.path));
-  if (code != 0) return code;
-  return DosCodeOfErrno(HostSyncDirectory(ParentPathOf(name)));
+  // From here until the rename that may follow, no termination signal splits the two.
+  EndReplacement();
+  HoldTerminationSignals();
+  code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
+  if (code == 0) code = DosCodeOfErrno(HostSync(name.directory));
+  if (code != 0) {
+    ReleaseTerminationSignals();
+    return code;
+  }
+  replacement = Replacement{true, name.directory, DosNameOf(name), name.name, status};
+  name.directory = -1;  // held by the replacement now
+  return 0;
 }
 
 DosCode RenameFile(Text path, Text newPath) {
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
-  if (code != 0) return code;
-  if (!name.exists) return kFileNotFound;
+  if (code == 0 && !name.exists) code = kFileNotFound;
   HostName newName;
-  code = ResolveDosPath(newPath, &newName);
-  if (code != 0) return code;
-  if (newName.drive != name.drive) return kNotSameDevice;
-  if (newName.exists) return kAccessDenied;
-  code = DosCodeOfErrno(HostRenameNoReplace(name.path, newName.path));
-  if (code != 0) return code;
-  return SyncDirectoriesOf(name, newName);
+  if (code == 0) code = ResolveDosPath(newPath, &newName);
+  if (code == 0 && newName.drive != name.drive) code = kNotSameDevice;
+  if (code == 0) {
+    if (CompletesReplacement(newName, DosNameOf(newName)))
+      TakeReplacedPlace(name, &newName);
+    else if (newName.exists)
+      code = kAccessDenied;
+  }
+  if (code == 0)
+    code = DosCodeOfErrno(
+        HostRenameNoReplace(name.directory, name.name, newName.directory, newName.name));
+  if (code == 0) code = SyncDirectoriesOf(name, newName);
+  EndReplacement();
+  return code;
 }

@@ -1,10 +1,12 @@
 // The drive table: C: is the host's root. The current drive's directory is also the process's
-// working directory, learnt once at start.
+// working directory, learnt once at start. Directories are held by descriptor, so no rename or
+// link on their path can move them.
 #include "platform/posix/disk_drives.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "platform/bounded_text.h"
+#include "platform/posix/disk_host_calls.h"
 
 namespace {
 
@@ -16,23 +18,19 @@ struct DriveTable {
 
 DriveTable table;
 
-std::vector<std::string> NamesOfHostPath(const std::string& path) {
-  std::vector<std::string> names;
-  std::string name;
-  for (char c : path + "/") {
-    if (c != '/') {
-      name.push_back(c);
-      continue;
-    }
-    if (!name.empty()) names.push_back(name);
-    name.clear();
-  }
-  return names;
+void Release(int fd) {
+  if (fd >= 0) HostClose(fd);
 }
 
-std::string WorkingDirectory() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+int Held(const char* path) {
+  int fd = -1;
+  return HostOpenDirectory(path, &fd) == 0 ? fd : -1;
+}
+
+// A directory that was removed still opens while it is the working directory; it has no links.
+bool StillExists(int directory) {
+  struct stat status;
+  return directory >= 0 && HostStat(directory, &status) == 0 && status.st_nlink > 0;
 }
 
 DriveTable& Table() {
@@ -42,11 +40,18 @@ DriveTable& Table() {
 
 }  // namespace
 
-void StartDrives() {
-  for (Drive& drive : table.drives) drive = Drive{false, "", {}};
-  table.drives['C' - 'A'] = Drive{true, "", NamesOfHostPath(WorkingDirectory())};
+bool StartDrives() {
+  for (Drive& drive : table.drives) {
+    if (table.ready) {
+      Release(drive.root);
+      Release(drive.directory);
+    }
+    drive = Drive{false, -1, -1};
+  }
+  table.drives['C' - 'A'] = Drive{true, Held("/"), Held(".")};
   table.current = 'C';
   table.ready = true;
+  return StillExists(table.drives['C' - 'A'].directory);
 }
 
 Drive& DriveOf(char letter) {
@@ -66,16 +71,20 @@ void SelectDrive(char letter) {
   Table().current = UpperCase(letter);
 }
 
-const std::vector<std::string>& DriveDirectory(char letter) {
+int DriveRoot(char letter) {
+  return DriveOf(letter).root;
+}
+
+int DriveDirectory(char letter) {
   return DriveOf(letter).directory;
 }
 
-void SetDriveDirectory(char letter, const std::vector<std::string>& names) {
-  DriveOf(letter).directory = names;
+void SetDriveDirectory(char letter, int directory) {
+  Drive& drive = DriveOf(letter);
+  Release(drive.directory);
+  drive.directory = directory;
 }
 
-std::string HostPathOf(char letter, const std::vector<std::string>& names) {
-  std::string path = DriveOf(letter).root;
-  for (const std::string& name : names) path += "/" + name;
-  return path.empty() ? "/" : path;
+bool IsDriveRoot(char letter, int directory) {
+  return HostSameFile(DriveRoot(letter), directory);
 }

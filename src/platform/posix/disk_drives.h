@@ -1,31 +1,30 @@
-// The drive table: which letters exist, where each one's root is on the host, and the current
-// drive and the current directory of each drive, as DOS keeps them.
+// The drive table: which letters exist, the held host directory of each one's root, and the
+// current drive and the held current directory of each drive, as DOS keeps them.
 #pragma once
 
-#include <string>
-#include <vector>
-
-// One drive letter: whether it exists, where its root is on the host and its current directory.
+// One drive letter: whether it exists and its root and current directory, held by descriptor
+// (-1 for one that could not be held).
 struct Drive {
   bool exists;
-  std::string root;  // host directory without its final "/"; empty for the host's root
-  std::vector<std::string> directory;
+  int root;
+  int directory;
 };
 
 // The table's entry of `letter` (A-Z in either case); the table starts on first use.
 Drive& DriveOf(char letter);
 
-// C: alone, current, in the process's working directory: the table as the program starts.
-void StartDrives();
+// C: alone, current, in the process's working directory, C: being the host's root: the table
+// as the program starts. Directories held before are closed. False when the working directory
+// no longer exists.
+bool StartDrives();
 
 bool DriveExists(char letter);
 char CurrentDrive();
 void SelectDrive(char letter);
 
-// Names below the drive's root, as spelled on the host.
-const std::vector<std::string>& DriveDirectory(char letter);
-// After the process has entered that directory.
-void SetDriveDirectory(char letter, const std::vector<std::string>& names);
-
-// The host path of `names` below the root of drive `letter`.
-std::string HostPathOf(char letter, const std::vector<std::string>& names);
+int DriveRoot(char letter);
+int DriveDirectory(char letter);
+// The drive's current directory from now on; the table holds `directory` and closes the last.
+void SetDriveDirectory(char letter, int directory);
+// True when `directory` is the drive's root, where ".." leads nowhere.
+bool IsDriveRoot(char letter, int directory);

@@ -43,11 +43,20 @@ DosCode Attach(int fd, bool writing, FileHandle* handle) {
   return kTooManyOpenFiles;
 }
 
-// A file that exists and is refused to a writer: a directory, or DOS read-only.
-bool RefusesWriting(const HostName& name) {
-  struct stat status;
-  if (HostStat(name.path, &status) != 0) return false;
-  return RefusesChange(status);
+// A regular file only: a link, FIFO, device, socket or directory in its place is refused, and
+// nothing waits for a FIFO's other end. `status` is what the open found.
+DosCode OpenRegular(const HostName& name, int flags, int* fd, struct stat* status) {
+  DosCode code = DosCodeOfErrno(StatusOf(name, status));
+  if (code != 0) return code;
+  if (!S_ISREG(status->st_mode)) return kAccessDenied;
+  code = DosCodeOfErrno(HostOpen(name.directory, name.name, flags, fd));
+  // Swapped for a link or a FIFO after the look.
+  if (code == kPathNotFound || code == kDriveNotReady) return kAccessDenied;
+  if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
+  if (code == 0 && !S_ISREG(status->st_mode)) code = kAccessDenied;
+  if (code == 0) code = DosCodeOfErrno(HostWaitOnReads(*fd));
+  if (code != 0 && *fd >= 0) HostClose(*fd);
+  return code;
 }
 
 }  // namespace
@@ -57,9 +66,9 @@ DosCode OpenFile(Text path, FileHandle* handle) {
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   if (!name.exists) return kFileNotFound;
-  if (HostIsDirectory(name.path)) return kAccessDenied;
   int fd = -1;
-  code = DosCodeOfErrno(HostOpen(name.path, O_RDONLY, &fd));
+  struct stat status;
+  code = OpenRegular(name, O_RDONLY, &fd, &status);
   if (code != 0) return code;
   return Attach(fd, false, handle);
 }
@@ -68,11 +77,23 @@ DosCode CreateFile(Text path, FileHandle* handle) {
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (name.exists && RefusesWriting(name)) return kAccessDenied;
-  int flags = O_WRONLY | (name.exists ? O_TRUNC : O_CREAT | O_EXCL);
   int fd = -1;
-  code = DosCodeOfErrno(HostOpen(name.path, flags, &fd));
+  if (!name.exists) {
+    code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_WRONLY | O_CREAT | O_EXCL, &fd));
+    if (code == 0) code = DosCodeOfErrno(HostWaitOnReads(fd));
+    if (code != 0) return code;
+    return Attach(fd, true, handle);
+  }
+  struct stat status;
+  code = OpenRegular(name, O_WRONLY, &fd, &status);
   if (code != 0) return code;
+  // A file with a second name would be emptied under that name too.
+  if (RefusesChange(status) || status.st_nlink != 1) code = kAccessDenied;
+  if (code == 0) code = DosCodeOfErrno(HostEmpty(fd));
+  if (code != 0) {
+    HostClose(fd);
+    return code;
+  }
   return Attach(fd, true, handle);
 }
 

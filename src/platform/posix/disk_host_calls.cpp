@@ -14,72 +14,104 @@ int ErrnoOf(int result) {
   return result == 0 ? 0 : errno;
 }
 
-}  // namespace
-
-int HostLstat(const std::string& path, struct stat* status) {
-  return ErrnoOf(lstat(path.c_str(), status));
-}
-
-int HostStat(const std::string& path, struct stat* status) {
-  return ErrnoOf(stat(path.c_str(), status));
-}
-
-bool HostIsDirectory(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-int HostListDirectory(const std::string& path, std::vector<std::string>* names) {
-  DIR* directory = opendir(path.c_str());
-  if (directory == nullptr) return errno;
-  names->clear();
-  errno = 0;
-  while (dirent* entry = readdir(directory)) names->emplace_back(entry->d_name);
-  int error = errno;
-  closedir(directory);
-  return error;
-}
-
-int HostChangeDirectory(const std::string& path) {
-  return ErrnoOf(chdir(path.c_str()));
-}
-
-int HostMakeDirectory(const std::string& path) {
-  return ErrnoOf(mkdir(path.c_str(), 0777));
-}
-
-int HostUnlink(const std::string& path) {
-  return ErrnoOf(unlink(path.c_str()));
-}
-
-int HostRenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // File systems without the flag: a hard link fails on an existing name, so nothing is lost.
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  return ErrnoOf(unlink(from.c_str()));
-}
-
-int HostRenameReplacing(const std::string& from, const std::string& to) {
-  return ErrnoOf(rename(from.c_str(), to.c_str()));
-}
-
-int HostSyncDirectory(const std::string& path) {
-  int fd = 0;
-  int error = HostOpen(path, O_RDONLY | O_DIRECTORY, &fd);
-  if (error != 0) return error;
-  error = HostSync(fd);
-  HostClose(fd);
-  return error;
-}
-
-int HostOpen(const std::string& path, int flags, int* fd) {
-  int result;
-  do result = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  while (result < 0 && errno == EINTR);
+int Opened(int result, int* fd) {
   if (result < 0) return errno;
   *fd = result;
   return 0;
+}
+
+}  // namespace
+
+int HostOpenDirectory(int directory, const std::string& name, int* fd) {
+  return Opened(openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                fd);
+}
+
+int HostOpenDirectory(const char* path, int* fd) {
+  return Opened(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC), fd);
+}
+
+int HostStatAt(int directory, const std::string& name, struct stat* status) {
+  return ErrnoOf(fstatat(directory, name.c_str(), status, AT_SYMLINK_NOFOLLOW));
+}
+
+int HostStat(int fd, struct stat* status) {
+  return ErrnoOf(fstat(fd, status));
+}
+
+bool HostSameFile(int first, int second) {
+  struct stat a, b;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+int HostListDirectory(int directory, std::vector<std::string>* names) {
+  int fd = -1;
+  int error = HostOpenDirectory(directory, ".", &fd);
+  if (error != 0) return error;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    error = errno;
+    close(fd);
+    return error;
+  }
+  names->clear();
+  errno = 0;
+  while (dirent* entry = readdir(listing)) names->emplace_back(entry->d_name);
+  error = errno;
+  closedir(listing);
+  return error;
+}
+
+int HostChangeDirectory(int directory) {
+  return ErrnoOf(fchdir(directory));
+}
+
+int HostMakeDirectory(int directory, const std::string& name) {
+  return ErrnoOf(mkdirat(directory, name.c_str(), 0777));
+}
+
+int HostUnlink(int directory, const std::string& name) {
+  return ErrnoOf(unlinkat(directory, name.c_str(), 0));
+}
+
+int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
+                        const std::string& to) {
+  if (renameat2(fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the flag: a hard link fails on an existing name, so nothing is lost.
+  if (linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) != 0) return errno;
+  return ErrnoOf(unlinkat(fromDirectory, from.c_str(), 0));
+}
+
+int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                        const std::string& to) {
+  return ErrnoOf(renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
+}
+
+int HostOpen(int directory, const std::string& name, int flags, int* fd) {
+  int result;
+  do result = openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  while (result < 0 && errno == EINTR);
+  return Opened(result, fd);
+}
+
+int HostWaitOnReads(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return errno;
+  return ErrnoOf(fcntl(fd, F_SETFL, flags & ~O_NONBLOCK));
+}
+
+int HostEmpty(int fd) {
+  return ErrnoOf(ftruncate(fd, 0));
+}
+
+void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode) {
+  // Who may not give a file away may still give it one of their own groups.
+  if (fchown(fd, owner, group) != 0) fchown(fd, static_cast<uid_t>(-1), group);
+  // After the owner, since a change of owner clears the set-id bits.
+  fchmod(fd, mode);
 }
 
 int HostRead(int fd, void* into, size_t count, size_t* got) {

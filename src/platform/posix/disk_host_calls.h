@@ -1,5 +1,6 @@
 // Every call the DOS layer makes into the host file system, each giving 0 or the errno. Keeping
-// them together gives one place to watch or fail them.
+// them together gives one place to watch or fail them. Names are single host names relative to a
+// held directory descriptor; no call follows a symbolic link in the last name.
 #pragma once
 
 #include <sys/stat.h>
@@ -9,21 +10,30 @@
 #include <string>
 #include <vector>
 
-int HostLstat(const std::string& path, struct stat* status);
-int HostStat(const std::string& path, struct stat* status);
-// True when `path` names a directory, links followed.
-bool HostIsDirectory(const std::string& path);
-int HostListDirectory(const std::string& path, std::vector<std::string>* names);
-int HostChangeDirectory(const std::string& path);
-int HostMakeDirectory(const std::string& path);
-int HostUnlink(const std::string& path);
+// The directory `name` in `directory`, held open (also "." and "..").
+int HostOpenDirectory(int directory, const std::string& name, int* fd);
+int HostOpenDirectory(const char* path, int* fd);
+int HostStatAt(int directory, const std::string& name, struct stat* status);
+int HostStat(int fd, struct stat* status);
+// True when both descriptors hold the same file or directory.
+bool HostSameFile(int first, int second);
+int HostListDirectory(int directory, std::vector<std::string>* names);
+int HostChangeDirectory(int directory);
+int HostMakeDirectory(int directory, const std::string& name);
+int HostUnlink(int directory, const std::string& name);
 // Never replaces an existing `to`.
-int HostRenameNoReplace(const std::string& from, const std::string& to);
+int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
+                        const std::string& to);
 // Replaces an existing file `to`.
-int HostRenameReplacing(const std::string& from, const std::string& to);
-int HostSyncDirectory(const std::string& path);
+int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                        const std::string& to);
 
-int HostOpen(const std::string& path, int flags, int* fd);
+// Opens without waiting for a FIFO's other end (O_NONBLOCK, cleared by HostWaitOnReads).
+int HostOpen(int directory, const std::string& name, int flags, int* fd);
+int HostWaitOnReads(int fd);
+int HostEmpty(int fd);
+// Gives the file this owner, group and permission bits, as far as the process may.
+void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode);
 // Reads up to `count` bytes; *got is 0 at the end of the file.
 int HostRead(int fd, void* into, size_t count, size_t* got);
 // Writes until all is written or the host refuses; *written tells how much went.

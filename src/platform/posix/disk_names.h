@@ -1,26 +1,35 @@
-// A DOS path turned into the host path it names, with each name matched ignoring case.
+// A DOS path turned into the host entry it names: the held directory that holds it and its host
+// name, each name on the way matched ignoring case and entered without following links.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 
 struct HostName {
-  char drive;
-  std::vector<std::string> names;  // below the drive's root, as spelled on the host
-  std::string path;                // the host path
-  bool exists;                     // the last name is there; otherwise it is upper-cased
+  char drive = 0;
+  int directory = -1;   // held: the directory that holds the entry, closed with the HostName
+  std::string name;     // the entry's host name; "." when the path names that directory itself
+  bool exists = false;  // the entry is there; otherwise its name is the DOS name upper-cased
+
+  HostName() = default;
+  HostName(const HostName&) = delete;
+  HostName& operator=(const HostName&) = delete;
+  ~HostName();
 };
 
-// 15 when the drive does not exist, 3 when a directory on the way is missing or no directory.
+// 15 when the drive does not exist, 3 when a directory on the way is missing, no directory or a
+// link, or ".." would climb above the drive's root.
 DosCode ResolveDosPath(Text path, HostName* name);
+
+// The entry's status, links not followed.
+int StatusOf(const HostName& name, struct stat* status);
 
 // A directory, or a file without its owner's write bit (read-only to DOS, whoever runs the
 // program): DOS refuses to write over, replace or delete it.
 bool RefusesChange(const struct stat& status);
 
-// The host directory that holds the named entry.
-std::string ParentPathOf(const HostName& name);
+// The entry's DOS name, as the operator would see it.
+std::string DosNameOf(const HostName& name);

@@ -32,19 +32,19 @@ DosCode SplitDosPath(Text path, DosPathParts* parts) {
   return 0;
 }
 
-DosCode ApplyDosNames(const std::vector<std::string>& names, std::vector<std::string>* directory) {
-  std::vector<std::string> walked = *directory;
+void ReduceDosNames(const std::vector<std::string>& names, size_t* ups,
+                    std::vector<std::string>* down) {
+  *ups = 0;
+  down->clear();
   for (const std::string& name : names) {
     if (name == ".") continue;
-    if (name == "..") {
-      if (walked.empty()) return kPathNotFound;
-      walked.pop_back();
-      continue;
-    }
-    walked.push_back(name);
+    if (name != "..")
+      down->push_back(name);
+    else if (!down->empty())
+      down->pop_back();
+    else
+      ++*ups;
   }
-  *directory = walked;
-  return 0;
 }
 
 bool DosNamesEqual(const std::string& a, const std::string& b) {

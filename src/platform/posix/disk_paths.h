@@ -17,9 +17,10 @@ struct DosPathParts {
 // holds.
 DosCode SplitDosPath(Text path, DosPathParts* parts);
 
-// Walks `names` from `directory` (names below a drive's root): "." stays, ".." goes up.
-// 3 when ".." would leave the root; `directory` is then unchanged.
-DosCode ApplyDosNames(const std::vector<std::string>& names, std::vector<std::string>* directory);
+// Takes "." and ".." out of `names`, as DOS does before it looks at the disk: the path climbs
+// `*ups` directories from where it starts, then goes down through `*down`.
+void ReduceDosNames(const std::vector<std::string>& names, size_t* ups,
+                    std::vector<std::string>* down);
 
 // Equal when only the case of the letters a to z differs.
 bool DosNamesEqual(const std::string& a, const std::string& b);

@@ -38,22 +38,31 @@ std::string ReasonOf(DosCode code) {
   }
 }
 
+bool IsDirectory(const HostName& name) {
+  struct stat status;
+  return name.exists && StatusOf(name, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool SameEntry(const HostName& a, const HostName& b) {
+  return a.name == b.name && HostSameFile(a.directory, b.directory);
+}
+
 // Where the file goes: into `target` when that is a directory, else to the name `target`.
 DosCode ResolveDestination(const HostName& source, const std::string& target, std::string* shown,
                            HostName* destination) {
   *shown = target;
   DosCode code = ResolveDosPath(TextOfString(target), destination);
-  if (code != 0 || !destination->exists || !HostIsDirectory(destination->path)) return code;
-  *shown = target + "\\" + source.names.back();
+  if (code != 0 || !IsDirectory(*destination)) return code;
+  *shown = target + "\\" + DosNameOf(source);
   return ResolveDosPath(TextOfString(*shown), destination);
 }
 
 // An older file of the destination's name is replaced, unless it is a directory or read-only.
 DosCode CheckReplaceable(const HostName& source, const HostName& destination) {
   if (destination.drive != source.drive) return kNotSameDevice;
-  if (!destination.exists || destination.path == source.path) return 0;
+  if (!destination.exists || SameEntry(source, destination)) return 0;
   struct stat status;
-  DosCode code = DosCodeOfErrno(HostLstat(destination.path, &status));
+  DosCode code = DosCodeOfErrno(StatusOf(destination, &status));
   if (code != 0) return code;
   return RefusesChange(status) ? kAccessDenied : 0;
 }
@@ -64,15 +73,15 @@ DosCode MoveFile(const std::string& source, const std::string& target, std::stri
   DosCode code = ResolveDosPath(TextOfString(source), &from);
   if (code != 0) return code;
   if (!from.exists) return kFileNotFound;
-  if (HostIsDirectory(from.path)) return kAccessDenied;
+  if (IsDirectory(from)) return kAccessDenied;
   HostName to;
   code = ResolveDestination(from, target, shown, &to);
   if (code == 0) code = CheckReplaceable(from, to);
-  if (code != 0 || to.path == from.path) return code;
-  code = DosCodeOfErrno(HostRenameReplacing(from.path, to.path));
-  if (code == 0) code = DosCodeOfErrno(HostSyncDirectory(ParentPathOf(to)));
-  if (code == 0 && ParentPathOf(to) != ParentPathOf(from))
-    code = DosCodeOfErrno(HostSyncDirectory(ParentPathOf(from)));
+  if (code != 0 || SameEntry(from, to)) return code;
+  code = DosCodeOfErrno(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
+  if (code == 0) code = DosCodeOfErrno(HostSync(to.directory));
+  if (code == 0 && !HostSameFile(from.directory, to.directory))
+    code = DosCodeOfErrno(HostSync(from.directory));
   return code;
 }
 

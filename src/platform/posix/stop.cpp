@@ -1,4 +1,7 @@
 // Taking over the host's interruptions at start, and the two ways the program ends.
+#include "platform/posix/stop.h"
+
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -6,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/console_break.h"
+#include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/terminal_handover.h"
 #include "platform/run_error_report.h"
@@ -13,6 +17,7 @@
 namespace {
 
 constexpr int SignalEndStatus = 255;
+constexpr int StartFailedStatus = 1;
 
 void OnInterrupt(int) {
   RaiseBreak();
@@ -31,9 +36,43 @@ void Handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+sigset_t TerminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, signalNumber);
+  return signals;
+}
+
+// A closed standard descriptor would be taken by the next file opened, which started programs
+// and the run-error report would then write to.
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) exit(StartFailedStatus);
+}
+
+[[noreturn]] void NoWorkingDirectory() {
+  static const char kLine[] = "duskinst: the working directory no longer exists\n";
+  size_t written = 0;
+  HostWrite(STDERR_FILENO, kLine, sizeof kLine - 1, &written);
+  exit(StartFailedStatus);
+}
+
 }  // namespace
 
+void HoldTerminationSignals() {
+  const sigset_t signals = TerminationSignals();
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void ReleaseTerminationSignals() {
+  const sigset_t signals = TerminationSignals();
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+
 void TakeOverErrorHandling() {
+  OpenClosedStandardDescriptors();
+  if (!StartDrives()) NoWorkingDirectory();
   Handle(SIGINT, OnInterrupt);
   Handle(SIGTERM, OnTermination);
   Handle(SIGHUP, OnTermination);

@@ -1,0 +1,45 @@
+// Termination signals sent while the host list is replaced, by the fault switch at a chosen
+// call of the rewrite.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "fault/disk_fault_switch.h"
+#include "install/host_list.h"
+#include "platform/console.h"
+#include "platform/disk_services.h"
+#include "support/as_text.h"
+#include "support/installation.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+// A termination signal arriving once the old list is deleted waits until the new one has its
+// name; then the program ends as that signal always ends it, with status 255.
+TEST(ReplaceSignalTest, ASignalBetweenTheDeleteAndTheRenameWaitsForTheRename) {
+  TempTree tree;
+  ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0);
+  const std::string list = "A\r\n";
+  tree.WriteFile("3RDPARTY.DAT", list);
+  SetDiskFaultForTest(0, 0);
+  RewriteHostList(HostListForm::kAdding);
+  const uint32_t renameCall = DiskCallsForTest();  // the rewrite's last call
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signalNumber);
+    tree.WriteFile("3RDPARTY.DAT", list);
+    EXPECT_EXIT(
+        {
+          TakeOverErrorHandling();
+          SetDiskSignalForTest(renameCall, signalNumber);
+          RewriteHostList(HostListForm::kAdding);
+          WriteLine(TextOf("the break shows here"));
+          EndProgram(0);
+        },
+        testing::ExitedWithCode(255), "");
+    EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), list + kEntry);
+    EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
+  }
+}
+
+}  // namespace
