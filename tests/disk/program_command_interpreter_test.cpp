@@ -1,5 +1,8 @@
 // The built-in command interpreter that stands in for a missing COMMAND.COM: its MOVE and the
 // line it writes for each file.
+#include <unistd.h>
+
+#include <set>
 #include <string>
 
 #include "disk/disk_tree.h"
@@ -65,6 +68,10 @@ TEST_F(CommandInterpreterTest, SameFileStaysWhereItIs) {
 TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
   tree.WriteFile("DUSKFANG/LOCKED.EXE", "locked");
   tree.SetReadOnly("DUSKFANG/LOCKED.EXE");
+  // Links are never moved through nor replaced: a move stays inside the directories named.
+  TempTree outside;
+  ASSERT_EQ(symlink(outside.root.c_str(), tree.Path("ELSEWHERE").c_str()), 0);
+  ASSERT_EQ(symlink(outside.Path("X").c_str(), tree.Path("DUSKFANG/LINKED.EXE").c_str()), 0);
   struct Case {
     const char* commandLine;
     const char* line;
@@ -73,6 +80,8 @@ TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
       {"/C MOVE DUSKZIP.EXE NODIR\\X.EXE", "Cannot move DUSKZIP.EXE - Path not found"},
       {"/C MOVE DUSKZIP.EXE DUSKFANG\\LOCKED.EXE", "Cannot move DUSKZIP.EXE - Access denied"},
       {"/C MOVE DUSKFANG DUSKZIP.EXE", "Cannot move DUSKFANG - Access denied"},
+      {"/C MOVE DUSKZIP.EXE ELSEWHERE", "Cannot move DUSKZIP.EXE - Access denied"},
+      {"/C MOVE DUSKZIP.EXE DUSKFANG\\LINKED.EXE", "Cannot move DUSKZIP.EXE - Access denied"},
       {"/C MOVE DUSKZIP.EXE Q:\\", "Cannot move DUSKZIP.EXE - Invalid drive"},
       {"/C MOVE DUSKZIP.EXE", "Invalid number of parameters"},
       {"/C MOVE A B C", "Invalid number of parameters"},
@@ -86,6 +95,8 @@ TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
   }
   EXPECT_EQ(tree.ReadFile("DUSKZIP.EXE"), "archive");
   EXPECT_EQ(tree.ReadFile("DUSKFANG/LOCKED.EXE"), "locked");
+  EXPECT_EQ(NamesIn(outside.root), std::set<std::string>{});
+  EXPECT_EQ(NamesIn(tree.Path("DUSKFANG")), (std::set<std::string>{"LINKED.EXE", "LOCKED.EXE"}));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ DosCode OpenRegular(const HostName& name, int flags, int* fd, struct stat* statu
   if (code == kPathNotFound || code == kDriveNotReady) return kAccessDenied;
   if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
   if (code == 0 && !S_ISREG(status->st_mode)) code = kAccessDenied;
-  if (code == 0) code = DosCodeOfErrno(HostWaitOnReads(*fd));
+  if (code == 0) code = DosCodeOfErrno(HostMakeBlocking(*fd));
   if (code != 0 && *fd >= 0) HostClose(*fd);
   return code;
 }
@@ -80,7 +80,7 @@ DosCode CreateFile(Text path, FileHandle* handle) {
   int fd = -1;
   if (!name.exists) {
     code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_WRONLY | O_CREAT | O_EXCL, &fd));
-    if (code == 0) code = DosCodeOfErrno(HostWaitOnReads(fd));
+    if (code == 0) code = DosCodeOfErrno(HostMakeBlocking(fd));
     if (code != 0) return code;
     return Attach(fd, true, handle);
   }

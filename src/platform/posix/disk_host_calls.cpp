@@ -97,7 +97,7 @@ int HostOpen(int directory, const std::string& name, int flags, int* fd) {
   return Opened(result, fd);
 }
 
-int HostWaitOnReads(int fd) {
+int HostMakeBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return errno;
   return ErrnoOf(fcntl(fd, F_SETFL, flags & ~O_NONBLOCK));

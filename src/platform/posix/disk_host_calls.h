@@ -28,9 +28,10 @@ int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirect
 int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
                         const std::string& to);
 
-// Opens without waiting for a FIFO's other end (O_NONBLOCK, cleared by HostWaitOnReads).
+// Opens without waiting for a FIFO's other end (O_NONBLOCK); HostMakeBlocking takes that back
+// once the file is known to be a regular one.
 int HostOpen(int directory, const std::string& name, int flags, int* fd);
-int HostWaitOnReads(int fd);
+int HostMakeBlocking(int fd);
 int HostEmpty(int fd);
 // Gives the file this owner, group and permission bits, as far as the process may.
 void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode);

@@ -57,14 +57,15 @@ DosCode ResolveDestination(const HostName& source, const std::string& target, st
   return ResolveDosPath(TextOfString(*shown), destination);
 }
 
-// An older file of the destination's name is replaced, unless it is a directory or read-only.
+// An older file of the destination's name is replaced, unless it is no regular file or read-only.
 DosCode CheckReplaceable(const HostName& source, const HostName& destination) {
   if (destination.drive != source.drive) return kNotSameDevice;
   if (!destination.exists || SameEntry(source, destination)) return 0;
   struct stat status;
   DosCode code = DosCodeOfErrno(StatusOf(destination, &status));
   if (code != 0) return code;
-  return RefusesChange(status) ? kAccessDenied : 0;
+  // A link, FIFO or device in the way is no older file: replacing it would move through it.
+  return !S_ISREG(status.st_mode) || RefusesChange(status) ? kAccessDenied : 0;
 }
 
 DosCode MoveFile(const std::string& source, const std::string& target, std::string* shown) {
