@@ -7,8 +7,8 @@
 #include "platform/dos_codes.h"
 
 // What one call gives back: AX (0 when the call failed), and 0 on success, else DOS's error
-// number, or 150 + the device error number when the device-error handler answered "fail"
-// during the call. Returned in EAX.
+// number, or kFirstDeviceError + the device error number when the device-error handler
+// answered "fail" during the call. Returned in EAX.
 struct DosReply {
   uint16_t ax;
   DosCode code;

@@ -10,7 +10,7 @@
 DeviceErrorHandler:
         movw    %di, %ax
         movb    $0, %ah
-        addw    $150, %ax
+        addw    $150, %ax               // kFirstDeviceError (dos_codes.h)
         movw    %ax, %cs:DeviceErrorCode
         movb    $3, %al
         iret
