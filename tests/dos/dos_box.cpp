@@ -10,11 +10,10 @@ namespace {
 
 constexpr int kColumns = 80;
 
-// Everything DOSBox 0.74 needs to run headless and quickly: no window, no sound devices.
+// Everything DOSBox 0.74 and DOSBox-X need to run headless and quickly: no window, no sound
+// devices. (A memsize line stops DOSBox-X of the npm package at once; 16 MB is the default.)
 const char kSettings[] = R"([sdl]
 output=surface
-[dosbox]
-memsize=16
 [cpu]
 cycles=max
 [mixer]
@@ -33,22 +32,54 @@ mididevice=none
 [autoexec]
 )";
 
+bool OnDosBoxXRun() {
+  const char* emulator = std::getenv("DOS_EMULATOR");
+  return emulator != nullptr && std::string(emulator) == "dosbox-x";
+}
+
+// DOSBox mounts the tree's host directories; DOSBox-X, run by dosbox_x.js, its copies of them in
+// its own file tree, and it ends once C:\DONE.TXT is there.
+std::string MountLines(const DosTree& tree) {
+  if (OnDosBoxXRun()) return "mount c C\r\nmount d D\r\n";
+  return "mount c \"" + tree.files.Path("c") + "\"\r\nmount d \"" + tree.files.Path("d") + "\"\r\n";
+}
+std::string EndLine() {
+  return OnDosBoxXRun() ? "echo END-OF-DOS-RUN\r\n" : "exit\r\n";
+}
+
 // DOSBox's own command interpreter is Z:\COMMAND.COM; the installer runs \COMMAND.COM of the
 // current drive, so the scenario puts a copy at C:\.
 std::string Autoexec(const DosTree& tree, const std::string& startDirectory,
                      const DosSetUp& setUp) {
   std::ostringstream lines;
-  lines << "mount c \"" << tree.files.Path("c") << "\"\r\n"
-        << "mount d \"" << tree.files.Path("d") << "\"\r\n"
-        << "c:\r\n";
+  lines << MountLines(tree) << "c:\r\n";
   if (!setUp.standInCommand) lines << "copy z:\\command.com c:\\ > nul\r\n";
   lines << "\\KEYFEED.COM \\KEYS.BIN\r\n";
   if (!setUp.faults.empty()) lines << "\\FAULTS.COM \\FAULTS.BIN\r\n";
   lines << "cd " << startDirectory << "\r\n";
   if (setUp.baseline) lines << "\\RECORD.COM DUSKZIP.EXE\r\n";
-  lines << "\\RECORD.COM DUSKINST.EXE > \\OUT.TXT\r\n"
-        << "exit\r\n";
+  lines << "\\RECORD.COM DUSKINST.EXE > \\OUT.TXT\r\n" << EndLine();
   return lines.str();
+}
+
+// Runs the emulator of this test run on the tree with these settings; false when it failed or
+// took too long. DOSBox-X of the npm package now and then stops with an error of its own
+// before DOS has run anything; as it writes the tree back only after a whole run, such a run
+// is started again, up to three times in all.
+bool RunEmulator(const DosTree& tree, const std::string& settings) {
+  const std::string file = tree.files.Path("dosbox.conf");
+  PutFile(file, settings);
+  const std::string log = " >>'" + tree.files.Path("dosbox.log") + "' 2>&1";
+  if (!OnDosBoxXRun())
+    return std::system(("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " DOSBOX
+                        " -conf '" +
+                        file + "' -exit" + log)
+                           .c_str()) == 0;
+  const std::string command = std::string(NODE " " DOSBOX_X_RUNNER " " EMULATORS_DIST " '") +
+                              tree.files.Path("") + "' '" + file + "'" + log;
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if (std::system(command.c_str()) == 0) return true;
+  return false;
 }
 
 // "status 0 ending 0 cursor 8,49 directory C:\LORD vectors F000:0001,F000:0002,F000:0003 kept"
@@ -141,17 +172,36 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
   if (setUp.standInCommand)
     fs::copy_file(fs::path(DOS_TOOLS) / "DUSKZIP.EXE", OnDriveC(tree, "COMMAND.COM"),
                   fs::copy_options::overwrite_existing);
-  const std::string settings = tree.files.Path("dosbox.conf");
-  PutFile(settings, kSettings + Autoexec(tree, startDirectory, setUp));
-  const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " DOSBOX
-                              " -conf '" +
-                              settings + "' -exit >'" + tree.files.Path("dosbox.log") + "' 2>&1";
   DosOutcome outcome;
-  if (std::system(command.c_str()) != 0) return outcome;
+  if (!RunEmulator(tree, kSettings + Autoexec(tree, startDirectory, setUp))) return outcome;
   ReadResult(Recorded(tree, "RESULT.TXT"), outcome);
   outcome.standardOutput = Recorded(tree, "OUT.TXT");
   outcome.screen = Recorded(tree, "SCREEN.BIN");
   outcome.archiveRuns = ReadArchiveRuns(Recorded(tree, "ZIPLOG.TXT"));
+  return outcome;
+}
+
+bool OnDosBoxX() {
+  return OnDosBoxXRun();
+}
+
+OldProcessorOutcome RunOnOldProcessor(const DosTree& tree, const std::string& processor,
+                                      const std::string& startDirectory) {
+  const std::string settings = std::string(kSettings).replace(
+      std::string(kSettings).find("[cpu]\n"), 6, "[cpu]\ncore=normal\ncputype=" + processor + "\n");
+  const std::string autoexec = MountLines(tree) + "c:\r\ncd " + startDirectory +
+                               "\r\nDUSKINST.EXE > \\OUT.TXT\r\n"
+                               "if errorlevel 1 echo at least 1 > \\LEVEL1.TXT\r\n"
+                               "if errorlevel 2 echo at least 2 > \\LEVEL2.TXT\r\n" +
+                               EndLine();
+  OldProcessorOutcome outcome;
+  if (!RunEmulator(tree, settings + autoexec)) return outcome;
+  outcome.finished = true;
+  // A batch file redirects output even when its IF fails: each level has a file of its own,
+  // and an empty one means below that level.
+  outcome.statusOne = Recorded(tree, "LEVEL1.TXT").rfind("at least 1", 0) == 0 &&
+                      Recorded(tree, "LEVEL2.TXT").empty();
+  outcome.standardOutput = Recorded(tree, "OUT.TXT");
   return outcome;
 }
 

@@ -59,6 +59,19 @@ struct DosSetUp {
   bool standInCommand = false;  // C:\COMMAND.COM is the stand-in archive, not DOSBox's shell
 };
 
+// True when this test run uses DOSBox-X (DOS_EMULATOR=dosbox-x), not DOSBox.
+bool OnDosBoxX();
+
+struct OldProcessorOutcome {
+  bool finished = false;
+  bool statusOne = false;  // the exit status was 1, as a batch file's ERRORLEVEL tells
+  std::string standardOutput;
+};
+
+// Runs DUSKINST.EXE directly on an older processor ("8086", "286"; DOSBox-X only).
+OldProcessorOutcome RunOnOldProcessor(const DosTree& tree, const std::string& processor,
+                                      const std::string& startDirectory);
+
 DosSetUp WithBaseline();
 DosSetUp WithFaults(const std::string& orders);
 DosSetUp WithStandInCommand();

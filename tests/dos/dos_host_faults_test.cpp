@@ -118,6 +118,20 @@ TEST(DosOldSystem, DosBefore31EndsWithOneLineAndStatusOne) {
   }
 }
 
+// The start-up check runs on any PC; only DOSBox-X offers processors older than the 386.
+TEST(DosOldSystem, AProcessorBeforeThe386EndsWithOneLineAndStatusOne) {
+  if (!OnDosBoxX()) GTEST_SKIP() << "DOSBox emulates no processor before the 386";
+  for (const char* processor : {"8086", "286"}) {
+    SCOPED_TRACE(processor);
+    DosTree tree;
+    DeliverHost(tree);
+    const OldProcessorOutcome run = RunOnOldProcessor(tree, processor, "\\LORD");
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.statusOne);
+    EXPECT_EQ(run.standardOutput, "This program needs a 386 or later processor.\r\n");
+  }
+}
+
 TEST(DosOldSystem, Dos31IsEnough) {
   DosTree tree;
   DeliverHost(tree);
