@@ -125,19 +125,15 @@ inline DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, 
     uint64_t low, high;
     __builtin_memcpy(&low, &carriageReturns, 8);
     __builtin_memcpy(&high, reinterpret_cast<const uint8_t*>(&carriageReturns) + 8, 8);
-    if (low != 0) {
-      run += __builtin_ctzll(low) / 8;
-      break;
-    }
-    if (high != 0) {
-      run += 8 + __builtin_ctzll(high) / 8;
+    if ((low | high) != 0) {
+      run += low != 0 ? __builtin_ctzll(low) / 8 : 8 + __builtin_ctzll(high) / 8;
       break;
     }
   }
   // A CR past the text is none; the byte behind the CR must be in the buffer too, to tell
   // whether it is the LF.
   if (run + 1 >= available) return ReadTextPieceGeneral(file, into, capacity, length, lineEnded);
-  file.position = static_cast<uint16_t>(position + run + (from[run + 1] == kLineFeed ? 2 : 1));
+  file.position = static_cast<uint16_t>(position + run + 1 + (from[run + 1] == kLineFeed));
   length = static_cast<uint16_t>(run);
   lineEnded = true;
   return 0;
