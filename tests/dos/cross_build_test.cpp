@@ -1,0 +1,232 @@
+// Both builds, one behaviour: generated scenarios (a host list of random lines, random answers,
+// an installation, a second one and an uninstall in one run) go through the native duskinst on a
+// terminal and through DUSKINST.EXE in DOSBox. The host directory's files, the exit status and
+// the final 80x25 screen, characters and colours, must be the same.
+//
+// CI runs a fixed set of seeds; more with, e.g.,
+//   CROSS_BUILD_SEEDS=100-199 build/tests/dos/cross_build_comparison
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dos/dos_box.h"
+#include "e2e/terminal_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFirstSeed = 1;
+constexpr int kSeeds = 24;
+
+const std::string kCommandLine = "DUSKFANG\\DUSKFANG.EXE /N* /E";
+const std::string kTitleLine = "`7DuskFang!!";
+
+// A host list of random lines: printable text, NUL, high bytes and lone LFs inside lines, every
+// kind of line end, now and then the module's own lines or near misses, lines longer than the
+// carrying text, and sometimes a Ctrl-Z with bytes behind it. Up to a few KB.
+std::string RandomHostList(std::mt19937& random) {
+  auto pick = [&](int n) { return static_cast<int>(random() % n); };
+  std::string list;
+  const int lines = pick(40);
+  for (int i = 0; i < lines && list.size() < 4000; ++i) {
+    switch (pick(8)) {
+      case 0:
+        list += kCommandLine;
+        break;
+      case 1:
+        list += kTitleLine;
+        break;
+      case 2:
+        list += pick(2) ? "duskfang\\DUSKFANG.EXE /N* /E" : kTitleLine + " ";
+        break;
+      default:
+        for (int length = pick(pick(4) ? 60 : 300); length > 0; --length) {
+          const int kind = pick(20);
+          list += kind == 0   ? '\0'
+                  : kind == 1 ? '\n'
+                  : kind < 4  ? static_cast<char>(128 + pick(128))
+                              : static_cast<char>(' ' + pick(95));
+        }
+    }
+    const char* ends[] = {"\r\n", "\r\n", "\r", "\n", ""};
+    list += ends[pick(5)];
+  }
+  if (pick(4) == 0) list += std::string("\x1A") + "after the end\r\n";
+  return list;
+}
+
+// Up to 90 characters an operator can type, none at times.
+std::string RandomAnswer(std::mt19937& random) {
+  std::string answer(random() % 4 == 0 ? 0 : random() % 91, ' ');
+  for (char& c : answer) c = static_cast<char>(' ' + random() % 95);
+  return answer;
+}
+
+struct Scenario {
+  std::string hostList;
+  std::string keys;    // as typed: Ctrl-C (3) for Ctrl-Break
+  bool breakAtTheEnd;  // Ctrl-Break at the uninstall's pause instead of Q at the menu
+};
+
+// An installation from the host directory ("."), a second one from the module directory (".."),
+// then the uninstall.
+Scenario MakeScenario(int seed) {
+  std::mt19937 random(static_cast<unsigned>(seed));
+  Scenario s;
+  s.hostList = RandomHostList(random);
+  for (const char* host : {".", ".."}) {
+    s.keys += std::string("1") + host + "\r";
+    for (int question = 0; question < 3; ++question) s.keys += RandomAnswer(random) + "\r";
+    s.keys += "  ";  // the pauses after the configuration file and after the archive
+  }
+  s.breakAtTheEnd = random() % 2 == 0;
+  s.keys += s.breakAtTheEnd ? "3\x03" : "3 q";
+  return s;
+}
+
+// The delivered files in `host`, the same bytes for both builds; the archive is the stand-in,
+// which only DOS can start.
+void Deliver(const std::string& host, const Scenario& scenario) {
+  PutFile(host + "/DUSKINST.EXE", FileBytes(DUSKINST_EXE));
+  PutFile(host + "/DUSKZIP.EXE", FileBytes(DOS_TOOLS "/DUSKZIP.EXE"));
+  PutFile(host + "/3RDPARTY.DAT", scenario.hostList);
+}
+
+// Every file below `root` by its path, upper-cased; MOVE.BAT, DOSBox's stand-in for MOVE, left out.
+std::map<std::string, std::string> FilesBelow(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::string name = fs::relative(entry.path(), root).string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name != "MOVE.BAT") files[name] = FileBytes(entry.path().string());
+  }
+  return files;
+}
+
+// A screen as rows of "character colour" cells in PC terms, the cursor after it.
+struct Screen {
+  std::vector<std::string> rows;
+  int cursorRow = 0, cursorColumn = 0;  // 0-based
+};
+
+// libvterm gives ANSI palette indices; the PC orders red and blue, yellow and cyan the other way.
+int PcColour(int ansi) {
+  static const int kPcOfAnsi[] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return ansi < 0 ? -1 : (ansi & 8) | kPcOfAnsi[ansi & 7];
+}
+
+// A cell as "character foreground/background"; a blank shows no foreground, so it has none here.
+std::string Cell(unsigned character, int foreground, int background) {
+  std::ostringstream cell;
+  cell << (character >= ' ' && character < 127 ? static_cast<char>(character) : '?') << std::hex;
+  if (character == ' ')
+    cell << '-';
+  else
+    cell << foreground;
+  cell << '/' << background << ' ';
+  return cell.str();
+}
+
+Screen NativeScreen(const Terminal& terminal) {
+  Screen screen;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string text;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const ScreenCell cell = CellAt(terminal, row, column);
+      // Over the terminal's own background the PC's is black.
+      const int background = cell.background < 0 ? 0 : PcColour(cell.background);
+      text += Cell(cell.character, PcColour(cell.foreground), background);
+    }
+    screen.rows.push_back(text);
+  }
+  const ScreenPosition cursor = CursorPosition(terminal);
+  screen.cursorRow = cursor.row - 1;
+  screen.cursorColumn = cursor.column - 1;
+  return screen;
+}
+
+Screen DosScreen(const DosOutcome& outcome) {
+  Screen screen;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string text;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const int attribute = AttributeAt(outcome, row, column);
+      const size_t at = ((row - 1) * kScreenColumns + (column - 1)) * 2;
+      const unsigned char character = at < outcome.screen.size() ? outcome.screen[at] : 0;
+      text += Cell(character, attribute & 15, (attribute >> 4) & 7);
+    }
+    screen.rows.push_back(text);
+  }
+  screen.cursorRow = outcome.cursorRow;
+  screen.cursorColumn = outcome.cursorColumn;
+  return screen;
+}
+
+// Keys as the DOS key feeder serves them: Ctrl-C typed is Ctrl-Break there.
+std::string DosKeys(const std::string& typed) {
+  std::string keys;
+  for (char c : typed) keys += c == '\x03' ? CtrlBreak() : Typed(std::string(1, c));
+  return keys;
+}
+
+std::vector<int> Seeds() {
+  std::vector<int> seeds;
+  int first = kFirstSeed, last = kFirstSeed + kSeeds - 1;
+  if (const char* asked = std::getenv("CROSS_BUILD_SEEDS")) {
+    std::istringstream in(asked);
+    char dash = 0;
+    in >> first >> dash >> last;
+    if (dash != '-') last = first;
+  }
+  for (int seed = first; seed <= last; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
+class CrossBuild : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    std::printf(
+        "more seeds: CROSS_BUILD_SEEDS=first-last build/tests/dos/cross_build_comparison\n");
+  }
+};
+
+TEST_P(CrossBuild, NativeAndDosGiveTheSameFilesStatusAndScreen) {
+  const Scenario scenario = MakeScenario(GetParam());
+
+  TempTree native;
+  Deliver(native.Path("LORD"), scenario);
+  Terminal terminal;
+  StartInstaller(terminal, native.Path("LORD"));
+  ASSERT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "1. New Installation") > 0; }));
+  Type(terminal, scenario.keys);
+  ASSERT_TRUE(WaitForEnd(terminal));
+
+  DosTree dos;
+  DeliverInstaller(dos, "LORD");  // the same two files, and MOVE.BAT
+  PutFile(OnDriveC(dos, "LORD/3RDPARTY.DAT"), scenario.hostList);
+  const DosOutcome outcome = RunInstaller(dos, "\\LORD", DosKeys(scenario.keys));
+  ASSERT_TRUE(outcome.finished);
+
+  EXPECT_EQ(terminal.exitStatus, outcome.status);
+  EXPECT_EQ(terminal.exitStatus, scenario.breakAtTheEnd ? 255 : 0);
+  EXPECT_EQ(terminal.standardOutput, outcome.standardOutput);
+  EXPECT_EQ(FilesBelow(native.Path("LORD")), FilesBelow(OnDriveC(dos, "LORD")));
+  const Screen nativeScreen = NativeScreen(terminal), dosScreen = DosScreen(outcome);
+  for (int row = 0; row < kScreenRows; ++row)
+    EXPECT_EQ(nativeScreen.rows[row], dosScreen.rows[row]) << "row " << row + 1;
+  EXPECT_EQ(nativeScreen.cursorRow, dosScreen.cursorRow);
+  EXPECT_EQ(nativeScreen.cursorColumn, dosScreen.cursorColumn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CrossBuild, ::testing::ValuesIn(Seeds()));
+
+}  // namespace
