@@ -1,4 +1,9 @@
 // Changing drive and directory, making directories, deleting and renaming files.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
 #include "disk/disk_tree.h"
 #include "platform/disk_services.h"
 #include "support/drive_mapping.h"
@@ -84,6 +89,72 @@ TEST_F(ChangeDirectoryTest, FileOrMissingNameIs3) {
   for (const char* path : {"FILE.TXT", "FILE.TXT\\SUB", "NOSUCH", "NOSUCH\\..\\NOSUCH"}) {
     EXPECT_EQ(ChangeDirectory(AsText(path)), 3) << path;
     EXPECT_EQ(WorkingDirectory(), tree.root) << path;
+  }
+}
+
+// A link to a directory is entered only when root or the user running the program owns it, as
+// the kernel's protected_symlinks rule decides: another account may have planted it.
+TEST_F(ChangeDirectoryTest, LinksAreEnteredOnlyWhenRootOrTheUserOwnsThem) {
+  constexpr uid_t kOtherAccount = 65534;
+  const bool root = geteuid() == 0;
+  tree.MakeDirectory("REAL/SUB");
+  tree.MakeDirectory("OTHER");
+  tree.WriteFile("FILE.TXT", "x");
+  auto plant = [&](const std::string& name, const std::string& target, bool foreign) {
+    ASSERT_EQ(symlink(target.c_str(), tree.Path(name).c_str()), 0) << name;
+    if (foreign) {
+      ASSERT_EQ(lchown(tree.Path(name).c_str(), kOtherAccount, kOtherAccount), 0) << name;
+    }
+  };
+  plant("MINE", "REAL", false);
+  plant("ABSOLUTE", tree.Path("REAL"), false);
+  plant("CHAIN", "MINE", false);
+  plant("REAL/UP", "../OTHER", false);
+  plant("LOOP1", "LOOP2", false);
+  plant("LOOP2", "./LOOP1", false);
+  plant("TOFILE", "FILE.TXT", false);
+  plant("DANGLING", "NOWHERE", false);
+  // LONGn is n + 1 links before REAL: 40 are followed, the 41st is one too many.
+  plant("LONG0", "REAL", false);
+  for (int n = 1; n <= 40; ++n)
+    plant("LONG" + std::to_string(n), "LONG" + std::to_string(n - 1), false);
+  if (root) {
+    plant("FOREIGN", "REAL", true);
+    plant("VIAFOREIGN", "FOREIGN/SUB", false);
+  } else {
+    std::cout << "skipped, needs root: links owned by another account\n";
+  }
+  struct Case {
+    const char* path;
+    const char* reached;  // nullptr: 3, and the working directory stays
+    bool needsRoot;
+  } cases[] = {
+      {"MINE", "REAL", false},
+      {"mine\\sub", "REAL/SUB", false},
+      {"D:\\ABSOLUTE\\SUB", "REAL/SUB", false},
+      {"CHAIN", "REAL", false},
+      {"REAL\\UP", "OTHER", false},
+      {"LONG39", "REAL", false},
+      {"LONG40", nullptr, false},
+      {"LOOP1", nullptr, false},
+      {"TOFILE", nullptr, false},
+      {"DANGLING", nullptr, false},
+      {"FOREIGN", nullptr, true},
+      {"FOREIGN\\SUB", nullptr, true},
+      {"VIAFOREIGN", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && !root) continue;
+    EXPECT_EQ(ChangeDirectory(AsText(c.path)), c.reached != nullptr ? 0 : 3) << c.path;
+    EXPECT_EQ(WorkingDirectory(), tree.Path(c.reached != nullptr ? c.reached : "")) << c.path;
+    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), 0);
+  }
+  // Every walk on a path goes by the same rule.
+  EXPECT_EQ(MakeDirectory(TextOf("CHAIN\\NEW")), 0);
+  EXPECT_TRUE(tree.Exists("REAL/NEW"));
+  if (root) {
+    EXPECT_EQ(MakeDirectory(TextOf("FOREIGN\\NEWER")), 3);
+    EXPECT_FALSE(tree.Exists("REAL/NEWER"));
   }
 }
 

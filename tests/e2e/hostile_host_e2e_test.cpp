@@ -64,6 +64,14 @@ std::string LinkTarget(const std::string& path) {
   return length < 0 ? "<no link>" : std::string(target, static_cast<size_t>(length));
 }
 
+// A link as the account that owns the host tree would plant it: the installer, run by root,
+// follows the links of root and of its own user alone.
+void PlantForeignLink(const std::string& target, const std::string& path) {
+  constexpr uid_t kOtherAccount = 65534;
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+  ASSERT_EQ(lchown(path.c_str(), kOtherAccount, kOtherAccount), 0) << path;
+}
+
 bool IsFifo(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
@@ -186,8 +194,8 @@ const HostileCase kHostileCases[] = {
        EXPECT_EQ(LinkTarget(s.host + "/3RDPARTY.DAT"), "/dev/zero");
        EXPECT_FALSE(PathExists(s.host + "/3RDPARTY.TMP"));
      }},
-    {"DUSKFANG a link to another directory", Job::kInstall, false,
-     [](const Scene& s) { symlink(s.victimDirectory.c_str(), s.module.c_str()); }, 0,
+    {"DUSKFANG another account's link to another directory", Job::kInstall, true,
+     [](const Scene& s) { PlantForeignLink(s.victimDirectory, s.module); }, 0,
      [](const Scene& s, const Terminal& terminal) {
        EXPECT_GT(RowWith(terminal, "HALTING...."), 0);
        EXPECT_EQ(FileBytes(s.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
@@ -258,17 +266,18 @@ TEST(HostileHostTree, NothingPlantedTurnsTheJobAgainstTheMachine) {
 // The module directory is renamed away and a link put in its place while the installer waits for
 // an answer: what it writes still goes into the directory it entered.
 TEST(HostileHostTree, ModuleDirectorySwappedForALinkDuringTheDialogue) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: the link is another account's";
   Scene scene;
   Terminal terminal;
   StartInstaller(terminal, scene.host);
   std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
-  steps.insert(steps.begin() + 3,
-               Step{[&](Terminal&) {
-                      rename(scene.module.c_str(), (scene.host + "/MOVED").c_str());
-                      symlink(scene.victimDirectory.c_str(), scene.module.c_str());
-                      return true;
-                    },
-                    ""});
+  steps.insert(steps.begin() + 3, Step{[&](Terminal&) {
+                                         rename(scene.module.c_str(),
+                                                (scene.host + "/MOVED").c_str());
+                                         PlantForeignLink(scene.victimDirectory, scene.module);
+                                         return true;
+                                       },
+                                       ""});
   ASSERT_TRUE(Converse(terminal, steps));
   scene.ExpectOutsideUntouched();
   EXPECT_EQ(FileBytes(scene.host + "/MOVED/DUSKFANG.CFG"),
@@ -279,6 +288,46 @@ TEST(HostileHostTree, ModuleDirectorySwappedForALinkDuringTheDialogue) {
   EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 3)) << terminal.standardOutput;
   EXPECT_EQ(NamesIn(scene.host + "/MOVED"),
             (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
+}
+
+// The host directory typed through a link: the operator's own or root's link is followed, another
+// account's is an invalid directory.
+TEST(HostileHostTree, HostDirectoryTypedThroughALink) {
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "another account's link" : "the operator's own link");
+    if (foreign && geteuid() != 0) {
+      std::cout << "skipped, needs root: another account's link\n";
+      continue;
+    }
+    Scene scene;
+    const std::string link = scene.outside.Path("BBS");
+    if (foreign)
+      PlantForeignLink(scene.host, link);
+    else
+      ASSERT_EQ(symlink(scene.host.c_str(), link.c_str()), 0);
+    Terminal terminal;
+    StartInstaller(terminal, scene.tree.root);
+    ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(link))));
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_EQ(terminal.standardOutput, "");
+    if (foreign) {
+      EXPECT_GT(RowWith(terminal, "INVALID DIRECTORY"), 0);
+      EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
+      EXPECT_EQ(NamesIn(scene.host),
+                (std::set<std::string>{"3RDPARTY.DAT", "DUSKINST.EXE", "DUSKZIP.EXE"}));
+    } else {
+      EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"),
+                FixtureBytes("after_install/3RDPARTY.DAT"));
+      EXPECT_EQ(FileBytes(scene.module + "/DUSKFANG.CFG"),
+                FixtureBytes("after_install/DUSKFANG.CFG"));
+      EXPECT_EQ(FileBytes(scene.module + "/UNZIPPED.TXT"),
+                FixtureBytes("after_install/UNZIPPED.TXT"));
+      EXPECT_EQ(NamesIn(scene.host), (std::set<std::string>{"3RDPARTY.DAT", "DUSKFANG"}));
+    }
+    EXPECT_EQ(NamesIn(scene.outside.root), (std::set<std::string>{"BBS", "ELSEWHERE", "VICTIM"}));
+    EXPECT_EQ(FileBytes(scene.victim), kSecret);
+    ExpectTerminalHandedBack(terminal);
+  }
 }
 
 // Started in a directory that is gone: one line on standard error, status 1, the screen never

@@ -46,8 +46,7 @@ DosCode ChangeWithinDrive(Text path) {
   if (code != 0) return code;
   if (!name.exists) return kPathNotFound;
   int directory = -1;
-  // A link is never entered, not even one to a directory.
-  if (HostOpenDirectory(name.directory, name.name, &directory) != 0) return kPathNotFound;
+  if (EnterEntry(name.directory, name.name, &directory) != 0) return kPathNotFound;
   return EnterDirectory(name.drive, directory);
 }
 

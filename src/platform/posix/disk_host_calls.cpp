@@ -31,6 +31,19 @@ int HostOpenDirectory(const char* path, int* fd) {
   return Opened(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC), fd);
 }
 
+int HostHoldEntry(int directory, const std::string& name, int* fd) {
+  return Opened(openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC), fd);
+}
+
+int HostReadLink(int link, std::string* target) {
+  char bytes[4096];
+  const ssize_t length = readlinkat(link, "", bytes, sizeof bytes);
+  if (length < 0) return errno;
+  if (static_cast<size_t>(length) == sizeof bytes) return ENAMETOOLONG;
+  target->assign(bytes, static_cast<size_t>(length));
+  return 0;
+}
+
 int HostStatAt(int directory, const std::string& name, struct stat* status) {
   return ErrnoOf(fstatat(directory, name.c_str(), status, AT_SYMLINK_NOFOLLOW));
 }

@@ -13,6 +13,10 @@
 // The directory `name` in `directory`, held open (also "." and "..").
 int HostOpenDirectory(int directory, const std::string& name, int* fd);
 int HostOpenDirectory(const char* path, int* fd);
+// The entry `name` itself, held but not opened: a link stays the link, a FIFO is not waited on.
+int HostHoldEntry(int directory, const std::string& name, int* fd);
+// The target of the link held by HostHoldEntry.
+int HostReadLink(int link, std::string* target);
 int HostStatAt(int directory, const std::string& name, struct stat* status);
 int HostStat(int fd, struct stat* status);
 // True when both descriptors hold the same file or directory.

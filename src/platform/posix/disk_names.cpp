@@ -1,8 +1,12 @@
 // A DOS path turned into the host entry it names. Each name is taken exactly when the host has
 // it so, else its first case-insensitive match in byte order, else it is new and upper-cased.
-// The walk holds each directory by descriptor and steps into the next without following links.
+// The walk holds each directory by descriptor and steps into the next, following only the links
+// that root or the running user owns.
 #include "platform/posix/disk_names.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "platform/posix/disk_drives.h"
@@ -33,17 +37,72 @@ bool FindHostName(int directory, const std::string& dosName, std::string* found)
   return any;
 }
 
-// Replaces the held `*directory` by its entry `name`, a directory entered without following a
-// link; 3 when that is not possible.
+// As many links as the kernel follows on one path.
+constexpr int kMostLinks = 40;
+
+int EnterCounting(int directory, const std::string& name, int* linksLeft, int* fd);
+
+// The directory a link's target leads to, walked name by name from the host's root or from
+// `directory`, the one holding the link, each name entered by the same rule.
+int WalkLinkTarget(int directory, const std::string& target, int* linksLeft, int* fd) {
+  int at = -1;
+  int error =
+      target[0] == '/' ? HostOpenDirectory("/", &at) : HostOpenDirectory(directory, ".", &at);
+  for (size_t begin = 0; error == 0 && begin < target.size();) {
+    size_t end = target.find('/', begin);
+    if (end == std::string::npos) end = target.size();
+    const std::string name = target.substr(begin, end - begin);
+    begin = end + 1;
+    if (name.empty() || name == ".") continue;
+    int next = -1;
+    error = name == ".." ? HostOpenDirectory(at, name, &next)
+                         : EnterCounting(at, name, linksLeft, &next);
+    HostClose(at);
+    at = next;
+  }
+  if (error == 0) *fd = at;
+  return error;
+}
+
+// Another account's link is refused: it may have been planted to lead the program elsewhere.
+int FollowLink(int directory, int link, const struct stat& status, int* linksLeft, int* fd) {
+  if (status.st_uid != 0 && status.st_uid != geteuid()) return EACCES;
+  if (--*linksLeft < 0) return ELOOP;
+  std::string target;
+  int error = HostReadLink(link, &target);
+  return error != 0 ? error : WalkLinkTarget(directory, target, linksLeft, fd);
+}
+
+// The entry is judged as it is held, so what is entered is what was judged, whatever is
+// swapped into its place meanwhile.
+int EnterCounting(int directory, const std::string& name, int* linksLeft, int* fd) {
+  int entry = -1;
+  int error = HostHoldEntry(directory, name, &entry);
+  if (error != 0) return error;
+  struct stat status;
+  error = HostStat(entry, &status);
+  if (error == 0)
+    error = S_ISLNK(status.st_mode) ? FollowLink(directory, entry, status, linksLeft, fd)
+                                    : HostOpenDirectory(entry, ".", fd);
+  HostClose(entry);
+  return error;
+}
+
+// Replaces the held `*directory` by its entry `name`; 3 when that is no directory to enter.
 DosCode Enter(int* directory, const std::string& name) {
   int next = -1;
-  if (HostOpenDirectory(*directory, name, &next) != 0) return kPathNotFound;
+  if (EnterEntry(*directory, name, &next) != 0) return kPathNotFound;
   HostClose(*directory);
   *directory = next;
   return 0;
 }
 
 }  // namespace
+
+int EnterEntry(int directory, const std::string& name, int* fd) {
+  int linksLeft = kMostLinks;
+  return EnterCounting(directory, name, &linksLeft, fd);
+}
 
 HostName::~HostName() {
   if (directory >= 0) HostClose(directory);

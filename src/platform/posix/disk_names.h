@@ -1,5 +1,6 @@
 // A DOS path turned into the host entry it names: the held directory that holds it and its host
-// name, each name on the way matched ignoring case and entered without following links.
+// name, each name on the way matched ignoring case and entered without following another
+// account's links.
 #pragma once
 
 #include <sys/stat.h>
@@ -20,8 +21,14 @@ struct HostName {
   ~HostName();
 };
 
-// 15 when the drive does not exist, 3 when a directory on the way is missing, no directory or a
-// link, or ".." would climb above the drive's root.
+// Opens the directory that the entry `name` of `directory` is. A symbolic link is followed only
+// when root or the user running the program owns it, as the kernel's protected_symlinks rule
+// decides: another account may have planted it. Gives 0 or the errno.
+int EnterEntry(int directory, const std::string& name, int* fd);
+
+// 15 when the drive does not exist, 3 when a directory on the way is missing, no directory,
+// another account's link or a link that cannot be followed, or ".." would climb above the
+// drive's root.
 DosCode ResolveDosPath(Text path, HostName* name);
 
 // The entry's status, links not followed.
