@@ -11,6 +11,7 @@
 // AL: drive C:; DI: the error number in its low byte; BP:SI: a block device's header) and, if
 // the handler answered "fail", fails the call. 3 lets DOS carry out functions 0Eh and 19h, which
 // do not report through the carry flag, and hands them back with the carry flag set.
+#include "resident_install.inc"
         .set    ORDER_BYTES, 70
         .code16
         .section .text.start, "ax"
@@ -154,32 +155,7 @@ matched_end:
         ret
 
 install:
-        movw    $0x81, %si              // the file name: command tail up to blank or CR
-skip_blanks:
-        cmpb    $' ', (%si)
-        jne     file_name_found
-        incw    %si
-        jmp     skip_blanks
-file_name_found:
-        movw    %si, %dx
-find_file_name_end:
-        cmpb    $' ', (%si)
-        jbe     file_name_end
-        incw    %si
-        jmp     find_file_name_end
-file_name_end:
-        movb    $0, (%si)
-        movw    $0x3D00, %ax
-        int     $0x21
-        jc      failed
-        movw    %ax, %bx
-        movw    $0x3F00, %ax
-        movw    $ORDER_BYTES - 1, %cx   // the name keeps a zero behind it
-        movw    $orders, %dx
-        int     $0x21
-        jc      failed
-        movb    $0x3E, %ah
-        int     $0x21
+        READ_TAIL_FILE orders, ORDER_BYTES-1    // the name keeps a zero behind it
         movw    $name, %di
 find_name_end:
         cmpb    $0, (%di)
@@ -188,17 +164,4 @@ find_name_end:
         jmp     find_name_end
 name_end_found:
         movw    %di, name_end
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, old_dos
-        movw    %es, old_dos+2
-        movw    $0x2521, %ax
-        movw    $dos, %dx
-        int     $0x21
-        movw    $install + 15, %dx
-        shrw    $4, %dx
-        movw    $0x3100, %ax            // stay resident with the orders
-        int     $0x21
-failed:
-        movw    $0x4C01, %ax
-        int     $0x21
+        STAY_RESIDENT 0x21, dos, old_dos, install

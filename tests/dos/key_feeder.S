@@ -3,6 +3,7 @@
 // scan code in the high byte, as int 16h returns them. A word 0000h acts as Ctrl-Break does on a
 // PC: the break vector (int 1Bh) runs, then 0000h is read. Once the script is used up, a key
 // read acts as Ctrl-Break as well, so a scenario that waits for more keys ends instead of hanging.
+#include "resident_install.inc"
         .set    SCRIPT_BYTES, 2048
         .code16
         .section .text.start, "ax"
@@ -68,45 +69,6 @@ script:
         .space  SCRIPT_BYTES            // the keys; the installation code below is overwritten
 
 install:
-        movw    $0x81, %si              // the file name: command tail up to blank or CR
-skip_blanks:
-        cmpb    $' ', (%si)
-        jne     name_found
-        incw    %si
-        jmp     skip_blanks
-name_found:
-        movw    %si, %dx
-find_end:
-        cmpb    $' ', (%si)
-        jbe     name_end
-        incw    %si
-        jmp     find_end
-name_end:
-        movb    $0, (%si)
-        movw    $0x3D00, %ax
-        int     $0x21
-        jc      failed
-        movw    %ax, %bx
-        movw    $0x3F00, %ax
-        movw    $SCRIPT_BYTES, %cx
-        movw    $script, %dx
-        int     $0x21
-        jc      failed
+        READ_TAIL_FILE script, SCRIPT_BYTES
         addw    %ax, script_end
-        movb    $0x3E, %ah
-        int     $0x21
-        movw    $0x3516, %ax
-        int     $0x21
-        movw    %bx, old_keyboard
-        movw    %es, old_keyboard+2
-        movw    $0x2516, %ax
-        movw    $keyboard, %dx
-        int     $0x21
-        movw    $install + 15, %dx
-        shrw    $4, %dx
-        movw    $0x3100, %ax            // stay resident with the script
-        int     $0x21
-failed:
-        movw    $0x4C01, %ax
-        int     $0x21
-
+        STAY_RESIDENT 0x16, keyboard, old_keyboard, install
