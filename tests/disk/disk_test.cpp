@@ -1,8 +1,10 @@
 // Changing drive and directory, making directories, deleting and renaming files.
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "disk/disk_tree.h"
 #include "platform/disk_services.h"
@@ -156,6 +158,104 @@ TEST_F(ChangeDirectoryTest, LinksAreEnteredOnlyWhenRootOrTheUserOwnsThem) {
     EXPECT_EQ(MakeDirectory(TextOf("FOREIGN\\NEWER")), 3);
     EXPECT_FALSE(tree.Exists("REAL/NEWER"));
   }
+}
+
+// ".." removes the last name entered, as DOS keeps the current directory: a link's target, a
+// rename or a link anywhere on the way does not change where it leads.
+TEST_F(ChangeDirectoryTest, ParentStepsBackAlongTheNamesEntered) {
+  TempTree outside;
+  outside.MakeDirectory("TARGET/SUB");
+  tree.MakeDirectory("HOST/A/B");
+  ASSERT_EQ(symlink(outside.Path("TARGET").c_str(), tree.Path("HOST/BBS").c_str()), 0);
+  struct Case {
+    std::vector<const char*> steps;  // each must change
+    const char* last;
+    const char* reached;  // in the tree; nullptr: outside's TARGET
+  } cases[] = {
+      {{"HOST\\BBS\\SUB"}, "..", nullptr},
+      {{"HOST\\BBS\\SUB"}, "..\\..", "HOST"},
+      {{"HOST\\BBS"}, "..", "HOST"},
+      {{"HOST", "BBS", "SUB"}, "..\\..\\A", "HOST/A"},
+      {{"HOST\\BBS", "SUB", ".."}, "..", "HOST"},
+      {{"HOST\\BBS", "..\\BBS\\SUB"}, "..\\..", "HOST"},
+      {{"HOST\\BBS\\SUB", "\\HOST"}, "..", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    for (const char* step : c.steps) ASSERT_EQ(ChangeDirectory(AsText(step)), 0) << step;
+    EXPECT_EQ(ChangeDirectory(AsText(c.last)), 0);
+    EXPECT_EQ(WorkingDirectory(),
+              c.reached != nullptr ? tree.Path(c.reached) : outside.Path("TARGET"));
+    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), 0);
+  }
+
+  // Other calls take ".." the same way.
+  ASSERT_EQ(ChangeDirectory(TextOf("HOST\\BBS")), 0);
+  EXPECT_EQ(MakeDirectory(TextOf("..\\MADE")), 0);
+  EXPECT_TRUE(tree.Exists("HOST/MADE"));
+
+  // A failed change leaves the way back as it was.
+  ASSERT_EQ(ChangeDirectory(TextOf("SUB")), 0);
+  EXPECT_EQ(ChangeDirectory(TextOf("..\\NOSUCH")), 3);
+  EXPECT_EQ(ChangeDirectory(TextOf("D:NOSUCH")), 3);
+  EXPECT_EQ(ChangeDirectory(TextOf("..\\..")), 0);
+  EXPECT_EQ(WorkingDirectory(), tree.Path("HOST"));
+
+  // Renamed away and replaced by a link meanwhile, the way back is still the way in.
+  ASSERT_EQ(ChangeDirectory(TextOf("D:\\HOST\\A\\B")), 0);
+  ASSERT_EQ(rename(tree.Path("HOST/A").c_str(), outside.Path("A").c_str()), 0);
+  ASSERT_EQ(symlink(outside.root.c_str(), tree.Path("HOST/A").c_str()), 0);
+  EXPECT_EQ(ChangeDirectory(TextOf("..")), 0);
+  EXPECT_EQ(WorkingDirectory(), outside.Path("A"));
+  EXPECT_EQ(ChangeDirectory(TextOf("..")), 0);
+  EXPECT_EQ(WorkingDirectory(), tree.Path("HOST"));
+}
+
+// What leaves the chain is closed, whether a change succeeds or fails.
+TEST_F(ChangeDirectoryTest, DescriptorsHeldStayBounded) {
+  TempTree outside;
+  outside.MakeDirectory("TARGET/SUB");
+  tree.MakeDirectory("HOST");
+  ASSERT_EQ(symlink(outside.Path("TARGET").c_str(), tree.Path("HOST/BBS").c_str()), 0);
+  auto openDescriptors = [] {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      (void)entry;
+      ++count;
+    }
+    return count;
+  };
+  const size_t before = openDescriptors();
+  for (int round = 0; round < 50; ++round) {
+    ASSERT_EQ(ChangeDirectory(TextOf("HOST\\BBS\\SUB")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\BBS")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("SUB\\NOSUCH")), 3);
+    ASSERT_EQ(ChangeDirectory(TextOf("D:\\..")), 3);
+    ASSERT_EQ(MakeDirectory(TextOf("..\\BBS\\SUB")), 5);
+    ASSERT_EQ(ChangeDirectory(TextOf("\\")), 0);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+// Above the directory the program started in, whose ancestry it never walked, ".." is the host's
+// parent, up to the root, where it is 3.
+TEST_F(ChangeDirectoryTest, ParentOfTheStartDirectoryIsItsHostParent) {
+  tree.MakeDirectory("S1/S2/S3/S4");
+  ASSERT_EQ(chdir(tree.Path("S1/S2/S3/S4").c_str()), 0);
+  ResetDrivesForTest();
+  ASSERT_EQ(ChangeDirectory(TextOf("..")), 0);
+  EXPECT_EQ(WorkingDirectory(), tree.Path("S1/S2/S3"));
+  ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\S2\\S3\\S4")), 0);
+  EXPECT_EQ(WorkingDirectory(), tree.Path("S1/S2/S3/S4"));
+  ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\..")), 0);
+  EXPECT_EQ(WorkingDirectory(), tree.Path("S1"));
+  size_t depth = 0;
+  for (char c : tree.Path("S1"))
+    if (c == '/') ++depth;
+  for (size_t up = 0; up < depth; ++up) ASSERT_EQ(ChangeDirectory(TextOf("..")), 0) << up;
+  EXPECT_EQ(WorkingDirectory(), "/");
+  EXPECT_EQ(ChangeDirectory(TextOf("..")), 3);
+  EXPECT_EQ(WorkingDirectory(), "/");
 }
 
 using MakeDirectoryTest = DiskTest;

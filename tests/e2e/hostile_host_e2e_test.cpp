@@ -264,30 +264,33 @@ TEST(HostileHostTree, NothingPlantedTurnsTheJobAgainstTheMachine) {
 }
 
 // The module directory is renamed away and a link put in its place while the installer waits for
-// an answer: what it writes still goes into the directory it entered.
+// an answer: what it writes still goes into the directory it entered, and ".." leads back to the
+// host directory it was entered from, wherever the renamed directory now lies.
 TEST(HostileHostTree, ModuleDirectorySwappedForALinkDuringTheDialogue) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: the link is another account's";
-  Scene scene;
-  Terminal terminal;
-  StartInstaller(terminal, scene.host);
-  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
-  steps.insert(steps.begin() + 3, Step{[&](Terminal&) {
-                                         rename(scene.module.c_str(),
-                                                (scene.host + "/MOVED").c_str());
-                                         PlantForeignLink(scene.victimDirectory, scene.module);
-                                         return true;
-                                       },
-                                       ""});
-  ASSERT_TRUE(Converse(terminal, steps));
-  scene.ExpectOutsideUntouched();
-  EXPECT_EQ(FileBytes(scene.host + "/MOVED/DUSKFANG.CFG"),
-            FixtureBytes("after_install/DUSKFANG.CFG"));
-  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
-  // Entering DUSKFANG again after the list finds the link and stops there.
-  EXPECT_EQ(terminal.exitStatus, 3);
-  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 3)) << terminal.standardOutput;
-  EXPECT_EQ(NamesIn(scene.host + "/MOVED"),
-            (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
+  for (const char* movedTo : {"LORD/MOVED", "MOVED"}) {
+    SCOPED_TRACE(movedTo);
+    Scene scene;
+    const std::string moved = scene.tree.Path(movedTo);
+    Terminal terminal;
+    StartInstaller(terminal, scene.host);
+    std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
+    steps.insert(steps.begin() + 3, Step{[&](Terminal&) {
+                                           rename(scene.module.c_str(), moved.c_str());
+                                           PlantForeignLink(scene.victimDirectory, scene.module);
+                                           return true;
+                                         },
+                                         ""});
+    ASSERT_TRUE(Converse(terminal, steps));
+    scene.ExpectOutsideUntouched();
+    EXPECT_EQ(FileBytes(moved + "/DUSKFANG.CFG"), FixtureBytes("after_install/DUSKFANG.CFG"));
+    EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
+    // Entering DUSKFANG again after the list finds the link and stops there.
+    EXPECT_EQ(terminal.exitStatus, 3);
+    EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 3)) << terminal.standardOutput;
+    EXPECT_EQ(NamesIn(moved),
+              (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
+  }
 }
 
 // The host directory typed through a link: the operator's own or root's link is followed, another

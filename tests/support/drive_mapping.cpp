@@ -3,16 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <initializer_list>
-
 #include "platform/posix/disk_drives.h"
 
 void MapDriveForTest(char letter, const char* hostDirectory) {
   Drive& drive = DriveOf(letter);
-  for (int held : {drive.root, drive.directory})
+  if (drive.root >= 0) close(drive.root);
+  for (int held : drive.chain)
     if (held >= 0) close(held);
-  drive = Drive{true, open(hostDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC),
-                open(hostDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  drive = Drive{true,
+                open(hostDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                {open(hostDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC)}};
 }
 
 void ResetDrivesForTest() {

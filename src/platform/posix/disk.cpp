@@ -27,35 +27,31 @@ struct Replacement {
 Replacement replacement;
 
 // The process follows the current drive's directory, so started programs inherit it.
-DosCode EnterDirectory(char drive, int directory) {
-  if (drive == CurrentDrive()) {
-    DosCode code = DosCodeOfErrno(HostChangeDirectory(directory));
-    if (code != 0) {
-      HostClose(directory);
-      return code;
-    }
-  }
-  SetDriveDirectory(drive, directory);
-  return 0;
+DosCode FollowDrive(char drive) {
+  if (drive != CurrentDrive()) return 0;
+  DosCode code = DosCodeOfErrno(HostChangeDirectory(DriveDirectory(drive)));
+  return code == kFileNotFound ? kPathNotFound : code;
 }
 
-// The directory part of a change, within the drive already made current.
+// The directory part of a change, within the drive already made current. The drive's chain
+// changes only once the whole path has been entered.
 DosCode ChangeWithinDrive(Text path) {
   HostName name;
-  DosCode code = ResolveDosPath(path, &name);
+  DosWalk walk;
+  DosCode code = ResolveDosPath(path, &name, &walk);
   if (code != 0) return code;
   if (!name.exists) return kPathNotFound;
-  int directory = -1;
-  if (EnterEntry(name.directory, name.name, &directory) != 0) return kPathNotFound;
-  return EnterDirectory(name.drive, directory);
-}
-
-// Back into the drive's own current directory, held again.
-DosCode ReturnToDrive(char drive) {
-  int directory = -1;
-  DosCode code = DosCodeOfErrno(HostOpenDirectory(DriveDirectory(drive), ".", &directory));
-  if (code != 0) return code == kFileNotFound ? kPathNotFound : code;
-  return EnterDirectory(drive, directory);
+  int reached = name.directory;
+  if (name.name != ".") {
+    if (EnterEntry(name.directory, name.name, &reached) != 0) return kPathNotFound;
+    walk.entered.push_back(reached);
+  }
+  if (name.drive == CurrentDrive()) {
+    code = DosCodeOfErrno(HostChangeDirectory(reached));
+    if (code != 0) return code;
+  }
+  SetDriveChain(name.drive, walk.kept, &walk.entered);
+  return 0;
 }
 
 DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
@@ -97,10 +93,10 @@ DosCode ChangeDirectory(Text path) {
   if (!DriveExists(path.bytes[0])) return kInvalidDrive;
   SelectDrive(path.bytes[0]);
   char drive = CurrentDrive();
-  if (path.length == 2) return ReturnToDrive(drive);
+  if (path.length == 2) return FollowDrive(drive);
   DosCode code = ChangeWithinDrive(path);
   // The new drive stays current after a failed change, so the process moves to its directory.
-  if (code != 0) ReturnToDrive(drive);
+  if (code != 0) FollowDrive(drive);
   return code;
 }
 

@@ -44,14 +44,14 @@ bool StartDrives() {
   for (Drive& drive : table.drives) {
     if (table.ready) {
       Release(drive.root);
-      Release(drive.directory);
+      for (int member : drive.chain) Release(member);
     }
-    drive = Drive{false, -1, -1};
+    drive = Drive{false, -1, {}};
   }
-  table.drives['C' - 'A'] = Drive{true, Held("/"), Held(".")};
+  table.drives['C' - 'A'] = Drive{true, Held("/"), {Held(".")}};
   table.current = 'C';
   table.ready = true;
-  return StillExists(table.drives['C' - 'A'].directory);
+  return StillExists(DriveDirectory('C'));
 }
 
 Drive& DriveOf(char letter) {
@@ -76,13 +76,22 @@ int DriveRoot(char letter) {
 }
 
 int DriveDirectory(char letter) {
-  return DriveOf(letter).directory;
+  const std::vector<int>& chain = DriveChain(letter);
+  return chain.empty() ? -1 : chain.back();
 }
 
-void SetDriveDirectory(char letter, int directory) {
-  Drive& drive = DriveOf(letter);
-  Release(drive.directory);
-  drive.directory = directory;
+const std::vector<int>& DriveChain(char letter) {
+  return DriveOf(letter).chain;
+}
+
+void SetDriveChain(char letter, size_t kept, std::vector<int>* entered) {
+  std::vector<int>& chain = DriveOf(letter).chain;
+  while (chain.size() > kept) {
+    Release(chain.back());
+    chain.pop_back();
+  }
+  chain.insert(chain.end(), entered->begin(), entered->end());
+  entered->clear();
 }
 
 bool IsDriveRoot(char letter, int directory) {

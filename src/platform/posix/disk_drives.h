@@ -2,12 +2,17 @@
 // current drive and the held current directory of each drive, as DOS keeps them.
 #pragma once
 
-// One drive letter: whether it exists and its root and current directory, held by descriptor
-// (-1 for one that could not be held).
+#include <cstddef>
+#include <vector>
+
+// One drive letter: whether it exists, its root and its current directory, held by descriptor
+// (-1 for one that could not be held). The current directory is kept as DOS keeps it, as the
+// names entered to reach it: the chain holds the directory it started from, then the directory
+// each name led to, the current one last.
 struct Drive {
   bool exists;
   int root;
-  int directory;
+  std::vector<int> chain;
 };
 
 // The table's entry of `letter` (A-Z in either case); the table starts on first use.
@@ -23,8 +28,11 @@ char CurrentDrive();
 void SelectDrive(char letter);
 
 int DriveRoot(char letter);
+// The last member of the drive's chain.
 int DriveDirectory(char letter);
-// The drive's current directory from now on; the table holds `directory` and closes the last.
-void SetDriveDirectory(char letter, int directory);
+const std::vector<int>& DriveChain(char letter);
+// The drive's chain from now on: its first `kept` members, then `entered`, which the table takes
+// over (`entered` is left empty). The members left out are closed.
+void SetDriveChain(char letter, size_t kept, std::vector<int>* entered);
 // True when `directory` is the drive's root, where ".." leads nowhere.
 bool IsDriveRoot(char letter, int directory);

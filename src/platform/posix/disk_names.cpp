@@ -88,12 +88,26 @@ int EnterCounting(int directory, const std::string& name, int* linksLeft, int* f
   return error;
 }
 
-// Replaces the held `*directory` by its entry `name`; 3 when that is no directory to enter.
-DosCode Enter(int* directory, const std::string& name) {
-  int next = -1;
-  if (EnterEntry(*directory, name, &next) != 0) return kPathNotFound;
-  HostClose(*directory);
-  *directory = next;
+// The directory the walk has reached, held by it or by the drive's chain.
+int Reached(const DosWalk& walk, const std::vector<int>& chain) {
+  if (!walk.entered.empty()) return walk.entered.back();
+  return walk.kept > 0 ? chain[walk.kept - 1] : -1;
+}
+
+// One ".." of a walk: back to the chain's previous member, else the host's parent of where it
+// stands, the walk's only member from then on.
+DosCode StepBack(char drive, DosWalk* walk) {
+  const std::vector<int>& chain = DriveChain(drive);
+  if (walk->entered.empty() && walk->kept > 1) {
+    --walk->kept;
+    return 0;
+  }
+  const int at = Reached(*walk, chain);
+  int parent = -1;
+  if (IsDriveRoot(drive, at) || HostOpenDirectory(at, "..", &parent) != 0) return kPathNotFound;
+  for (int held : walk->entered) HostClose(held);
+  walk->kept = 0;
+  walk->entered.assign(1, parent);
   return 0;
 }
 
@@ -108,7 +122,11 @@ HostName::~HostName() {
   if (directory >= 0) HostClose(directory);
 }
 
-DosCode ResolveDosPath(Text path, HostName* name) {
+DosWalk::~DosWalk() {
+  for (int held : entered) HostClose(held);
+}
+
+DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk) {
   DosPathParts parts;
   DosCode code = SplitDosPath(path, &parts);
   if (code != 0) return code;
@@ -121,24 +139,38 @@ DosCode ResolveDosPath(Text path, HostName* name) {
   name->drive = drive;
   if (name->directory >= 0) HostClose(name->directory);
   name->directory = -1;
-  const int start = parts.fromRoot ? DriveRoot(drive) : DriveDirectory(drive);
-  if (start < 0 || HostOpenDirectory(start, ".", &name->directory) != 0) return kPathNotFound;
-  for (size_t up = 0; up < ups; ++up) {
-    if (IsDriveRoot(drive, name->directory)) return kPathNotFound;
-    if (Enter(&name->directory, "..") != 0) return kPathNotFound;
+  const std::vector<int>& chain = DriveChain(drive);
+  walk->kept = chain.size();
+  if (parts.fromRoot) {
+    int root = -1;
+    if (HostOpenDirectory(DriveRoot(drive), ".", &root) != 0) return kPathNotFound;
+    walk->kept = 0;
+    walk->entered.push_back(root);
   }
+  if (Reached(*walk, chain) < 0) return kPathNotFound;
+  for (size_t up = 0; up < ups; ++up)
+    if (StepBack(drive, walk) != 0) return kPathNotFound;
   name->name = ".";
   name->exists = true;
   for (size_t i = 0; i < down.size(); ++i) {
+    const int at = Reached(*walk, chain);
     const bool last = i + 1 == down.size();
-    if (!FindHostName(name->directory, down[i], &name->name)) {
+    if (!FindHostName(at, down[i], &name->name)) {
       if (!last) return kPathNotFound;
       name->name = HostSpellingOf(DosUpperCase(down[i]));
       name->exists = false;
     }
-    if (!last && Enter(&name->directory, name->name) != 0) return kPathNotFound;
+    if (last) break;
+    int next = -1;
+    if (EnterEntry(at, name->name, &next) != 0) return kPathNotFound;
+    walk->entered.push_back(next);
   }
-  return 0;
+  return HostOpenDirectory(Reached(*walk, chain), ".", &name->directory) == 0 ? 0 : kPathNotFound;
+}
+
+DosCode ResolveDosPath(Text path, HostName* name) {
+  DosWalk walk;
+  return ResolveDosPath(path, name, &walk);
 }
 
 int StatusOf(const HostName& name, struct stat* status) {

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -26,9 +28,23 @@ struct HostName {
 // decides: another account may have planted it. Gives 0 or the errno.
 int EnterEntry(int directory, const std::string& name, int* fd);
 
+// The directories a path leads through on its drive, as they would stand in the drive's chain:
+// the chain's first `kept` members, then `entered`, held and closed with the walk. ".." steps
+// back to the previous member; above the first it is the host's parent.
+struct DosWalk {
+  size_t kept = 0;
+  std::vector<int> entered;
+
+  DosWalk() = default;
+  DosWalk(const DosWalk&) = delete;
+  DosWalk& operator=(const DosWalk&) = delete;
+  ~DosWalk();
+};
+
 // 15 when the drive does not exist, 3 when a directory on the way is missing, no directory,
 // another account's link or a link that cannot be followed, or ".." would climb above the
-// drive's root.
+// drive's root. `walk` receives the directories walked through, up to `name`'s.
+DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk);
 DosCode ResolveDosPath(Text path, HostName* name);
 
 // The entry's status, links not followed.
