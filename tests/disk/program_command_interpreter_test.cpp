@@ -2,6 +2,7 @@
 // line it writes for each file.
 #include <unistd.h>
 
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -36,6 +37,15 @@ TEST_F(CommandInterpreterTest, MovesIntoADirectory) {
   EXPECT_EQ(tree.ReadFile("DUSKFANG/DUSKZIP.EXE"), "archive");
 }
 
+// A link to a directory is moved into when root or the user owns it, as every walk enters it.
+TEST_F(CommandInterpreterTest, MovesIntoADirectoryThroughATrustedLink) {
+  TempTree outside;
+  ASSERT_EQ(symlink(outside.root.c_str(), tree.Path("MODULE").c_str()), 0);
+  EXPECT_EQ(Run("/C MOVE DUSKZIP.EXE module"), "DUSKZIP.EXE moved to module\\DUSKZIP.EXE");
+  EXPECT_FALSE(tree.Exists("DUSKZIP.EXE"));
+  EXPECT_EQ(outside.ReadFile("DUSKZIP.EXE"), "archive");
+}
+
 TEST_F(CommandInterpreterTest, CommandAndNamesIgnoreCase) {
   EXPECT_EQ(Run("/c move duskzip.exe duskfang"), "duskzip.exe moved to duskfang\\DUSKZIP.EXE");
   EXPECT_EQ(tree.ReadFile("DUSKFANG/DUSKZIP.EXE"), "archive");
@@ -68,19 +78,26 @@ TEST_F(CommandInterpreterTest, SameFileStaysWhereItIs) {
 TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
   tree.WriteFile("DUSKFANG/LOCKED.EXE", "locked");
   tree.SetReadOnly("DUSKFANG/LOCKED.EXE");
-  // Links are never moved through nor replaced: a move stays inside the directories named.
+  // Links are never replaced, and another account's link is never moved through: the move stays
+  // inside the directories named.
   TempTree outside;
   ASSERT_EQ(symlink(outside.root.c_str(), tree.Path("ELSEWHERE").c_str()), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(lchown(tree.Path("ELSEWHERE").c_str(), 65534, 65534), 0);
+  } else {
+    std::cout << "skipped, needs root: a link owned by another account\n";
+  }
   ASSERT_EQ(symlink(outside.Path("X").c_str(), tree.Path("DUSKFANG/LINKED.EXE").c_str()), 0);
   struct Case {
     const char* commandLine;
     const char* line;
+    bool needsRoot = false;
   } cases[] = {
       {"/C MOVE DUSKINST.EXE DUSKFANG", "Cannot move DUSKINST.EXE - File not found"},
       {"/C MOVE DUSKZIP.EXE NODIR\\X.EXE", "Cannot move DUSKZIP.EXE - Path not found"},
       {"/C MOVE DUSKZIP.EXE DUSKFANG\\LOCKED.EXE", "Cannot move DUSKZIP.EXE - Access denied"},
       {"/C MOVE DUSKFANG DUSKZIP.EXE", "Cannot move DUSKFANG - Access denied"},
-      {"/C MOVE DUSKZIP.EXE ELSEWHERE", "Cannot move DUSKZIP.EXE - Access denied"},
+      {"/C MOVE DUSKZIP.EXE ELSEWHERE", "Cannot move DUSKZIP.EXE - Access denied", true},
       {"/C MOVE DUSKZIP.EXE DUSKFANG\\LINKED.EXE", "Cannot move DUSKZIP.EXE - Access denied"},
       {"/C MOVE DUSKZIP.EXE Q:\\", "Cannot move DUSKZIP.EXE - Invalid drive"},
       {"/C MOVE DUSKZIP.EXE", "Invalid number of parameters"},
@@ -90,6 +107,7 @@ TEST_F(CommandInterpreterTest, SaysWhyAFileStays) {
       {"", "Bad command or file name"},
   };
   for (const Case& c : cases) {
+    if (c.needsRoot && geteuid() != 0) continue;
     ClearScreen();
     EXPECT_EQ(Run(c.commandLine), c.line) << c.commandLine;
   }

@@ -293,6 +293,30 @@ TEST(HostileHostTree, ModuleDirectorySwappedForALinkDuringTheDialogue) {
   }
 }
 
+// DUSKFANG is root's or the operator's own link to a directory elsewhere: the installation goes
+// into the link's target and steps back with ".." to the host directory it came from.
+TEST(HostileHostTree, ModuleDirectoryATrustedLinkInstallsIntoItsTarget) {
+  Scene scene;
+  scene.outside.MakeDirectory("MODULE");
+  const std::string target = scene.outside.Path("MODULE");
+  ASSERT_EQ(symlink(target.c_str(), scene.module.c_str()), 0);
+  Terminal terminal;
+  StartInstaller(terminal, scene.host);
+  ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(terminal.standardOutput, "");
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
+  EXPECT_EQ(NamesIn(scene.host), (std::set<std::string>{"3RDPARTY.DAT", "DUSKFANG"}));
+  EXPECT_EQ(LinkTarget(scene.module), target);
+  EXPECT_EQ(NamesIn(target),
+            (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE", "UNZIPPED.TXT"}));
+  EXPECT_EQ(FileBytes(target + "/DUSKFANG.CFG"), FixtureBytes("after_install/DUSKFANG.CFG"));
+  EXPECT_EQ(FileBytes(target + "/DUSKZIP.EXE"), FixtureBytes("host/DUSKZIP.EXE"));
+  EXPECT_EQ(FileBytes(target + "/UNZIPPED.TXT"), FixtureBytes("after_install/UNZIPPED.TXT"));
+  EXPECT_EQ(NamesIn(scene.outside.root), (std::set<std::string>{"ELSEWHERE", "MODULE", "VICTIM"}));
+  ExpectTerminalHandedBack(terminal);
+}
+
 // The host directory typed through a link: the operator's own or root's link is followed, another
 // account's is an invalid directory.
 TEST(HostileHostTree, HostDirectoryTypedThroughALink) {

@@ -43,6 +43,14 @@ bool IsDirectory(const HostName& name) {
   return name.exists && StatusOf(name, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// A directory to move into: one, or a link to one that the walk follows (root's or the user's).
+bool EntersAsDirectory(const HostName& name) {
+  int directory = -1;
+  if (!name.exists || EnterEntry(name.directory, name.name, &directory) != 0) return false;
+  HostClose(directory);
+  return true;
+}
+
 bool SameEntry(const HostName& a, const HostName& b) {
   return a.name == b.name && HostSameFile(a.directory, b.directory);
 }
@@ -52,7 +60,7 @@ DosCode ResolveDestination(const HostName& source, const std::string& target, st
                            HostName* destination) {
   *shown = target;
   DosCode code = ResolveDosPath(TextOfString(target), destination);
-  if (code != 0 || !IsDirectory(*destination)) return code;
+  if (code != 0 || !EntersAsDirectory(*destination)) return code;
   *shown = target + "\\" + DosNameOf(source);
   return ResolveDosPath(TextOfString(*shown), destination);
 }
