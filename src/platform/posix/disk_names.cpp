@@ -150,7 +150,7 @@ DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk) {
   if (Reached(*walk, chain) < 0) return kPathNotFound;
   for (size_t up = 0; up < ups; ++up)
     if (StepBack(drive, walk) != 0) return kPathNotFound;
-  name->name = ".";
+  name->name.assign(1, '.');  // GCC 12 warns falsely (-Wrestrict) on = "."
   name->exists = true;
   for (size_t i = 0; i < down.size(); ++i) {
     const int at = Reached(*walk, chain);
