@@ -24,8 +24,7 @@ class FontCaches : public testing::Environment {
   }
 };
 
-const testing::Environment* const kFontCaches =
-    testing::AddGlobalTestEnvironment(new FontCaches);
+const testing::Environment* const kFontCaches = testing::AddGlobalTestEnvironment(new FontCaches);
 
 enum class Hue { kBlack, kGreen, kCyan, kWhite, kOther };
 

@@ -69,7 +69,6 @@ void ReleaseTerminationSignals() {
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
-
 void TakeOverErrorHandling() {
   OpenClosedStandardDescriptors();
   if (!StartDrives()) NoWorkingDirectory();
