@@ -1,7 +1,10 @@
 #include "dos/dos_box.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -38,7 +41,7 @@ bool OnDosBoxXRun() {
 }
 
 // DOSBox mounts the tree's host directories; DOSBox-X, run by dosbox_x.js, its copies of them in
-// its own file tree, and it ends once C:\DONE.TXT is there.
+// its own file tree.
 std::string MountLines(const DosTree& tree) {
   if (OnDosBoxXRun()) return "mount c C\r\nmount d D\r\n";
   return "mount c \"" + tree.files.Path("c") + "\"\r\nmount d \"" + tree.files.Path("d") + "\"\r\n";
@@ -62,10 +65,17 @@ std::string Autoexec(const DosTree& tree, const std::string& startDirectory,
   return lines.str();
 }
 
+// What the emulator printed, for the test's output when a run did not finish.
+void ShowEmulatorLog(const DosTree& tree) {
+  const std::string log = tree.files.Path("dosbox.log");
+  std::cerr << "The emulator printed:\n" << (PathExists(log) ? FileBytes(log) : "(nothing)\n");
+}
+
 // Runs the emulator of this test run on the tree with these settings; false when it failed or
-// took too long. DOSBox-X of the npm package now and then stops with an error of its own
-// before DOS has run anything; as it writes the tree back only after a whole run, such a run
-// is started again, up to three times in all.
+// took too long. DOSBox-X of the npm package now and then breaks down in a WebAssembly trap
+// (dosbox_x.js exits with 2); such a run left no result and the tree as it was (it is written
+// back only after a whole run), so it is started again, up to three times in all. A run that
+// failed otherwise, did not end in time or ended is never repeated.
 bool RunEmulator(const DosTree& tree, const std::string& settings) {
   const std::string file = tree.files.Path("dosbox.conf");
   PutFile(file, settings);
@@ -77,8 +87,12 @@ bool RunEmulator(const DosTree& tree, const std::string& settings) {
                            .c_str()) == 0;
   const std::string command = std::string(NODE " " DOSBOX_X_RUNNER " " EMULATORS_DIST " '") +
                               tree.files.Path("") + "' '" + file + "'" + log;
-  for (int attempt = 0; attempt < 3; ++attempt)
-    if (std::system(command.c_str()) == 0) return true;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int status = std::system(command.c_str());
+    if (status == 0) return true;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) return false;
+    std::cerr << "DOSBox-X broke down (see its log below should the run not finish); once more\n";
+  }
   return false;
 }
 
@@ -173,8 +187,12 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
     fs::copy_file(fs::path(DOS_TOOLS) / "DUSKZIP.EXE", OnDriveC(tree, "COMMAND.COM"),
                   fs::copy_options::overwrite_existing);
   DosOutcome outcome;
-  if (!RunEmulator(tree, kSettings + Autoexec(tree, startDirectory, setUp))) return outcome;
-  ReadResult(Recorded(tree, "RESULT.TXT"), outcome);
+  if (RunEmulator(tree, kSettings + Autoexec(tree, startDirectory, setUp)))
+    ReadResult(Recorded(tree, "RESULT.TXT"), outcome);
+  if (!outcome.finished) {
+    ShowEmulatorLog(tree);
+    return outcome;
+  }
   outcome.standardOutput = Recorded(tree, "OUT.TXT");
   outcome.screen = Recorded(tree, "SCREEN.BIN");
   outcome.archiveRuns = ReadArchiveRuns(Recorded(tree, "ZIPLOG.TXT"));
@@ -195,7 +213,10 @@ OldProcessorOutcome RunOnOldProcessor(const DosTree& tree, const std::string& pr
                                "if errorlevel 2 echo at least 2 > \\LEVEL2.TXT\r\n" +
                                EndLine();
   OldProcessorOutcome outcome;
-  if (!RunEmulator(tree, settings + autoexec)) return outcome;
+  if (!RunEmulator(tree, settings + autoexec)) {
+    ShowEmulatorLog(tree);
+    return outcome;
+  }
   outcome.finished = true;
   // A batch file redirects output even when its IF fails: each level has a file of its own,
   // and an empty one means below that level.

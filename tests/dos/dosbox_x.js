@@ -3,7 +3,8 @@
 // mounts as drives C: and D: from its folders C and D (DOS's MKDIR makes names upper-case).
 // Once the autoexec has echoed END-OF-DOS-RUN it writes every file of both drives back into
 // <tree>, so that the tree holds what DOS left there, as after a run of DOSBox on the host
-// directories. Exit status 1 when the run does not end in time.
+// directories. Exit status 2 when the emulator itself broke down (a WebAssembly trap: the run
+// left no result, the tree is as before), 1 when the run failed otherwise or did not end in time.
 "use strict";
 globalThis.self = globalThis;  // the package expects a browser's global object
 const fs = require("fs");
@@ -13,6 +14,14 @@ const [dist, tree, settings] = process.argv.slice(2).map((a) => path.resolve(a))
 const kDrives = ["c", "d"];
 const kLongestRunMs = 100000;
 const kEndMark = "END-OF-DOS-RUN";  // the autoexec's last line echoes it
+
+function Fail(error) {
+  process.stderr.write(String(error && error.stack ? error.stack : error) + "\n");
+  process.exit(error instanceof WebAssembly.RuntimeError ? 2 : 1);
+}
+// The emulator's traps surface here, outside any await of ours.
+process.on("uncaughtException", Fail);
+process.on("unhandledRejection", Fail);
 
 // Every file below the drive folders as the package takes it, and the folders among them, in
 // the order a DOS MKDIR can create them.
@@ -42,11 +51,27 @@ function HostFiles() {
   };
 }
 
-// The package's file list holds files only: its root becomes drive Y: for a moment, so that
-// the autoexec first makes every folder, empty ones included.
-function WithFolders(text, folders) {
-  const made = folders.map((f) => "mkdir y:\\" + f.replace(/\//g, "\\")).join("\r\n");
-  return text.replace("[autoexec]\n", "[autoexec]\nmount y .\r\n" + made + "\r\nmount -u y\r\n");
+// The package's file list holds files only; every folder, empty ones included, comes in a zip
+// archive of folder entries, which the package unpacks before DOS starts. (Making them with
+// MKDIR on the package's root mounted in DOS now and then stopped the emulator with a
+// WebAssembly error.)
+function FolderArchive(folders) {
+  const u16 = (v) => [v & 0xff, (v >> 8) & 0xff];
+  const u32 = (v) => [...u16(v & 0xffff), ...u16(v >>> 16)];
+  const entries = [], directory = [];
+  for (const folder of folders) {
+    const name = [...Buffer.from(folder + "/", "latin1")];
+    // Needs version 1.0, no flags, stored, dated 1980-01-01, no CRC, no bytes.
+    const fields = [...u16(10), ...u16(0), ...u16(0), ...u16(0), ...u16(0x21), ...u32(0),
+                    ...u32(0), ...u32(0), ...u16(name.length), ...u16(0)];
+    // Made by version 2.0, no comment, disk 0, no internal attributes, the DOS folder bit.
+    directory.push(...u32(0x02014b50), ...u16(20), ...fields, ...u16(0), ...u16(0), ...u16(0),
+                   ...u32(0x10), ...u32(entries.length), ...name);
+    entries.push(...u32(0x04034b50), ...fields, ...name);
+  }
+  const end = [...u32(0x06054b50), ...u16(0), ...u16(0), ...u16(folders.length),
+               ...u16(folders.length), ...u32(directory.length), ...u32(entries.length), ...u16(0)];
+  return new Uint8Array([...entries, ...directory, ...end]);
 }
 
 function Find(node, name) {
@@ -75,8 +100,9 @@ async function Main() {
   const emulators = globalThis.emulators;
   emulators.pathPrefix = dist + "/";
   const { files, folders } = HostFiles();
-  const text = WithFolders(fs.readFileSync(settings, "latin1"), folders);
+  const text = fs.readFileSync(settings, "latin1");
   const ci = await emulators.dosboxXNode([
+    FolderArchive(folders),
     { dosboxConf: text, jsdosConf: { version: "8" } },
     ...files,
   ]);
@@ -89,10 +115,7 @@ async function Main() {
     });
   });
   const late = new Promise((resolve) => setTimeout(resolve, kLongestRunMs, "late"));
-  if ((await Promise.race([ended, late])) === "late") {
-    process.stderr.write("DOSBox-X did not finish the run in time\n");
-    process.exit(1);
-  }
+  if ((await Promise.race([ended, late])) === "late") Fail("DOSBox-X did not finish the run in time");
   const root = await ci.fsTree();
   for (const drive of kDrives) {
     const folder = drive.toUpperCase();
@@ -102,7 +125,4 @@ async function Main() {
   process.exit(0);
 }
 
-Main().catch((error) => {
-  process.stderr.write(String(error && error.stack ? error.stack : error) + "\n");
-  process.exit(1);
-});
+Main().catch(Fail);
