@@ -1,6 +1,6 @@
 // node dosbox_x.js <emulators dist folder> <tree> <settings>: runs DOSBox-X (WebAssembly, npm
 // package "emulators") headless on the files of <tree>/c and <tree>/d, which its autoexec
-// mounts as drives C: and D: from its folders C and D (DOS's MKDIR makes names upper-case).
+// mounts as drives C: and D: from its folders C and D.
 // Once the autoexec has echoed END-OF-DOS-RUN it writes every file of both drives back into
 // <tree>, so that the tree holds what DOS left there, as after a run of DOSBox on the host
 // directories. Exit status 2 when the emulator itself broke down (a WebAssembly trap: the run
@@ -23,8 +23,8 @@ function Fail(error) {
 process.on("uncaughtException", Fail);
 process.on("unhandledRejection", Fail);
 
-// Every file below the drive folders as the package takes it, and the folders among them, in
-// the order a DOS MKDIR can create them.
+// Every file below the drive folders as the package takes it, and the folders among them,
+// each after its parent.
 function HostFiles() {
   const files = [], folders = [];
   const walk = (relative) => {
