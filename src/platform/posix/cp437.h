@@ -13,5 +13,6 @@ int GlyphToUtf8(uint8_t glyph, char* into);
 bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph);
 
 // The code point of the UTF-8 character that starts `bytes` (`count` of them) and its length;
-// false when the bytes are no complete, shortest-form character of 2 to 4 bytes.
+// false when the bytes are no complete, shortest-form character of 2 to 4 bytes. `length` is the
+// one the lead byte announces (0 for no lead byte) even then.
 bool DecodeUtf8Character(const uint8_t* bytes, size_t count, uint32_t* codePoint, size_t* length);

@@ -288,27 +288,18 @@ DecodedKey DecodeEscape(const uint8_t* bytes, size_t count, bool final) {
   return DecodeAltKey(bytes[1]);
 }
 
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
+// A character cut short waits for the rest; a bad or overlong one is dropped.
 DecodedKey DecodeUtf8(const uint8_t* bytes, size_t count, bool final) {
-  const size_t length = Utf8Length(bytes[0]);
-  if (length == 0) return Dropped(1);
-  uint32_t codePoint = bytes[0] & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if (i == count) return final ? Dropped(1) : NeedMore();
-    if ((bytes[i] & 0xC0) != 0x80) return Dropped(1);
-    codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-  }
-  constexpr uint32_t kShortestOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+  uint32_t codePoint;
+  size_t length;
   uint8_t glyph;
-  if (codePoint < kShortestOfLength[length] || !UpperGlyphOf(codePoint, &glyph))
-    return Dropped(length);
-  return Character(length, glyph, 0);
+  if (DecodeUtf8Character(bytes, count, &codePoint, &length))
+    return UpperGlyphOf(codePoint, &glyph) ? Character(length, glyph, 0) : Dropped(length);
+  size_t continued = 1;
+  while (continued < length && continued < count && (bytes[continued] & 0xC0) == 0x80) ++continued;
+  if (continued == length) return Dropped(length);  // all there, so an overlong form
+  if (continued == count && count < length && !final) return NeedMore();
+  return Dropped(1);
 }
 
 DecodedKey DecodePlain(uint8_t byte) {
