@@ -23,8 +23,9 @@ constexpr size_t kGatheredCapacity = 256;
 uint8_t gathered[kGatheredCapacity];
 size_t gatheredCount = 0;
 
-void Drop(size_t count) {
-  std::memmove(gathered, gathered + count, gatheredCount - count);
+// Takes `count` gathered bytes out at `at`.
+void Remove(size_t at, size_t count) {
+  std::memmove(gathered + at, gathered + at + count, gatheredCount - at - count);
   gatheredCount -= count;
 }
 
@@ -45,7 +46,7 @@ DecodedKey DecodeGathered() {
     else
       decoded = DecodeKey(gathered, gatheredCount, false);
   }
-  Drop(decoded.consumed);
+  Remove(0, decoded.consumed);
   return decoded;
 }
 
@@ -112,8 +113,7 @@ void TakeBackgroundAnswer(bool* light) {
   for (size_t at = 0; at < gatheredCount; ++at) {
     const size_t length = BackgroundAnswerAt(at, light);
     if (length == 0) continue;
-    std::memmove(gathered + at, gathered + at + length, gatheredCount - at - length);
-    gatheredCount -= length;
+    Remove(at, length);
     return;
   }
 }
@@ -122,8 +122,7 @@ bool TakeCursorAnswer(unsigned* row, unsigned* column) {
   for (size_t at = 0; at < gatheredCount; ++at) {
     size_t length;
     if (!CursorAnswerAt(at, &length, row, column)) continue;
-    std::memmove(gathered + at, gathered + at + length, gatheredCount - at - length);
-    gatheredCount -= length;
+    Remove(at, length);
     return true;
   }
   return false;
