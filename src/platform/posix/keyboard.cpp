@@ -40,12 +40,8 @@ bool Gather(int timeoutMilliseconds) {
 
 DecodedKey DecodeGathered() {
   DecodedKey decoded = DecodeKey(gathered, gatheredCount, false);
-  while (decoded.consumed == 0) {
-    if (!Gather(kSequenceWaitMilliseconds))
-      decoded = DecodeKey(gathered, gatheredCount, true);
-    else
-      decoded = DecodeKey(gathered, gatheredCount, false);
-  }
+  while (decoded.consumed == 0)
+    decoded = DecodeKey(gathered, gatheredCount, !Gather(kSequenceWaitMilliseconds));
   Remove(0, decoded.consumed);
   return decoded;
 }
