@@ -33,12 +33,6 @@ uint16_t rows = kUntoldRows;
   EndProgram(kNoTerminalStatus);
 }
 
-[[noreturn]] void NoTerminal(int error) {
-  char line[96];
-  std::snprintf(line, sizeof line, "no terminal: %s", std::strerror(error));
-  Refuse(line);
-}
-
 // A size of 0 means the terminal does not tell; it is then taken as big enough.
 void CheckSize() {
   winsize size{};
@@ -72,13 +66,15 @@ bool SetModes(const termios& modes, bool raw) {
 }  // namespace
 
 void RefuseTerminal(int error) {
-  NoTerminal(error);
+  char line[96];
+  std::snprintf(line, sizeof line, "no terminal: %s", std::strerror(error));
+  Refuse(line);
 }
 
 void OpenTerminal() {
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminal < 0) NoTerminal(errno);
-  if (tcgetattr(terminal, &savedModes) != 0) NoTerminal(errno);
+  if (terminal < 0) RefuseTerminal(errno);
+  if (tcgetattr(terminal, &savedModes) != 0) RefuseTerminal(errno);
   CheckSize();
   LearnTerminalSize();
 }
