@@ -77,9 +77,11 @@ void HandBackOnEverySignal() {
   Handle(SIGCONT, OnContinueSignal, SA_RESTART);
 }
 
-void Take() {
-  if (!EnterRawMode()) return;
+// False when the terminal refused raw mode (errno tells).
+bool Take() {
+  if (!EnterRawMode()) return false;
   WriteToTerminal(kTakeMeta, sizeof kTakeMeta - 1);
+  return true;
 }
 
 void HandBack(const char* sequence, size_t length) {
@@ -93,8 +95,7 @@ void HandBack(const char* sequence, size_t length) {
 void TakeTerminal() {
   OpenTerminal();
   HandBackOnEverySignal();
-  if (!EnterRawMode()) RefuseTerminal(errno);
-  WriteToTerminal(kTakeMeta, sizeof kTakeMeta - 1);
+  if (!Take()) RefuseTerminal(errno);
 }
 
 // Only write and tcsetattr: both async-signal-safe.
