@@ -22,7 +22,7 @@ volatile sig_atomic_t continued = 0;
 
 // Reset on entry and not held, so raising the signal again acts as its default at once.
 constexpr int kEndFlags = SA_RESETHAND | SA_NODEFER;
-constexpr int kStopFlags = SA_RESETHAND | SA_NODEFER | SA_RESTART;
+constexpr int kStopFlags = kEndFlags | SA_RESTART;
 
 // Signals whose default action ends the program, besides SIGINT, SIGTERM and SIGHUP (which the
 // stop services handle) and SIGPIPE (ignored).
