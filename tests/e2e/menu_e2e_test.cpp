@@ -111,9 +111,9 @@ TEST(MenuOnTerminal, AltNRedrawsThenStartsANewInstallation) {
   MenuRun run;
   StartAtMenu(run);
   Type(run.terminal, keys::kAltN);
-  const std::string question = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
   ASSERT_TRUE(WaitUntil(run.terminal, [&] {
-    return RowText(run.terminal, 9) + " " == question && CursorPosition(run.terminal).column == 50;
+    return RowText(run.terminal, 9) + " " == kHostQuestion &&
+           CursorPosition(run.terminal).column == 50;
   })) << RowText(run.terminal, 9);
   EXPECT_EQ(TimesWritten(run.terminal, kMenuTitle), 2);
   EXPECT_EQ(RowText(run.terminal, 1), "");
@@ -123,7 +123,7 @@ TEST(MenuOnTerminal, AltNRedrawsThenStartsANewInstallation) {
   Type(run.terminal, keys::kCtrlC);
   ASSERT_TRUE(WaitForEnd(run.terminal));
   EXPECT_EQ(run.terminal.exitStatus, 255);
-  EXPECT_EQ(RowText(run.terminal, 9), question + "^C");
+  EXPECT_EQ(RowText(run.terminal, 9), kHostQuestion + "^C");
   ExpectTerminalHandedBack(run.terminal);
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::string kHostQuestion = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
-
 struct SignalRun {
   TempTree tree;
   Terminal terminal;
