@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,9 +184,7 @@ struct Case {
   const char* createdDirectory;  // made by the installation, or nullptr
 };
 
-constexpr int kCaseCount = 5;
-
-const Case kCases[kCaseCount] = {
+const Case kCases[] = {
     // An extended key is a zero (redraw), then its scan code: 81 is "Q".
     {"PageDown", [](const TempTree&) { Keys({"Next"}); }, 0, nullptr},
     // Alt+N is scan code 49, "1": the installation's first question, answered with a host.
@@ -214,6 +213,7 @@ const Case kCases[kCaseCount] = {
      },
      255, "HOST2/DUSKFANG"},
 };
+constexpr int kCaseCount = static_cast<int>(std::size(kCases));
 
 // Runs the installer once per case, in the tree, noting tty, settings and status.
 std::string LoopScript() {
