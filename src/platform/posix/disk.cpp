@@ -54,13 +54,6 @@ DosCode ChangeWithinDrive(Text path) {
   return 0;
 }
 
-DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
-  DosCode code = DosCodeOfErrno(HostSync(first.directory));
-  if (code == 0 && !HostSameFile(first.directory, second.directory))
-    code = DosCodeOfErrno(HostSync(second.directory));
-  return code;
-}
-
 // The new file takes the deleted one's place: its host name and, as far as the process may, its
 // owner, group and permission bits, given to the file before it has the name.
 void TakeReplacedPlace(const HostName& from, HostName* to) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/posix/disk_drives.h"
+#include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_paths.h"
 #include "platform/posix/disk_spelling.h"
@@ -186,4 +187,11 @@ std::string DosNameOf(const HostName& name) {
   std::string dosName;
   DosSpellingOf(name.name, &dosName);
   return dosName;
+}
+
+DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
+  DosCode code = DosCodeOfErrno(HostSync(first.directory));
+  if (code == 0 && !HostSameFile(first.directory, second.directory))
+    code = DosCodeOfErrno(HostSync(second.directory));
+  return code;
 }

@@ -56,3 +56,7 @@ bool RefusesChange(const struct stat& status);
 
 // The entry's DOS name, as the operator would see it.
 std::string DosNameOf(const HostName& name);
+
+// Makes a change of names in both entries' directories durable, `first`'s directory first; one
+// sync when they are the same directory.
+DosCode SyncDirectoriesOf(const HostName& first, const HostName& second);

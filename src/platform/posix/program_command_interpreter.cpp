@@ -88,9 +88,7 @@ DosCode MoveFile(const std::string& source, const std::string& target, std::stri
   if (code == 0) code = CheckReplaceable(from, to);
   if (code != 0 || SameEntry(from, to)) return code;
   code = DosCodeOfErrno(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
-  if (code == 0) code = DosCodeOfErrno(HostSync(to.directory));
-  if (code == 0 && !HostSameFile(from.directory, to.directory))
-    code = DosCodeOfErrno(HostSync(from.directory));
+  if (code == 0) code = SyncDirectoriesOf(to, from);
   return code;
 }
 
