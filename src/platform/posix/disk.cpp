@@ -67,8 +67,8 @@ void TakeReplacedPlace(const HostName& from, HostName* to) {
   HostClose(fd);
 }
 
-bool CompletesReplacement(const HostName& newName, const std::string& newDosName) {
-  return replacement.pending && DosNamesEqual(newDosName, replacement.dosName) &&
+bool CompletesReplacement(const HostName& newName) {
+  return replacement.pending && DosNamesEqual(DosNameOf(newName), replacement.dosName) &&
          HostSameFile(newName.directory, replacement.directory);
 }
 
@@ -132,7 +132,7 @@ DosCode RenameFile(Text path, Text newPath) {
   if (code == 0) code = ResolveDosPath(newPath, &newName);
   if (code == 0 && newName.drive != name.drive) code = kNotSameDevice;
   if (code == 0) {
-    if (CompletesReplacement(newName, DosNameOf(newName)))
+    if (CompletesReplacement(newName))
       TakeReplacedPlace(name, &newName);
     else if (newName.exists)
       code = kAccessDenied;
