@@ -66,9 +66,8 @@ DosCode ResolveDestination(const HostName& source, const std::string& target, st
 }
 
 // An older file of the destination's name is replaced, unless it is no regular file or read-only.
-DosCode CheckReplaceable(const HostName& source, const HostName& destination) {
-  if (destination.drive != source.drive) return kNotSameDevice;
-  if (!destination.exists || SameEntry(source, destination)) return 0;
+DosCode CheckReplaceable(const HostName& destination) {
+  if (!destination.exists) return 0;
   struct stat status;
   DosCode code = DosCodeOfErrno(StatusOf(destination, &status));
   if (code != 0) return code;
@@ -85,9 +84,12 @@ DosCode MoveFile(const std::string& source, const std::string& target, std::stri
   if (IsDirectory(from)) return kAccessDenied;
   HostName to;
   code = ResolveDestination(from, target, shown, &to);
-  if (code == 0) code = CheckReplaceable(from, to);
+  if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
+  // A file moved onto itself stays where it is.
   if (code != 0 || SameEntry(from, to)) return code;
-  code = DosCodeOfErrno(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
+  code = CheckReplaceable(to);
+  if (code == 0)
+    code = DosCodeOfErrno(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
   if (code == 0) code = SyncDirectoriesOf(to, from);
   return code;
 }
