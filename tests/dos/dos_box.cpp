@@ -35,19 +35,14 @@ mididevice=none
 [autoexec]
 )";
 
-bool OnDosBoxXRun() {
-  const char* emulator = std::getenv("DOS_EMULATOR");
-  return emulator != nullptr && std::string(emulator) == "dosbox-x";
-}
-
 // DOSBox mounts the tree's host directories; DOSBox-X, run by dosbox_x.js, its copies of them in
 // its own file tree.
 std::string MountLines(const DosTree& tree) {
-  if (OnDosBoxXRun()) return "mount c C\r\nmount d D\r\n";
+  if (OnDosBoxX()) return "mount c C\r\nmount d D\r\n";
   return "mount c \"" + tree.files.Path("c") + "\"\r\nmount d \"" + tree.files.Path("d") + "\"\r\n";
 }
 std::string EndLine() {
-  return OnDosBoxXRun() ? "echo END-OF-DOS-RUN\r\n" : "exit\r\n";
+  return OnDosBoxX() ? "echo END-OF-DOS-RUN\r\n" : "exit\r\n";
 }
 
 // DOSBox's own command interpreter is Z:\COMMAND.COM; the installer runs \COMMAND.COM of the
@@ -80,7 +75,7 @@ bool RunEmulator(const DosTree& tree, const std::string& settings) {
   const std::string file = tree.files.Path("dosbox.conf");
   PutFile(file, settings);
   const std::string log = " >>'" + tree.files.Path("dosbox.log") + "' 2>&1";
-  if (!OnDosBoxXRun())
+  if (!OnDosBoxX())
     return std::system(("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " DOSBOX
                         " -conf '" +
                         file + "' -exit" + log)
@@ -132,6 +127,11 @@ std::string Recorded(const DosTree& tree, const std::string& name) {
 }
 
 }  // namespace
+
+bool OnDosBoxX() {
+  const char* emulator = std::getenv("DOS_EMULATOR");
+  return emulator != nullptr && std::string(emulator) == "dosbox-x";
+}
 
 DosTree::DosTree() {
   files.MakeDirectory("c");
@@ -197,10 +197,6 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
   outcome.screen = Recorded(tree, "SCREEN.BIN");
   outcome.archiveRuns = ReadArchiveRuns(Recorded(tree, "ZIPLOG.TXT"));
   return outcome;
-}
-
-bool OnDosBoxX() {
-  return OnDosBoxXRun();
 }
 
 OldProcessorOutcome RunOnOldProcessor(const DosTree& tree, const std::string& processor,
