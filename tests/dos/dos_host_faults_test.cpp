@@ -4,22 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos_box.h"
+#include "dos/dos_host.h"
 #include "support/run_error_report.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  return FileBytes(std::string(E2E_FIXTURES "/") + name);
-}
-
-void DeliverHost(const DosTree& tree) {
-  DeliverInstaller(tree, "LORD");
-  PutFile(OnDriveC(tree, "LORD/3RDPARTY.DAT"), Fixture("host/3RDPARTY.DAT"));
-}
-
-std::string InstallationKeys() {
-  return Typed("1C:\\LORD\rAda Quill\rThe Lantern Board\rBo Rook\r");
-}
 
 const std::string kMenuChoice1 = std::string(28, ' ') + "1. New Installation";
 
@@ -41,9 +29,9 @@ TEST(DosDeviceError, TheFailedCallReports150PlusTheDeviceErrorNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DosTree tree;
-    DeliverHost(tree);
+    DeliverHost(tree, true);
     const DosOutcome run =
-        RunInstaller(tree, "\\LORD", InstallationKeys() + Typed(" "),
+        RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" "),
                      WithFaults(DeviceErrorOrders(c.function, c.number, c.name, kAccessDenied)));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, c.code);
@@ -59,7 +47,7 @@ TEST(DosDeviceError, ARecordIsClearedBeforeTheNextCall) {
   DosTree tree;
   DeliverInstaller(tree, "LORD");  // no host list: its open fails with 2
   const DosOutcome run =
-      RunInstaller(tree, "\\LORD", InstallationKeys() + Typed(" "),
+      RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" "),
                    WithFaults(DeviceErrorOrders(kCreate, 2, "DUSKFANG.CFG", kAccessDenied,
                                                 /*callGoesOn=*/true)));
   ASSERT_TRUE(run.finished);
@@ -73,9 +61,9 @@ TEST(DosDeviceError, ARecordIsClearedBeforeTheNextCall) {
 // afterwards the installer's are again, so a Ctrl-Break at the last pause ends it with 255.
 TEST(DosStartedProgram, TheArchiveRunsUnderDosHandlersAndTheInstallerTakesThemBackAfter) {
   DosTree tree;
-  DeliverHost(tree);
+  DeliverHost(tree, true);
   const DosOutcome run =
-      RunInstaller(tree, "\\LORD", InstallationKeys() + Typed(" ") + CtrlBreak());
+      RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" ") + CtrlBreak());
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.archiveRuns.size(), 1u);
   EXPECT_EQ(run.archiveRuns[0].vectors, run.vectorsBefore);
@@ -86,9 +74,10 @@ TEST(DosStartedProgram, TheArchiveRunsUnderDosHandlersAndTheInstallerTakesThemBa
 // The same for the two moves through \COMMAND.COM, here the stand-in.
 TEST(DosStartedProgram, TheMovesRunUnderDosHandlers) {
   DosTree tree;
-  DeliverHost(tree);
-  const DosOutcome run = RunInstaller(tree, "\\LORD", InstallationKeys() + Typed(" ") + CtrlBreak(),
-                                      WithStandInCommand());
+  DeliverHost(tree, true);
+  const DosOutcome run =
+      RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" ") + CtrlBreak(),
+                   WithStandInCommand());
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.archiveRuns.size(), 2u);  // the moves; DUSKZIP.EXE was not moved, so not run
   for (const ArchiveRun& move : run.archiveRuns) {
@@ -107,7 +96,7 @@ TEST(DosOldSystem, DosBefore31EndsWithOneLineAndStatusOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.major * 100 + c.minor);
     DosTree tree;
-    DeliverHost(tree);
+    DeliverHost(tree, true);
     const DosOutcome run = RunInstaller(tree, "\\LORD", Typed("q"),
                                         WithFaults(OldDosOrders(c.major, c.minor, "DUSKINST.EXE")));
     ASSERT_TRUE(run.finished);
@@ -124,7 +113,7 @@ TEST(DosOldSystem, AProcessorBeforeThe386EndsWithOneLineAndStatusOne) {
   for (const char* processor : {"8086", "286"}) {
     SCOPED_TRACE(processor);
     DosTree tree;
-    DeliverHost(tree);
+    DeliverHost(tree, true);
     const OldProcessorOutcome run = RunOnOldProcessor(tree, processor, "\\LORD");
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.statusOne);
@@ -134,7 +123,7 @@ TEST(DosOldSystem, AProcessorBeforeThe386EndsWithOneLineAndStatusOne) {
 
 TEST(DosOldSystem, Dos31IsEnough) {
   DosTree tree;
-  DeliverHost(tree);
+  DeliverHost(tree, true);
   const DosOutcome run =
       RunInstaller(tree, "\\LORD", Typed("q"), WithFaults(OldDosOrders(3, 10, "DUSKINST.EXE")));
   ASSERT_TRUE(run.finished);
@@ -147,9 +136,9 @@ TEST(DosOldSystem, Dos31IsEnough) {
 // they happen to leave set is no failure.
 TEST(DosCarryFlag, DriveCallsAreNotReadThroughTheCarryFlag) {
   DosTree tree;
-  DeliverHost(tree);
-  const DosOutcome run =
-      RunInstaller(tree, "\\LORD", InstallationKeys() + Typed("  q"), WithFaults(CarrySetOrders()));
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed("  q"),
+                                      WithFaults(CarrySetOrders()));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.standardOutput, "");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos_box.h"
+#include "dos/dos_host.h"
 #include "support/run_error_report.h"
 
 namespace {
@@ -10,21 +11,6 @@ namespace {
 constexpr int kGreen = 0x02;
 constexpr int kCyan = 0x03;
 constexpr int kBrightWhite = 0x0F;
-
-std::string Fixture(const std::string& name) {
-  return FileBytes(std::string(E2E_FIXTURES "/") + name);
-}
-
-// The host directory C:\LORD as delivered and, when asked, its host list.
-void DeliverHost(const DosTree& tree, bool withHostList) {
-  DeliverInstaller(tree, "LORD");
-  if (withHostList) PutFile(OnDriveC(tree, "LORD/3RDPARTY.DAT"), Fixture("host/3RDPARTY.DAT"));
-}
-
-// Choice 1, the host directory, the three answers of the native fixtures.
-std::string InstallationKeys(const std::string& hostAnswer) {
-  return Typed("1" + hostAnswer + "\rAda Quill\rThe Lantern Board\rBo Rook\r");
-}
 
 TEST(DosMenu, QEndsWithStatusZeroAndLeavesTheMenuInItsColours) {
   DosTree tree;
