@@ -97,11 +97,16 @@ struct Paths {
   fs::path work;   // the scratch directory
 };
 
+// Puts a fresh copy of the list at `target`, in place of what a run left there.
+void FreshCopy(const fs::path& original, const fs::path& target) {
+  fs::remove(target);
+  fs::copy_file(original, target);
+}
+
 // Runs `command` once on a fresh copy of the list; stops the benchmark if it fails.
 Child RunOnCopy(const fs::path& original, const fs::path& target,
                 const std::vector<std::string>& command) {
-  fs::remove(target);
-  fs::copy_file(original, target);
+  FreshCopy(original, target);
   Child run = RunChild(command);
   if (run.status != 0) {
     std::fprintf(stderr, "benchmarks: %s failed (status %d)\n", command[0].c_str(), run.status);
@@ -257,8 +262,7 @@ void BenchmarkInstructions(const Paths& paths) {
                                         "--callgrind-out-file=" + output.string(), "-q"};
     for (const std::string& argument : RewriteCommand(paths, host, adding))
       command.push_back(argument);
-    fs::remove(host / "3RDPARTY.DAT");
-    fs::copy_file(original, host / "3RDPARTY.DAT");
+    FreshCopy(original, host / "3RDPARTY.DAT");
     Child run = RunChild(command);
     const long long total = run.status == 0 ? CallgrindTotal(output) : -1;
     const double perByte = static_cast<double>(total) / size;
