@@ -13,12 +13,6 @@ uint16_t BlockParagraphs(uint16_t segment) {
   return PeekWord(static_cast<uint16_t>(segment - 1), 3);
 }
 
-uint16_t OurSegment() {
-  uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
 }  // namespace
 
 int main() {
@@ -35,14 +29,7 @@ int main() {
   *end++ = ' ';
   end = PutHandlerVectors(end);
   *end++ = ' ';
-  DosRegisters drive{0x1900, 0, 0, 0, 0, 0};
-  CallDos(&drive);
-  *end++ = static_cast<char>('A' + (drive.ax & 0xFF));
-  *end++ = ':';
-  *end++ = '\\';
-  DosRegisters directory{0x4700, 0, 0, 0, OffsetOf(end), 0};
-  CallDos(&directory);
-  while (*end) ++end;
+  end = PutCurrentDirectory(end);
   *end++ = '\r';
   *end++ = '\n';
 

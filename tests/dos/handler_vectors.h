@@ -1,17 +1,8 @@
 // The three vectors the installer takes over, as the DOS test helpers record them.
 #pragma once
 
+#include "dos/dos_state.h"
 #include "dos/number_text.h"
-
-// A word of memory anywhere, by segment and offset.
-inline uint16_t PeekWord(uint16_t segment, uint16_t offset) {
-  uint16_t value;
-  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tmovw %%es:(%%bx), %0\n\tpopw %%es"
-               : "=r"(value)
-               : "r"(segment), "b"(offset)
-               : "memory");
-  return value;
-}
 
 // Writes "SSSS:OOOO,SSSS:OOOO,SSSS:OOOO": the int 23h (Ctrl-C), int 24h (device error) and
 // int 1Bh (BIOS Ctrl-Break) vectors as they stand now; returns the position behind them.

@@ -35,12 +35,6 @@ bool SameText(const char* a, const char* b, uint16_t length) {
   return true;
 }
 
-uint16_t OurSegment() {
-  uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
 }  // namespace
 
 int main() {
@@ -71,13 +65,7 @@ int main() {
   *end++ = ',';
   end = PutNumber(end, dx & 0xFF);
   end = PutText(end, " directory ");
-  DosRegisters drive{0x1900, 0, 0, 0, 0, 0};
-  CallDos(&drive);
-  *end++ = static_cast<char>('A' + (drive.ax & 0xFF));
-  end = PutText(end, ":\\");
-  DosRegisters directory{0x4700, 0, 0, 0, OffsetOf(end), 0};
-  CallDos(&directory);
-  while (*end) ++end;
+  end = PutCurrentDirectory(end);
   end = PutText(end, " vectors ");
   for (uint16_t i = 0; i < vectorsLength; ++i) *end++ = vectorsBefore[i];
   char* vectorsAfter = end + 1;
