@@ -4,5 +4,5 @@
 add_executable(dos_footprint ${CMAKE_CURRENT_LIST_DIR}/dos_footprint.cpp)
 target_link_libraries(dos_footprint PRIVATE dos_box)
 add_custom_target(bench_dos_footprint COMMAND dos_footprint
-  DEPENDS dos_footprint duskinst_dos dos_key_feeder dos_faults dos_run_and_record dos_fake_archive
+  DEPENDS dos_footprint
   COMMENT "DOS footprint of DUSKINST.EXE" VERBATIM)
