@@ -160,9 +160,7 @@ Screen DosScreen(const DosOutcome& outcome) {
     std::string text;
     for (int column = 1; column <= kScreenColumns; ++column) {
       const int attribute = AttributeAt(outcome, row, column);
-      const size_t at = ((row - 1) * kScreenColumns + (column - 1)) * 2;
-      const unsigned char character = at < outcome.screen.size() ? outcome.screen[at] : 0;
-      text += Cell(character, attribute & 15, (attribute >> 4) & 7);
+      text += Cell(CharacterAt(outcome, row, column), attribute & 15, (attribute >> 4) & 7);
     }
     screen.rows.push_back(text);
   }

@@ -13,6 +13,11 @@ namespace {
 
 constexpr int kColumns = 80;
 
+// Where a cell (rows and columns from 1) starts in the recorded screen: character, attribute.
+size_t CellOffset(int row, int column) {
+  return ((row - 1) * kColumns + (column - 1)) * 2;
+}
+
 // Everything DOSBox 0.74 and DOSBox-X need to run headless and quickly: no window, no sound
 // devices. (A memsize line stops DOSBox-X of the npm package at once; 16 MB is the default.)
 const char kSettings[] = R"([sdl]
@@ -261,14 +266,19 @@ std::string CarrySetOrders() {
 
 std::string ScreenRow(const DosOutcome& outcome, int row) {
   std::string text;
-  for (int column = 0; column < kColumns; ++column) {
-    const size_t at = ((row - 1) * kColumns + column) * 2;
+  for (int column = 1; column <= kColumns; ++column) {
+    const size_t at = CellOffset(row, column);
     if (at < outcome.screen.size()) text += outcome.screen[at];
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+unsigned char CharacterAt(const DosOutcome& outcome, int row, int column) {
+  const size_t at = CellOffset(row, column);
+  return at < outcome.screen.size() ? outcome.screen[at] : 0;
+}
+
 int AttributeAt(const DosOutcome& outcome, int row, int column) {
-  const size_t at = ((row - 1) * kColumns + (column - 1)) * 2 + 1;
+  const size_t at = CellOffset(row, column) + 1;
   return at < outcome.screen.size() ? static_cast<unsigned char>(outcome.screen[at]) : -1;
 }

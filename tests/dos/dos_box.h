@@ -91,4 +91,6 @@ std::string CarrySetOrders();
 
 // Screen rows count from 1, columns from 1, as the screen tables of the dialogue do.
 std::string ScreenRow(const DosOutcome& outcome, int row);
+// 0 for a character, -1 for an attribute past the recorded screen.
+unsigned char CharacterAt(const DosOutcome& outcome, int row, int column);
 int AttributeAt(const DosOutcome& outcome, int row, int column);
