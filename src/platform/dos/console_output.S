@@ -9,8 +9,8 @@
         .set    ATTRIBUTE, VideoScreen + 3
 
 // void ShowText(const char* bytes, uint16_t length)  -- EAX, EDX (regparm 3), the contract's
-// C++ function, hence its mangled name. Starts at the cursor as the BIOS keeps it (another program may have moved it) and leaves the
-// cursor behind the last byte.
+// C++ function, hence its mangled name. Starts at the cursor as the BIOS keeps it (another
+// program may have moved it) and leaves the cursor behind the last byte.
         .section .text.ShowText, "ax"
         .globl  _Z8ShowTextPKct
 _Z8ShowTextPKct:
