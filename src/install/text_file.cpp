@@ -112,19 +112,15 @@ DosCode ReadTextPieceGeneral(TextFile& file, char* into, uint16_t capacity, uint
       break;
     }
     if (taken == capacity) break;
+    // The run up to a CR, the block's end or the capacity; a CR is met again at the loop's top.
     const uint16_t position = file.position;
     const uint16_t available = file.count - position;
     const uint16_t room = capacity - taken;
-    const uint16_t scan = available < room ? available : room;
-    const uint16_t run = RunBeforeCarriageReturn(file.buffer + position, scan);
+    const uint16_t run =
+        RunBeforeCarriageReturn(file.buffer + position, available < room ? available : room);
     __builtin_memcpy(into + taken, file.buffer + position, run);
     taken = static_cast<uint16_t>(taken + run);
     file.position = static_cast<uint16_t>(position + run);
-    if (run < scan) {  // at the CR
-      lineEnded = true;
-      code = SkipLineEnd(file);
-      break;
-    }
   }
   length = taken;
   return code;
