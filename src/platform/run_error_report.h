@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/bounded_text.h"
-#include "platform/disk_services.h"
+#include "platform/dos_codes.h"
 
 // "Runtime error NNN at FFFF:LLLL." and CR LF: the code in three decimal digits, then the source
 // file number and the line of the failed check in four upper-case hex digits each. The text
