@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/bounded_text.h"
-#include "platform/disk_services.h"
 
 // The faults of a text file are kDiskFull, kFileNotOpen (closing a file that is not open),
 // kNotOpenForInput and kNotOpenForOutput of dos_codes.h.
