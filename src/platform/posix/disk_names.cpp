@@ -112,22 +112,8 @@ DosCode StepBack(char drive, DosWalk* walk) {
   return 0;
 }
 
-}  // namespace
-
-int EnterEntry(int directory, const std::string& name, int* fd) {
-  int linksLeft = kMostLinks;
-  return EnterCounting(directory, name, &linksLeft, fd);
-}
-
-HostName::~HostName() {
-  if (directory >= 0) HostClose(directory);
-}
-
-DosWalk::~DosWalk() {
-  for (int held : entered) HostClose(held);
-}
-
-DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk) {
+// The resolution up to the directory that holds the entry, which the walk or the chain holds.
+DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
   DosPathParts parts;
   DosCode code = SplitDosPath(path, &parts);
   if (code != 0) return code;
@@ -166,12 +152,44 @@ DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk) {
     if (EnterEntry(at, name->name, &next) != 0) return kPathNotFound;
     walk->entered.push_back(next);
   }
-  return HostOpenDirectory(Reached(*walk, chain), ".", &name->directory) == 0 ? 0 : kPathNotFound;
+  return 0;
+}
+
+// The name's own hold on the directory the walk reached.
+DosCode HoldReached(const DosWalk& walk, HostName* name) {
+  const int reached = Reached(walk, DriveChain(name->drive));
+  return HostOpenDirectory(reached, ".", &name->directory) == 0 ? 0 : kPathNotFound;
+}
+
+}  // namespace
+
+int EnterEntry(int directory, const std::string& name, int* fd) {
+  int linksLeft = kMostLinks;
+  return EnterCounting(directory, name, &linksLeft, fd);
+}
+
+HostName::~HostName() {
+  if (directory >= 0) HostClose(directory);
+}
+
+DosWalk::~DosWalk() {
+  for (int held : entered) HostClose(held);
+}
+
+DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk) {
+  DosCode code = WalkDosPath(path, name, walk);
+  return code != 0 ? code : HoldReached(*walk, name);
 }
 
 DosCode ResolveDosPath(Text path, HostName* name) {
   DosWalk walk;
-  return ResolveDosPath(path, name, &walk);
+  DosCode code = WalkDosPath(path, name, &walk);
+  if (code != 0) return code;
+  if (walk.entered.empty()) return HoldReached(walk, name);
+  // The walk's last directory passes to the name rather than being held twice.
+  name->directory = walk.entered.back();
+  walk.entered.pop_back();
+  return 0;
 }
 
 int StatusOf(const HostName& name, struct stat* status) {
