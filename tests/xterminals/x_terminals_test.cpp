@@ -77,6 +77,8 @@ struct Started {
 };
 
 // A virtual X server on a free display, which it picks itself and tells through -displayfd.
+// -noreset: otherwise each xdotool leaving as the last client resets the server, and a terminal
+// connecting during a reset, while other servers start beside it, is refused.
 struct XServer {
   pid_t pid = -1;
   std::string display;
@@ -85,7 +87,7 @@ struct XServer {
     int told[2];
     if (pipe(told) != 0) return;
     pid = Spawn({"Xvfb", "-displayfd", std::to_string(told[1]), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp"},
+                 "-nolisten", "tcp", "-noreset"},
                 {"PATH=/usr/bin:/bin"});
     close(told[1]);
     std::string number;
