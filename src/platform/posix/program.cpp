@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/native/command_interpreter.h"
+#include "platform/native/command_line.h"
 #include "platform/posix/disk_names.h"
-#include "platform/posix/program_command_interpreter.h"
-#include "platform/posix/program_command_line.h"
 #include "platform/posix/terminal_handover.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // A DOS command line taken apart at its blanks.
-#include "platform/posix/program_command_line.h"
+#include "platform/native/command_line.h"
 
 std::vector<std::string> WordsOf(Text commandLine) {
   std::vector<std::string> words(1);

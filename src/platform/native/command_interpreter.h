@@ -1,4 +1,5 @@
-// The layer's own small command interpreter, standing in for a COMMAND.COM that is not there.
+// The native layer's own small command interpreter, standing in for a COMMAND.COM that is
+// not there.
 #pragma once
 
 #include "platform/bounded_text.h"

@@ -1,0 +1,26 @@
+// What a native host supplies to the shared native pieces (the stand-ins for DOS programs it
+// lacks) beside the backend contract. Paths are DOS paths as the disk calls take them; each call
+// gives 0 or the DosCode of dos_codes.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+
+enum class EntryKind : uint8_t {
+  kMissing,
+  kFile,       // a regular file
+  kDirectory,  // a directory the disk calls would enter
+  kOther,      // a link not entered, a FIFO, a device
+};
+
+// What `path` names, and the last name's DOS spelling as it stands on the disk.
+DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName);
+
+// True when both paths name one existing entry.
+bool NameSameEntry(Text first, Text second);
+
+// Renames the file `from` to `to`, replacing an older regular file there that is not read-only
+// (else kAccessDenied); kNotSameDevice across drives. Both directories are synced.
+DosCode RenameReplacing(Text from, Text to);

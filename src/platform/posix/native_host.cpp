@@ -1,0 +1,67 @@
+// The host calls the shared native pieces are built on, over the DOS names of this layer.
+#include "platform/native/native_host.h"
+
+#include <sys/stat.h>
+
+#include "platform/posix/disk_errors.h"
+#include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_names.h"
+
+namespace {
+
+// A directory, or a link to one that the walk follows (root's or the user's).
+bool EntersAsDirectory(const HostName& name) {
+  int directory = -1;
+  if (EnterEntry(name.directory, name.name, &directory) != 0) return false;
+  HostClose(directory);
+  return true;
+}
+
+// An older file of the destination's name is replaced, unless it is no regular file or read-only.
+DosCode CheckReplaceable(const HostName& destination) {
+  if (!destination.exists) return 0;
+  struct stat status;
+  DosCode code = DosCodeOfErrno(StatusOf(destination, &status));
+  if (code != 0) return code;
+  // A link, FIFO or device in the way is no older file: replacing it would move through it.
+  return !S_ISREG(status.st_mode) || RefusesChange(status) ? kAccessDenied : 0;
+}
+
+}  // namespace
+
+DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
+  HostName name;
+  DosCode code = ResolveDosPath(path, &name);
+  if (code != 0) return code;
+  *kind = EntryKind::kMissing;
+  if (!name.exists) return 0;
+  *dosName = DosNameOf(name);
+  struct stat status;
+  code = DosCodeOfErrno(StatusOf(name, &status));
+  if (code != 0) return code;
+  if (S_ISREG(status.st_mode))
+    *kind = EntryKind::kFile;
+  else
+    *kind = EntersAsDirectory(name) ? EntryKind::kDirectory : EntryKind::kOther;
+  return 0;
+}
+
+bool NameSameEntry(Text first, Text second) {
+  HostName a, b;
+  return ResolveDosPath(first, &a) == 0 && ResolveDosPath(second, &b) == 0 && a.exists &&
+         b.exists && a.name == b.name && HostSameFile(a.directory, b.directory);
+}
+
+DosCode RenameReplacing(Text from, Text to) {
+  HostName source, destination;
+  DosCode code = ResolveDosPath(from, &source);
+  if (code == 0) code = ResolveDosPath(to, &destination);
+  if (code == 0 && !source.exists) code = kFileNotFound;
+  if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
+  if (code == 0) code = CheckReplaceable(destination);
+  if (code == 0)
+    code = DosCodeOfErrno(HostRenameReplacing(source.directory, source.name, destination.directory,
+                                              destination.name));
+  if (code == 0) code = SyncDirectoriesOf(destination, source);
+  return code;
+}
