@@ -1,6 +1,7 @@
 // The rewrite's durability seen in the host calls themselves: the new list is on disk before the
 // old one is deleted, each change of a name is synced, a sync that fails stops the job with a
-// device error before anything is lost, and a host's "no such file" reads as DOS's 2.
+// device error before anything is lost, a write the host takes only in part goes on where it
+// stopped, and a host's "no such file" reads as DOS's 2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +22,14 @@ std::string gLog;
 std::string gFailLine;
 int gFailCount;
 int gFailError;
+int gShortWrite;
+
+constexpr char kListWrite[] = "write LORD/3RDPARTY.TMP";
 
 void RunWatchedJob() {
   WatchHostCalls(gWatched, gLog);
   FailHostCall(gFailLine, gFailCount, gFailError);
+  ShortenHostWrite(kListWrite, gShortWrite);
   gJob();
 }
 
@@ -35,9 +40,9 @@ struct WatchedRun {
 };
 
 // The job on a fresh host, every host call below it watched; the `count`th call that logs
-// `failLine` fails with `error`.
+// `failLine` fails with `error`, and the `shortWrite`th write of the new list takes only half.
 WatchedRun RunWatched(const Job& job, const std::string& list, const std::string& failLine = "",
-                      int count = 0, int error = 0) {
+                      int count = 0, int error = 0, int shortWrite = 0) {
   WatchedRun run{MakeHost(list), {}, {}};
   const JobStart start = StartOf(run.host, job.fromModuleDirectory);
   gJob = job.run;
@@ -46,6 +51,7 @@ WatchedRun RunWatched(const Job& job, const std::string& list, const std::string
   gFailLine = failLine;
   gFailCount = count;
   gFailError = error;
+  gShortWrite = shortWrite;
   run.result = RunDialogue(start.directory, start.keys, RunWatchedJob);
   run.calls = HostCallLines(gLog);
   return run;
@@ -163,6 +169,34 @@ TEST(DurableRewriteTest, ASyncThatFailsStopsTheJobWith162AndTheListIsHadBackWhol
         << "the failed sync did not stop the job; " << Listed(run.calls);
     EXPECT_TRUE(IsRunErrorReport(run.result.standardOutput, 162)) << run.result.standardOutput;
     EXPECT_EQ(ListHeld(run.host, list, after), c.held) << Listed(run.calls);
+  }
+}
+
+// The host may take only part of a write (a signal, a network or FUSE file system); the layer
+// goes on from where it stopped, so whichever write of the new list is cut short, first, middle
+// or last, the list comes out byte for byte as from a run with none.
+TEST(DurableRewriteTest, AShortWriteOfTheHostGoesOnWhereItStoppedAndTheListComesOutWhole) {
+  const std::string list = GeneratedList(120 * 1024);  // several blocks of any text buffer
+  for (const Job& job : {kInstallation, kUninstall}) {
+    const WatchedRun clean = RunWatched(job, list);
+    ASSERT_EQ(clean.result.exitStatus, 0) << job.name;
+    const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
+    const int writes =
+        static_cast<int>(std::count(clean.calls.begin(), clean.calls.end(), kListWrite));
+    ASSERT_GE(writes, 3) << job.name << ": too few writes to cut one short at several points; "
+                         << Listed(clean.calls);
+    for (int cut : {1, writes / 2 + 1, writes}) {
+      const std::string what = std::string(job.name) + ", write " + std::to_string(cut) + " of " +
+                               std::to_string(writes) + " of 3RDPARTY.TMP cut short";
+      const WatchedRun run = RunWatched(job, list, "", 0, 0, cut);
+      if (!Contains(run.calls, std::string(kListWrite) + " short")) {
+        ADD_FAILURE() << what << ": that write never came; " << Listed(run.calls);
+        continue;
+      }
+      EXPECT_EQ(run.result.exitStatus, 0) << what;
+      EXPECT_EQ(ListHeld(run.host, list, after), "the new list")
+          << what << ": the list is not byte for byte the one of a run with no short write";
+    }
   }
 }
 

@@ -5,17 +5,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <sstream>
+#include <vector>
 
 #include "support/temp_tree.h"
 
 extern "C" {
 int __real_open(const char* path, int flags, ...);
 int __real_openat(int at, const char* path, int flags, ...);
+ssize_t __real_write(int fd, const void* bytes, size_t count);
+ssize_t __real_writev(int fd, const struct iovec* parts, int count);
 int __real_fsync(int fd);
 int __real_fdatasync(int fd);
 int __real_close(int fd);
@@ -37,6 +41,9 @@ struct Watch {
   int failCount = 0;
   int failError = 0;
   int seen = 0;  // calls so far that would log failLine
+  std::string shortLine;
+  int shortCount = 0;
+  int shortSeen = 0;  // calls so far that would log shortLine
 };
 
 Watch watch;
@@ -71,12 +78,17 @@ bool IsDirectory(int fd) {
   return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The log is below the watched directory: its own writes go past the watch.
+bool Log(const std::string& line) {
+  const std::string text = line + "\n";
+  return __real_write(watch.log, text.data(), text.size()) >= 0;
+}
+
 // Logs `line` ("" for a call on no watched name); true when this call is to fail, errno set.
 bool Fails(const std::string& line) {
   if (line.empty()) return false;
   const bool fails = line == watch.failLine && ++watch.seen == watch.failCount;
-  const std::string text = line + (fails ? " fails\n" : "\n");
-  if (write(watch.log, text.data(), text.size()) < 0) return false;
+  if (!Log(fails ? line + " fails" : line)) return false;
   if (fails) errno = watch.failError;
   return fails;
 }
@@ -92,6 +104,31 @@ std::string TwoNames(const char* verb, const std::string& from, const std::strin
 
 std::string SyncLine(int fd) {
   return OneName(IsDirectory(fd) ? "sync directory " : "sync ", DescriptorPath(fd));
+}
+
+// Logs a write of `count` bytes to `fd` and gives how many of them the host is to take: all, half
+// of them when this write is to be cut short, or -1 (errno set) when it is to fail.
+ssize_t BytesTaken(int fd, size_t count) {
+  const ssize_t all = static_cast<ssize_t>(count);
+  if (watch.directory.empty()) return all;
+  const std::string line = OneName("write ", DescriptorPath(fd));
+  if (!line.empty() && line == watch.shortLine && ++watch.shortSeen == watch.shortCount &&
+      count > 1) {
+    Log(line + " short");
+    return all / 2;
+  }
+  return Fails(line) ? -1 : all;
+}
+
+// The first `taken` bytes of the `count` parts.
+std::vector<iovec> Head(const iovec* parts, int count, size_t taken) {
+  std::vector<iovec> head;
+  for (int i = 0; i < count && taken > 0; ++i) {
+    const size_t length = parts[i].iov_len < taken ? parts[i].iov_len : taken;
+    head.push_back({parts[i].iov_base, length});
+    taken -= length;
+  }
+  return head;
 }
 
 mode_t ModeArgument(int flags, va_list arguments) {
@@ -111,6 +148,12 @@ void FailHostCall(const std::string& line, int count, int error) {
   watch.failCount = count;
   watch.failError = error;
   watch.seen = 0;
+}
+
+void ShortenHostWrite(const std::string& line, int count) {
+  watch.shortLine = line;
+  watch.shortCount = count;
+  watch.shortSeen = 0;
 }
 
 std::vector<std::string> HostCallLines(const std::string& log) {
@@ -136,6 +179,21 @@ int __wrap_openat(int at, const char* path, int flags, ...) {
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
   return Fails(OneName("open ", PathAt(at, path))) ? -1 : __real_openat(at, path, flags, mode);
+}
+
+ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
+  const ssize_t taken = BytesTaken(fd, count);
+  return taken < 0 ? -1 : __real_write(fd, bytes, static_cast<size_t>(taken));
+}
+
+ssize_t __wrap_writev(int fd, const struct iovec* parts, int count) {
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) total += parts[i].iov_len;
+  const ssize_t taken = BytesTaken(fd, total);
+  if (taken < 0) return -1;
+  if (static_cast<size_t>(taken) == total) return __real_writev(fd, parts, count);
+  const std::vector<iovec> head = Head(parts, count, static_cast<size_t>(taken));
+  return __real_writev(fd, head.data(), static_cast<int>(head.size()));
 }
 
 int __wrap_fsync(int fd) {
