@@ -97,6 +97,35 @@ TEST_F(InstallationTest, InstallsForEveryFormOfTheHostDirectoryAnswer) {
   }
 }
 
+// The host directory answer holds 80 characters: of an 81-character answer only the first 80
+// are looked up. Here they name LORD, while all 81 would name LORDX, which is not there.
+TEST_F(InstallationTest, AnAnswerOf81CharactersInstallsWhereItsFirst80Name) {
+  std::string first80;
+  while (first80.size() < 76) first80 += ".\\";
+  first80 += "LORD";
+  ASSERT_EQ(first80.size(), 80u);
+  DialogueResult result = RunDialogue(tree.Path(), InstallationKeys(first80 + "X"), Install);
+  ASSERT_EQ(Find(ScreenRows(result.screen), "INVALID DIRECTORY"), -1)
+      << "an 81-character answer must be cut to its first 80 characters, which name LORD";
+  ASSERT_EQ(result.exitStatus, 0);
+  ExpectInstalled(kConfiguration, 1);
+}
+
+// The command interpreter is asked to move the archive first, then the installer; each move
+// shows its line right below the answer.
+TEST_F(InstallationTest, MovesDuskzipFirstThenDuskinst) {
+  DialogueResult result = RunDialogue(tree.Path(), Keys("LORD\r"), Install);
+  ASSERT_EQ(result.exitStatus, kKeysRanDryStatus);
+  std::vector<std::string> rows = ScreenRows(result.screen);
+  const int answer = Find(rows, "Please Enter Your LORD Directory (C:\\BBS\\LORD) : LORD");
+  ASSERT_GE(answer, 0);
+  ASSERT_LE(answer + 3, static_cast<int>(rows.size()));
+  const std::vector<std::string> moves = {"DUSKZIP.EXE moved to DUSKFANG\\DUSKZIP.EXE",
+                                          "DUSKINST.EXE moved to DUSKFANG\\DUSKINST.EXE"};
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + answer + 1, rows.begin() + answer + 3), moves)
+      << "the two moves must come in this order: DUSKZIP.EXE, then DUSKINST.EXE";
+}
+
 TEST_F(InstallationTest, ShowsTheIntroductionQuestionsAndAnswersInTheirColours) {
   // No keys for the first pause: the child ends there, with the screen as the pause found it.
   DialogueResult result =
