@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_tree.h"
+#include "services/disk_tree.h"
 #include "platform/disk_services.h"
 #include "support/drive_mapping.h"
 

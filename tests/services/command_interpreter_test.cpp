@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "disk/disk_tree.h"
+#include "services/disk_tree.h"
 #include "platform/console.h"
 #include "platform/disk_services.h"
 #include "support/scripted_console.h"

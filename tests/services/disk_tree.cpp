@@ -1,5 +1,5 @@
 // A fresh temporary tree for each disk test, mapped as drive D: and made current.
-#include "disk/disk_tree.h"
+#include "services/disk_tree.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "disk/disk_tree.h"
+#include "services/disk_tree.h"
 #include "platform/console.h"
 #include "platform/disk_services.h"
 #include "support/dialogue_run.h"

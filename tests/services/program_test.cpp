@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "disk/disk_tree.h"
+#include "services/disk_tree.h"
 #include "platform/disk_services.h"
 #include "support/dialogue_run.h"
 
