@@ -2,8 +2,8 @@
 
 #include "install/host_directory.h"
 #include "install/host_list.h"
+#include "install/key_pause.h"
 #include "install/text_file.h"
-#include "main/menu.h"
 #include "platform/bounded_text.h"
 #include "platform/console.h"
 #include "platform/disk_services.h"

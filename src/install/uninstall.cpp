@@ -1,7 +1,7 @@
 #include "install/uninstall.h"
 
 #include "install/host_list.h"
-#include "main/menu.h"
+#include "install/key_pause.h"
 #include "platform/bounded_text.h"
 #include "platform/console.h"
 #include "platform/disk_services.h"

@@ -44,11 +44,3 @@ void MainMenu() {
     if (key == '3') Uninstall();
   } while (key != 'Q');
 }
-
-void WaitForKey() {
-  SetTextColour(Palette::kBrightWhite);
-  WriteLine(TextOf(""));
-  WriteLine(TextOf("Hit Any Key"));
-  ReadKeyChar();
-  SetTextColour(Palette::kCyan);
-}
