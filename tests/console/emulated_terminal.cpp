@@ -12,6 +12,11 @@ namespace {
 VTerm* emulator = nullptr;
 std::deque<unsigned char> typed;
 bool rawMode = false;
+std::string output;
+
+int PaletteIndex(const VTermColor& colour) {
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+}
 
 void Answer(const char* bytes, size_t length, void*) {
   typed.insert(typed.end(), bytes, bytes + length);
@@ -40,6 +45,7 @@ void StartEmulatedTerminal() {
   vterm_screen_reset(vterm_obtain_screen(emulator), 1);
   typed.clear();
   rawMode = false;
+  output.clear();
 }
 
 void TypeOnEmulatedTerminal(const std::string& bytes) {
@@ -49,9 +55,9 @@ void TypeOnEmulatedTerminal(const std::string& bytes) {
 EmulatedCell EmulatedCellAt(int row, int column) {
   VTermScreenCell cell;
   vterm_screen_get_cell(vterm_obtain_screen(emulator), VTermPos{row, column}, &cell);
-  const bool indexed = VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
-  return EmulatedCell{cell.chars[0], indexed ? cell.fg.indexed.idx : -1,
-                      VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) != 0};
+  return EmulatedCell{cell.chars[0],
+                      VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? -1 : PaletteIndex(cell.fg),
+                      VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? -1 : PaletteIndex(cell.bg)};
 }
 
 void EmulatedCursor(int* row, int* column) {
@@ -72,6 +78,10 @@ std::string EmulatedRowText(int row) {
 
 bool EmulatedTerminalInRawMode() {
   return rawMode;
+}
+
+const std::string& EmulatedOutput() {
+  return output;
 }
 
 // The device of terminal.h over the emulator.
@@ -95,6 +105,7 @@ void LeaveRawMode() {
 }
 
 void WriteToTerminal(const char* bytes, size_t count) {
+  output.append(bytes, count);
   vterm_input_write(emulator, bytes, count);
 }
 

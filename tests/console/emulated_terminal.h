@@ -9,7 +9,7 @@
 struct EmulatedCell {
   uint32_t character;  // Unicode code point, 0 for a never-written cell
   int foreground;      // palette index 0-15, -1 for the terminal's default
-  bool defaultBackground;
+  int background;      // the same
 };
 
 // A fresh 80x25 terminal with nothing typed.
@@ -20,3 +20,5 @@ void EmulatedCursor(int* row, int* column);
 // The characters of one row, as UTF-8, trailing blanks dropped.
 std::string EmulatedRowText(int row);
 bool EmulatedTerminalInRawMode();
+// Every byte written to the terminal since the start.
+const std::string& EmulatedOutput();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "console/emulated_terminal.h"
 #include "platform/posix/terminal_handover.h"
 
@@ -71,8 +75,60 @@ TEST_F(TerminalConsoleTest, ColoursSetTheForegroundOnly) {
   const int expected[] = {kAnsiGreen, kAnsiBrightWhite, kAnsiCyan};
   for (int column = 0; column < 3; ++column) {
     EXPECT_EQ(EmulatedCellAt(0, column).foreground, expected[column]) << column;
-    EXPECT_TRUE(EmulatedCellAt(0, column).defaultBackground) << column;
+    EXPECT_EQ(EmulatedCellAt(0, column).background, 0) << column;
   }
+}
+
+// The colour of each visible character as the Linux console shows it: SGR 90-97 are bold with
+// 30-37 there, and bold lasts until SGR 0 or 22, so bright is bold plus the normal colour.
+std::vector<int> LinuxConsoleColours(const std::string& bytes) {
+  int colour = 7;
+  bool bold = false;
+  std::vector<int> shown;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') {
+      if (bytes[i] > ' ' && bytes[i] < 0x7f) shown.push_back(colour + (bold ? 8 : 0));
+      continue;
+    }
+    if (i + 1 == bytes.size() || bytes[i + 1] != '[') {
+      ++i;  // ESC 7, ESC 8 and the like
+      continue;
+    }
+    size_t end = i + 2;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
+    if (end < bytes.size() && bytes[end] == 'm') {
+      std::stringstream parameters(bytes.substr(i + 2, end - i - 2));
+      std::string parameter;
+      while (std::getline(parameters, parameter, ';')) {
+        const int value = parameter.empty() ? 0 : std::stoi(parameter);
+        if (value == 0) colour = 7;
+        if (value == 0 || value == 22) bold = false;
+        if (value == 1) bold = true;
+        if (value >= 30 && value <= 37) colour = value - 30;
+        if (value == 39) colour = 7;
+        if (value >= 90 && value <= 97) colour = value - 90, bold = true;
+      }
+    }
+    i = end;
+  }
+  return shown;
+}
+
+TEST_F(TerminalConsoleTest, ColoursShowRightOnTheLinuxConsoleToo) {
+  const struct {
+    uint8_t colour;
+    int shown;
+  } writes[] = {{3, kAnsiCyan},  {15, kAnsiBrightWhite}, {3, kAnsiCyan},
+                {2, kAnsiGreen}, {15, kAnsiBrightWhite}, {2, kAnsiGreen}};
+  const size_t before = LinuxConsoleColours(EmulatedOutput()).size();
+  std::vector<int> expected;
+  for (const auto& write : writes) {
+    SetTextColour(write.colour);
+    WriteText(TextOf("x"));
+    expected.push_back(write.shown);
+  }
+  const std::vector<int> shown = LinuxConsoleColours(EmulatedOutput());
+  EXPECT_EQ(std::vector<int>(shown.begin() + static_cast<long>(before), shown.end()), expected);
 }
 
 TEST_F(TerminalConsoleTest, GlyphsShowAsTheirUnicodeCharacters) {

@@ -267,15 +267,14 @@ std::string MetaModeAround(const std::string& bytes, const std::string& line) {
   return seen;
 }
 
-// A whole installation with the talking archive on a terminal of `rows` rows (and, when given,
-// that background colour), up to the pause after the archive.
-Screen InstallUpToTheLastPause(int rows, const std::string& background = "") {
+// A whole installation with the talking archive on a terminal of `rows` rows, up to the pause
+// after the archive.
+Screen InstallUpToTheLastPause(int rows) {
   TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
   MakeArchiveTalk(tree);
   Terminal terminal;
   terminal.rows = rows;
-  terminal.backgroundAnswer = background;
   StartInstaller(terminal, host);
   EXPECT_TRUE(MenuDrawn(terminal, 1));
   StartInstallation(terminal, DosPathOf(host));
@@ -342,44 +341,36 @@ TEST(InstallationOnTerminalSizes, A24RowTerminalShowsTheRowsAroundTheCursor) {
   EXPECT_EQ(shorter.cursor.column, pc.cursor.column);
 }
 
-// On a light background every cell of the screen has the PC's black background under it, also
-// after the archive ran; a dark or unknown background stays the terminal's own.
-TEST(InstallationOnTerminalSizes, ALightBackgroundGetsThePcsBlackUnderTheScreen) {
-  struct Case {
-    const char* answer;
-    int background;
-  };
-  for (const Case& c : {Case{"rgb:ffff/ffff/ffff", 0}, Case{"rgb:f5/f5/dc", 0},
-                        Case{"rgb:0000/0000/0000", kDefaultColour}, Case{"", kDefaultColour}}) {
-    SCOPED_TRACE(c.answer);
-    TempTree tree;
-    const std::string host = MakeHostDirectory(tree, true);
-    MakeArchiveTalk(tree);
-    Terminal terminal;
-    terminal.backgroundAnswer = c.answer;
-    StartInstaller(terminal, host);
-    ASSERT_TRUE(MenuDrawn(terminal, 1));
-    ExpectMenuScreen(terminal);
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; column += 79)
-        EXPECT_EQ(CellAt(terminal, row, column).background, c.background) << row << "," << column;
-    StartInstallation(terminal, DosPathOf(host));
-    AnswerQuestions(terminal, kFirstAnswers);
-    ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
-    Type(terminal, " ");
-    ASSERT_TRUE(PausedAfter(terminal, kArchiveLines[4]));
-    const int pause = CursorPosition(terminal).row - 1;
-    ExpectText(terminal, Expected{pause, 1, "Hit Any Key", kBrightWhite});
-    for (int column = 1; column <= 80; ++column)
-      EXPECT_EQ(CellAt(terminal, pause, column).background, c.background) << column;
-    Type(terminal, " ");
-    ASSERT_TRUE(MenuDrawn(terminal, 2));
-    for (int row = 1; row <= 25; ++row)
-      EXPECT_EQ(CellAt(terminal, row, 40).background, c.background) << row;
-    Type(terminal, "q");
-    ASSERT_TRUE(WaitForEnd(terminal));
-    ExpectTerminalHandedBack(terminal);
-  }
+// Every cell of the screen has the PC's black background under it on every terminal, also after
+// the archive ran, whatever the terminal's own background: it is never asked, since multiplexers
+// do not pass the question on (and urxvt never answers it).
+TEST(InstallationOnTerminalSizes, EveryTerminalGetsThePcsBlackUnderTheScreen) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  MakeArchiveTalk(tree);
+  Terminal terminal;
+  StartInstaller(terminal, host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  ExpectMenuScreen(terminal);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; column += 79)
+      EXPECT_EQ(CellAt(terminal, row, column).background, 0) << row << "," << column;
+  StartInstallation(terminal, DosPathOf(host));
+  AnswerQuestions(terminal, kFirstAnswers);
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  Type(terminal, " ");
+  ASSERT_TRUE(PausedAfter(terminal, kArchiveLines[4]));
+  const int pause = CursorPosition(terminal).row - 1;
+  ExpectText(terminal, Expected{pause, 1, "Hit Any Key", kBrightWhite});
+  for (int column = 1; column <= 80; ++column)
+    EXPECT_EQ(CellAt(terminal, pause, column).background, 0) << column;
+  Type(terminal, " ");
+  ASSERT_TRUE(MenuDrawn(terminal, 2));
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellAt(terminal, row, 40).background, 0) << row;
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  ExpectTerminalHandedBack(terminal);
+  EXPECT_EQ(terminal.screenBytes.find("\x1b]11;?"), std::string::npos) << "background asked";
 }
 
 // Too narrow or too short: one line on standard error, status 1, the terminal untouched.

@@ -140,6 +140,27 @@ TEST(MenuOnTerminal, CtrlCEndsWithCaretCAndStatus255) {
   EXPECT_EQ(run.terminal.standardOutput, "");
 }
 
+// The terminal's answers are never keys, whenever they come: here the cursor report comes after
+// the start-up's wait, as over a slow link, and with it OSC strings such as the answer to a
+// background query that a multiplexer passed on, ended by ST or BEL, in either order.
+TEST(MenuOnTerminal, AnswersThatComeAfterTheWaitAreNoKeys) {
+  const std::string background = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\";
+  const std::string foreground = "\x1b]10;rgb:0000/0000/0000\a";
+  for (bool cursorFirst : {true, false}) {
+    SCOPED_TRACE(cursorFirst ? "cursor report first" : "OSC strings first");
+    MenuRun run;
+    run.terminal.holdAnswers = true;
+    StartAtMenu(run);  // drawn once the wait for the cursor report is over
+    const std::string cursor = run.terminal.heldAnswers;
+    ASSERT_EQ(cursor.substr(0, 2), "\x1b[");
+    ASSERT_EQ(cursor.back(), 'R');
+    Type(run.terminal,
+         cursorFirst ? cursor + background + foreground : background + foreground + cursor);
+    Type(run.terminal, "q");
+    ExpectEndedAtMenu(run, 0, 1);
+  }
+}
+
 class EndingSignal : public testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, EndsWithStatus255AndHandsTheTerminalBack) {

@@ -61,7 +61,11 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 
 // The emulator's answers (such as a cursor position report) go back as if the terminal typed them.
 void AnswerProgram(const char* bytes, size_t length, void* user) {
-  WriteAll(static_cast<Terminal*>(user)->master, bytes, length);
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  if (terminal.holdAnswers)
+    terminal.heldAnswers.append(bytes, length);
+  else
+    WriteAll(terminal.master, bytes, length);
 }
 
 int NoteTerminalProperty(VTermProp property, VTermValue* value, void* user) {
@@ -69,25 +73,6 @@ int NoteTerminalProperty(VTermProp property, VTermValue* value, void* user) {
     static_cast<Terminal*>(user)->cursorVisible = value->boolean != 0;
   return 1;
 }
-
-// libvterm leaves a background colour query (OSC 11) unanswered; a test may answer it.
-int AnswerUnknownOsc(const char* command, size_t length, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  if (terminal.backgroundAnswer.empty() || std::string(command, length) != "11;?") return 0;
-  const std::string answer = "\x1b]11;" + terminal.backgroundAnswer + "\x1b\\";
-  WriteAll(terminal.master, answer.data(), answer.size());
-  return 1;
-}
-
-const VTermParserCallbacks kUnknownSequences = {
-    .text = nullptr,
-    .control = nullptr,
-    .escape = nullptr,
-    .csi = nullptr,
-    .osc = AnswerUnknownOsc,
-    .dcs = nullptr,
-    .resize = nullptr,
-};
 
 const VTermScreenCallbacks kScreenCallbacks = {
     .damage = nullptr,
@@ -107,7 +92,6 @@ void StartEmulator(Terminal& terminal) {
   VTermScreen* screen = vterm_obtain_screen(terminal.emulator);
   vterm_screen_enable_altscreen(screen, 1);
   vterm_screen_set_callbacks(screen, &kScreenCallbacks, &terminal);
-  vterm_screen_set_unrecognised_fallbacks(screen, &kUnknownSequences, &terminal);
   vterm_screen_reset(screen, 1);
 }
 

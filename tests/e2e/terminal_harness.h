@@ -32,9 +32,10 @@ struct ScreenPosition {
 struct Terminal {
   int rows = kScreenRows;  // the terminal's size, set before the start
   int columns = kScreenColumns;
-  // The emulator's answer to a background colour query (OSC 11), e.g. "rgb:ffff/ffff/ffff";
-  // empty for none, as libvterm itself gives none.
-  std::string backgroundAnswer;
+  // When set, the emulator's answers (a cursor report) are kept in heldAnswers instead of being
+  // sent, so a test can send them late, as a slow link or a multiplexer delivers them.
+  bool holdAnswers = false;
+  std::string heldAnswers;
   pid_t pid = -1;    // the installer
   pid_t shell = -1;  // its parent, which starts it as a shell starts a job and ends alike
   int master = -1;

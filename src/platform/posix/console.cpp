@@ -28,7 +28,7 @@ void ShowRows(uint8_t first) {
 
 // On a terminal shorter than the screen: the view follows `row` down.
 void KeepInView(uint8_t row) {
-  const uint8_t broughtIn = ShowRowInView(row);
+  const uint8_t broughtIn = ShowRowInView(row, screen.attribute);
   if (broughtIn < kScreenRows) ShowRows(broughtIn);
 }
 
@@ -43,7 +43,8 @@ void ShowByte(uint8_t byte) {
     KeepInView(row);
     ShowCell(row, column, written);
   }
-  if (screen.scrollCount != scrolls) ScrollTerminalUp(screen.scrollCount - scrolls);
+  if (screen.scrollCount != scrolls)
+    ScrollTerminalUp(screen.scrollCount - scrolls, screen.attribute);
   if (screen.bellCount != bells) RingTerminalBell();
 }
 
@@ -75,8 +76,8 @@ void RepaintTerminalScreen() {
   ForgetTerminalState();
   SetTerminalRows(TerminalRows());
   SetScreenScrollRegion();
-  ClearTerminal();
-  ShowRowInView(screen.cursorRow);
+  ClearTerminal(screen.attribute);
+  ShowRowInView(screen.cursorRow, screen.attribute);
   ShowRows(0);
   ShowCursor();
 }
@@ -88,16 +89,14 @@ void ConsoleInit() {
   ClearTextScreen(screen);
   ForgetTerminalState();
   uint8_t row, column;
-  bool light = false;
-  if (AskBackgroundAndCursor(&light, &row, &column)) FollowTerminalCursor(row, column);
-  if (light) UseBlackBackground();
+  if (AskCursorPosition(&row, &column)) FollowTerminalCursor(row, column);
   SetScreenScrollRegion();
   ShowCursor();
 }
 
 void ClearScreen() {
   ClearTextScreen(screen);
-  ClearTerminal();
+  ClearTerminal(screen.attribute);
   SendTerminalOutput();
 }
 

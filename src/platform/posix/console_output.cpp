@@ -17,7 +17,6 @@ size_t buffered = 0;
 // The terminal's rows that show the screen, and the screen row shown at the top.
 uint8_t viewRows = kScreenRows;
 uint8_t viewTop = 0;
-bool blackBackground = false;
 
 // Where the terminal's cursor stands and which foreground it uses, when known.
 bool cursorKnown = false;
@@ -44,14 +43,12 @@ unsigned SgrForeground(uint8_t colour) {
   return ((colour & 8) ? 90 : 30) + kAnsiOfPc[colour & 7];
 }
 
-// The foreground of `attribute`, over black when the black background is drawn.
+// The foreground of `attribute` over the PC's black. The whole attribute is set each time: the
+// Linux console shows 90-97 as bold, which only a reset ends.
 void UseColour(uint8_t attribute) {
   const uint8_t colour = attribute & 0x0F;
   if (colourKnown && colour == foreground) return;
-  if (blackBackground)
-    AppendFormatted("\x1b[%u;40m", SgrForeground(colour));
-  else
-    AppendFormatted("\x1b[%um", SgrForeground(colour));
+  AppendFormatted("\x1b[0;%u;40m", SgrForeground(colour));
   colourKnown = true;
   foreground = colour;
 }
@@ -62,10 +59,10 @@ void UseTerminalBackground() {
   colourKnown = false;
 }
 
-// Screen row `row` blank, in black across the 80 columns when the black background is drawn.
-void BlankRowInBlack(uint8_t row) {
+// Screen row `row` blank across the 80 columns, black under the foreground of `attribute`.
+void BlankRowInBlack(uint8_t row, uint8_t attribute) {
   PlaceTerminalCursor(row, 0);
-  UseColour(foreground);
+  UseColour(attribute);
   AppendFormatted("\x1b[%uX", kScreenColumns);
 }
 
@@ -76,31 +73,25 @@ void SetTerminalRows(uint16_t rows) {
   viewTop = 0;
 }
 
-void UseBlackBackground() {
-  blackBackground = true;
-  colourKnown = false;
-}
-
 void SetScreenScrollRegion() {
   AppendFormatted("\x1b[1;%ur", viewRows);
   cursorKnown = false;
 }
 
-void ClearTerminal() {
-  if (blackBackground) UseTerminalBackground();
+void ClearTerminal(uint8_t attribute) {
+  UseTerminalBackground();
   Append("\x1b[H\x1b[2J", 7);
   viewTop = 0;
   cursorKnown = true;
   cursorRow = 0;
   cursorColumn = 0;
-  if (!blackBackground) return;
-  for (uint8_t row = 0; row < viewRows; ++row) BlankRowInBlack(row);
+  for (uint8_t row = 0; row < viewRows; ++row) BlankRowInBlack(row, attribute);
 }
 
-uint8_t ShowRowInView(uint8_t row) {
+uint8_t ShowRowInView(uint8_t row, uint8_t attribute) {
   const uint8_t firstHidden = static_cast<uint8_t>(viewTop + viewRows);
   if (row < firstHidden) return kScreenRows;
-  ScrollTerminalUp(row - firstHidden + 1u);
+  ScrollTerminalUp(row - firstHidden + 1u, attribute);
   viewTop = static_cast<uint8_t>(row - viewRows + 1);
   cursorKnown = false;
   return firstHidden;
@@ -125,13 +116,12 @@ void ShowCell(uint8_t row, uint8_t column, ScreenCell cell) {
   cursorColumn = static_cast<uint8_t>(column + 1);
 }
 
-void ScrollTerminalUp(uint32_t rows) {
-  if (blackBackground) UseTerminalBackground();
+void ScrollTerminalUp(uint32_t rows, uint8_t attribute) {
+  UseTerminalBackground();
   AppendFormatted("\x1b[%uS", rows);
-  if (!blackBackground) return;
   const uint32_t blank = rows < viewRows ? rows : viewRows;
   for (uint32_t i = 0; i < blank; ++i)
-    BlankRowInBlack(static_cast<uint8_t>(viewTop + viewRows - blank + i));
+    BlankRowInBlack(static_cast<uint8_t>(viewTop + viewRows - blank + i), attribute);
 }
 
 void RingTerminalBell() {

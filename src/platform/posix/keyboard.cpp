@@ -16,12 +16,14 @@ namespace {
 
 constexpr int kBreakCheckMilliseconds = 100;
 constexpr int kSequenceWaitMilliseconds = 50;
-constexpr int kCursorAnswerMilliseconds = 500;
+constexpr int kAnswerMilliseconds = 500;
 constexpr uint8_t kHangUpStatus = 255;
 constexpr size_t kGatheredCapacity = 256;
 
 uint8_t gathered[kGatheredCapacity];
 size_t gatheredCount = 0;
+// Cursor queries sent and not answered yet: while there are any, a cursor report is an answer.
+unsigned unansweredQueries = 0;
 
 // Takes `count` gathered bytes out at `at`.
 void Remove(size_t at, size_t count) {
@@ -36,14 +38,6 @@ bool Gather(int timeoutMilliseconds) {
   if (byte == kNoByte || gatheredCount == kGatheredCapacity) return false;
   gathered[gatheredCount++] = static_cast<uint8_t>(byte);
   return true;
-}
-
-DecodedKey DecodeGathered() {
-  DecodedKey decoded = DecodeKey(gathered, gatheredCount, false);
-  while (decoded.consumed == 0)
-    decoded = DecodeKey(gathered, gatheredCount, !Gather(kSequenceWaitMilliseconds));
-  Remove(0, decoded.consumed);
-  return decoded;
 }
 
 // The answer "ESC [ row ; column R" at `at`, if the gathered bytes hold it there.
@@ -69,66 +63,66 @@ bool CursorAnswerAt(size_t at, size_t* length, unsigned* row, unsigned* column) 
   return false;
 }
 
-// The answer to the background query, "ESC ] 11 ; rgb:R/G/B" and ST (ESC \\) or BEL, each colour
-// in 1 to 4 hex digits. Gives its length at `at`, or 0; `light` tells the background's kind.
-size_t BackgroundAnswerAt(size_t at, bool* light) {
-  static constexpr char kStart[] = "\x1b]11;rgb:";
-  constexpr size_t kStartLength = sizeof kStart - 1;
-  if (gatheredCount - at < kStartLength || std::memcmp(gathered + at, kStart, kStartLength) != 0)
-    return 0;
-  uint32_t colours[3] = {0, 0, 0};
-  size_t i = at + kStartLength;
-  for (int colour = 0; colour < 3; ++colour) {
-    if (colour > 0 && (i == gatheredCount || gathered[i++] != '/')) return 0;
-    unsigned digits = 0;
-    for (; i < gatheredCount && digits < 4; ++i, ++digits) {
-      const uint8_t c = gathered[i] | 0x20;
-      const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (value < 0) break;
-      colours[colour] = colours[colour] * 16 + static_cast<uint32_t>(value);
-    }
-    if (digits == 0) return 0;
-    // Scaled to 16 bits whatever the digits, e.g. "f" and "ffff" both full.
-    const uint32_t full = (1u << (4 * digits)) - 1;
-    colours[colour] = colours[colour] * 0xFFFF / full;
-  }
-  size_t end;
-  if (i < gatheredCount && gathered[i] == 0x07)
-    end = i + 1;
-  else if (i + 1 < gatheredCount && gathered[i] == 0x1B && gathered[i + 1] == '\\')
-    end = i + 2;
-  else
-    return 0;
-  // Light when its luminance (Rec. 709 weights) is above half.
-  const uint64_t luminance = 2126ull * colours[0] + 7152ull * colours[1] + 722ull * colours[2];
-  *light = luminance > 5000ull * 0xFFFF;
-  return end - at;
-}
-
-void TakeBackgroundAnswer(bool* light) {
-  for (size_t at = 0; at < gatheredCount; ++at) {
-    const size_t length = BackgroundAnswerAt(at, light);
-    if (length == 0) continue;
-    Remove(at, length);
-    return;
-  }
-}
-
 bool TakeCursorAnswer(unsigned* row, unsigned* column) {
   for (size_t at = 0; at < gatheredCount; ++at) {
     size_t length;
     if (!CursorAnswerAt(at, &length, row, column)) continue;
     Remove(at, length);
+    if (unansweredQueries > 0) --unansweredQueries;
     return true;
   }
   return false;
+}
+
+// The length of the OSC string "ESC ] ... " ended by BEL or ST (ESC \\) at the front, or 0
+// while its end has not come.
+size_t OscStringLength() {
+  for (size_t i = 2; i < gatheredCount; ++i) {
+    if (gathered[i] == 0x07) return i + 1;
+    if (gathered[i] == 0x1B && i + 1 < gatheredCount && gathered[i + 1] == '\\') return i + 2;
+  }
+  return 0;
+}
+
+// Takes out an answer of the terminal that stands at the front, late or not: an OSC string,
+// waited for to its end as long as an answer may take, or a cursor report while a query is
+// unanswered. False when the front holds none.
+bool TakeAnswerAtFront() {
+  if (gatheredCount < 2 || gathered[0] != 0x1B) return false;
+  if (gathered[1] == ']') {
+    size_t length;
+    while ((length = OscStringLength()) == 0 && Gather(kAnswerMilliseconds)) {
+    }
+    Remove(0, length != 0 ? length : gatheredCount);
+    return true;
+  }
+  size_t length;
+  unsigned row, column;
+  if (unansweredQueries == 0 || !CursorAnswerAt(0, &length, &row, &column)) return false;
+  --unansweredQueries;
+  Remove(0, length);
+  return true;
+}
+
+// The key at the front of the gathered bytes; none when an answer stood there.
+DecodedKey DecodeGathered() {
+  bool final = false;
+  for (;;) {
+    if (TakeAnswerAtFront()) return DecodedKey{0, false, KeyPress{0, 0}};
+    const DecodedKey decoded = DecodeKey(gathered, gatheredCount, final);
+    if (decoded.consumed != 0) {
+      Remove(0, decoded.consumed);
+      return decoded;
+    }
+    final = !Gather(kSequenceWaitMilliseconds);
+  }
 }
 
 // Waits for the answer to a cursor query; keys typed meanwhile stay gathered.
 bool AwaitCursorAnswer(uint8_t* row, uint8_t* column) {
   unsigned answerRow, answerColumn;
   int quietSpells = 0;
-  while (quietSpells < kCursorAnswerMilliseconds / kSequenceWaitMilliseconds) {
+  while (quietSpells < kAnswerMilliseconds / kSequenceWaitMilliseconds) {
     if (!Gather(kSequenceWaitMilliseconds)) ++quietSpells;
     if (!TakeCursorAnswer(&answerRow, &answerColumn)) continue;
     if (answerRow == 0 || answerColumn == 0) return false;
@@ -162,17 +156,7 @@ void DiscardTypeAhead() {
 }
 
 bool AskCursorPosition(uint8_t* row, uint8_t* column) {
+  ++unansweredQueries;
   WriteToTerminal("\x1b[6n", 4);
   return AwaitCursorAnswer(row, column);
-}
-
-bool AskBackgroundAndCursor(bool* light, uint8_t* row, uint8_t* column) {
-  // The background query first: a terminal answers in order, so its answer, if any, has come
-  // by the time the cursor's has.
-  static constexpr char kQueries[] = "\x1b]11;?\x1b\\\x1b[6n";
-  WriteToTerminal(kQueries, sizeof kQueries - 1);
-  const bool answered = AwaitCursorAnswer(row, column);
-  *light = false;
-  TakeBackgroundAnswer(light);
-  return answered;
 }
