@@ -2,6 +2,8 @@
 // call of the rewrite.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -37,6 +39,34 @@ TEST(ReplaceSignalTest, ASignalBetweenTheDeleteAndTheRenameWaitsForTheRename) {
           EndProgram(0);
         },
         testing::ExitedWithCode(255), "");
+    EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), list + kEntry);
+    EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
+  }
+}
+
+const rlimit kNoCore{0, 0};
+
+// Every other signal that can be held waits as well: then it ends the program as it would have.
+TEST(ReplaceSignalTest, EveryOtherSignalThatEndsWaitsForTheRenameToo) {
+  TempTree tree;
+  ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0);
+  const std::string list = "A\r\n";
+  tree.WriteFile("3RDPARTY.DAT", list);
+  SetDiskFaultForTest(0, 0);
+  RewriteHostList(HostListForm::kAdding);
+  const uint32_t renameCall = DiskCallsForTest();
+  for (int signalNumber : {SIGQUIT, SIGSEGV, SIGUSR1, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(sigabbrev_np(signalNumber) ? sigabbrev_np(signalNumber) : "RTMIN");
+    tree.WriteFile("3RDPARTY.DAT", list);
+    EXPECT_EXIT(
+        {
+          setrlimit(RLIMIT_CORE, &kNoCore);
+          TakeOverErrorHandling();
+          SetDiskSignalForTest(renameCall, signalNumber);
+          RewriteHostList(HostListForm::kAdding);
+          EndProgram(0);
+        },
+        testing::KilledBySignal(signalNumber), "");
     EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), list + kEntry);
     EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
   }

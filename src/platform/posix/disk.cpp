@@ -75,7 +75,7 @@ bool CompletesReplacement(const HostName& newName) {
 void EndReplacement() {
   if (replacement.pending) HostClose(replacement.directory);
   replacement.pending = false;
-  ReleaseTerminationSignals();
+  ReleaseHeldSignals();
 }
 
 }  // namespace
@@ -110,13 +110,13 @@ DosCode DeleteFile(Text path) {
   code = DosCodeOfErrno(StatusOf(name, &status));
   if (code != 0) return code;
   if (RefusesChange(status)) return kAccessDenied;
-  // From here until the rename that may follow, no termination signal splits the two.
+  // From here until the rename that may follow, no signal splits the two.
   EndReplacement();
-  HoldTerminationSignals();
+  HoldSignals();
   code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
   if (code == 0) code = DosCodeOfErrno(HostSync(name.directory));
   if (code != 0) {
-    ReleaseTerminationSignals();
+    ReleaseHeldSignals();
     return code;
   }
   replacement = Replacement{true, name.directory, DosNameOf(name), name.name, status};

@@ -36,12 +36,9 @@ void Handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-sigset_t TerminationSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, signalNumber);
-  return signals;
-}
+// The signal mask from before a hold, while one lasts.
+bool holding = false;
+sigset_t maskBeforeHold;
 
 // A closed standard descriptor would be taken by the next file opened, which started programs
 // and the run-error report would then write to.
@@ -59,14 +56,18 @@ void OpenClosedStandardDescriptors() {
 
 }  // namespace
 
-void HoldTerminationSignals() {
-  const sigset_t signals = TerminationSignals();
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
+void HoldSignals() {
+  if (holding) return;
+  sigset_t every;
+  sigfillset(&every);
+  sigprocmask(SIG_BLOCK, &every, &maskBeforeHold);
+  holding = true;
 }
 
-void ReleaseTerminationSignals() {
-  const sigset_t signals = TerminationSignals();
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+void ReleaseHeldSignals() {
+  if (!holding) return;
+  holding = false;
+  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 void TakeOverErrorHandling() {
