@@ -80,10 +80,10 @@ std::string MissingStep(const std::vector<std::string>& calls,
   return "";
 }
 
-// The replace, step by step as it must reach the disk.
+// The replace, step by step as it must reach the disk. The new list stays open until it is in
+// place, so that it is given its owner and mode through its own descriptor.
 const std::vector<std::string> kDurableReplace = {
-    "sync LORD/3RDPARTY.TMP",  // the new list's bytes, while it is still open
-    "close LORD/3RDPARTY.TMP",
+    "sync LORD/3RDPARTY.TMP",    // the new list's bytes
     "delete LORD/3RDPARTY.DAT",  // only then the old list goes
     "sync directory LORD",      "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",
     "sync directory LORD",

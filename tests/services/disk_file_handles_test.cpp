@@ -99,8 +99,8 @@ TEST_F(FileHandleTest, RefusalsGiveTheirCodes) {
   EXPECT_FALSE(tree.Exists("A.DAT"));
 }
 
-// Only a regular file is opened; an existing one is emptied only when it has no other name. Links
-// are never followed, and nothing waits for a FIFO's other end.
+// Only a regular file is opened or replaced; an existing one is removed, never emptied, so a
+// second name keeps its bytes. Links are never followed, and nothing waits for a FIFO's other end.
 TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
   TempTree outside;
   outside.WriteFile("VICTIM", "secret");
@@ -116,10 +116,12 @@ TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
     EXPECT_EQ(CreateFile(AsText(name), &handle), 5) << name << " created";
   }
   FileHandle handle = 0;
-  EXPECT_EQ(CreateFile(TextOf("TWICE.DAT"), &handle), 5);
   ASSERT_EQ(OpenFile(TextOf("TWICE.DAT"), &handle), 0) << "read it may be";
   EXPECT_EQ(ReadInPieces(handle), "plain");
   EXPECT_EQ(CloseFile(handle), 0);
+  ASSERT_EQ(CreateFile(TextOf("TWICE.DAT"), &handle), 0);
+  EXPECT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(tree.ReadFile("TWICE.DAT"), "");
   EXPECT_EQ(outside.ReadFile("VICTIM"), "secret");
   EXPECT_EQ(tree.ReadFile("PLAIN.DAT"), "plain");
   EXPECT_FALSE(tree.Exists("NOWHERE"));

@@ -1,5 +1,4 @@
 // Changing the current drive and directory, making directories, deleting and renaming files.
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -9,19 +8,22 @@
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
+#include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_paths.h"
 #include "platform/posix/stop.h"
 
 namespace {
 
 // The file a delete has just removed: a rename onto its name completes a replacement, so the
-// new file gets the old one's name as the host spelt it, its owner, group and permissions.
+// new file gets the old one's name as the host spelt it and, when the old one was the file read,
+// its owner, group and permissions.
 struct Replacement {
   bool pending;
   int directory;  // held: the directory that held it
   std::string dosName;
   std::string name;
-  struct stat status;
+  bool wasRead;
+  Ownership ownership;  // wasRead: the file read's, as its descriptor showed it
 };
 
 Replacement replacement;
@@ -54,19 +56,6 @@ DosCode ChangeWithinDrive(Text path) {
   return 0;
 }
 
-// The new file takes the deleted one's place: its host name and, as far as the process may, its
-// owner, group and permission bits, given to the file before it has the name.
-void TakeReplacedPlace(const HostName& from, HostName* to) {
-  to->name = replacement.name;
-  int fd = -1;
-  if (HostOpen(from.directory, from.name, O_RDONLY, &fd) != 0) return;
-  struct stat status;
-  if (HostStat(fd, &status) == 0 && S_ISREG(status.st_mode))
-    HostTakeOwnership(fd, replacement.status.st_uid, replacement.status.st_gid,
-                      replacement.status.st_mode & 07777);
-  HostClose(fd);
-}
-
 bool CompletesReplacement(const HostName& newName) {
   return replacement.pending && DosNamesEqual(DosNameOf(newName), replacement.dosName) &&
          HostSameFile(newName.directory, replacement.directory);
@@ -81,6 +70,7 @@ void EndReplacement() {
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
+  FinishWritten();
   if (path.length == 0) return 0;
   if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
   if (!DriveExists(path.bytes[0])) return kInvalidDrive;
@@ -94,6 +84,7 @@ DosCode ChangeDirectory(Text path) {
 }
 
 DosCode MakeDirectory(Text path) {
+  FinishWritten();
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
@@ -107,7 +98,7 @@ DosCode DeleteFile(Text path) {
   if (code != 0) return code;
   if (!name.exists) return kFileNotFound;
   struct stat status;
-  code = DosCodeOfErrno(StatusOf(name, &status));
+  code = DosCodeOfErrno(TrustedStatusOf(name, &status));
   if (code != 0) return code;
   if (RefusesChange(status)) return kAccessDenied;
   // From here until the rename that may follow, no signal splits the two.
@@ -119,7 +110,8 @@ DosCode DeleteFile(Text path) {
     ReleaseHeldSignals();
     return code;
   }
-  replacement = Replacement{true, name.directory, DosNameOf(name), name.name, status};
+  replacement = Replacement{true, name.directory, DosNameOf(name), name.name, false, {}};
+  replacement.wasRead = WasRead(status, &replacement.ownership);
   name.directory = -1;  // held by the replacement now
   return 0;
 }
@@ -131,15 +123,17 @@ DosCode RenameFile(Text path, Text newPath) {
   HostName newName;
   if (code == 0) code = ResolveDosPath(newPath, &newName);
   if (code == 0 && newName.drive != name.drive) code = kNotSameDevice;
+  struct stat status;
+  if (code == 0) code = DosCodeOfErrno(TrustedStatusOf(name, &status));
+  const bool replacing = code == 0 && CompletesReplacement(newName);
+  if (replacing)
+    newName.name = replacement.name;
+  else if (code == 0 && newName.exists)
+    code = kAccessDenied;
   if (code == 0) {
-    if (CompletesReplacement(newName))
-      TakeReplacedPlace(name, &newName);
-    else if (newName.exists)
-      code = kAccessDenied;
+    const bool takesOwnership = replacing && replacement.wasRead;
+    code = RenameWritten(name, newName, takesOwnership ? &replacement.ownership : nullptr);
   }
-  if (code == 0)
-    code = DosCodeOfErrno(
-        HostRenameNoReplace(name.directory, name.name, newName.directory, newName.name));
   if (code == 0) code = SyncDirectoriesOf(name, newName);
   EndReplacement();
   return code;

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "platform/backend.h"
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
+#include "platform/posix/disk_new_files.h"
+#include "platform/posix/disk_trust.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ struct OpenFileSlot {
   bool writing;
   int fd;
   size_t unsynced;  // writing: bytes written since the host last started writing out
+  NewFile made;     // writing: where the file was made, kept with it after the close
 };
 
 OpenFileSlot slots[HandleCount];
@@ -32,28 +37,33 @@ OpenFileSlot* SlotOf(FileHandle handle) {
   return slot->open ? slot : nullptr;
 }
 
-DosCode Attach(int fd, bool writing, FileHandle* handle) {
+// A reading handle when `made` is null.
+DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
   for (int i = 0; i < HandleCount; ++i) {
     if (slots[i].open) continue;
-    slots[i] = OpenFileSlot{true, writing, fd, 0};
+    slots[i] = OpenFileSlot{true, made != nullptr, fd, 0, {}};
+    if (made != nullptr) std::swap(slots[i].made, *made);
     *handle = static_cast<FileHandle>(FirstHandle + i);
     return 0;
   }
   HostClose(fd);
+  if (made != nullptr) HostClose(made->directory);
   return kTooManyOpenFiles;
 }
 
-// A regular file only: a link, FIFO, device, socket or directory in its place is refused, and
-// nothing waits for a FIFO's other end. `status` is what the open found.
-DosCode OpenRegular(const HostName& name, int flags, int* fd, struct stat* status) {
+// Opens for reading a regular file only, one the trust rule lets the layer use: a link, FIFO,
+// device, socket or directory in its place is refused, and nothing waits for a FIFO's other end.
+// `status` is what the open found.
+DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
   DosCode code = DosCodeOfErrno(StatusOf(name, status));
   if (code != 0) return code;
   if (!S_ISREG(status->st_mode)) return kAccessDenied;
-  code = DosCodeOfErrno(HostOpen(name.directory, name.name, flags, fd));
+  code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_RDONLY, fd));
   // Swapped for a link or a FIFO after the look.
   if (code == kPathNotFound || code == kDriveNotReady) return kAccessDenied;
   if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
   if (code == 0 && !S_ISREG(status->st_mode)) code = kAccessDenied;
+  if (code == 0) code = DosCodeOfErrno(TrustOf(name.directory, *status));
   if (code == 0) code = DosCodeOfErrno(HostMakeBlocking(*fd));
   if (code != 0 && *fd >= 0) HostClose(*fd);
   return code;
@@ -62,39 +72,29 @@ DosCode OpenRegular(const HostName& name, int flags, int* fd, struct stat* statu
 }  // namespace
 
 DosCode OpenFile(Text path, FileHandle* handle) {
+  FinishWritten();
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   if (!name.exists) return kFileNotFound;
   int fd = -1;
   struct stat status;
-  code = OpenRegular(name, O_RDONLY, &fd, &status);
+  code = OpenRegular(name, &fd, &status);
   if (code != 0) return code;
-  return Attach(fd, false, handle);
+  RememberRead(status);
+  return Attach(fd, nullptr, handle);
 }
 
 DosCode CreateFile(Text path, FileHandle* handle) {
+  FinishWritten();
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   int fd = -1;
-  if (!name.exists) {
-    code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_WRONLY | O_CREAT | O_EXCL, &fd));
-    if (code == 0) code = DosCodeOfErrno(HostMakeBlocking(fd));
-    if (code != 0) return code;
-    return Attach(fd, true, handle);
-  }
-  struct stat status;
-  code = OpenRegular(name, O_WRONLY, &fd, &status);
+  NewFile made;
+  code = CreateFresh(name, &fd, &made);
   if (code != 0) return code;
-  // A file with a second name would be emptied under that name too.
-  if (RefusesChange(status) || status.st_nlink != 1) code = kAccessDenied;
-  if (code == 0) code = DosCodeOfErrno(HostEmpty(fd));
-  if (code != 0) {
-    HostClose(fd);
-    return code;
-  }
-  return Attach(fd, true, handle);
+  return Attach(fd, &made, handle);
 }
 
 DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
@@ -134,9 +134,10 @@ DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint1
 DosCode CloseFile(FileHandle handle) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
-  // The bytes are durable before the close returns.
-  DosCode code = slot->writing ? DosCodeOfErrno(HostSync(slot->fd)) : 0;
-  DosCode closed = DosCodeOfErrno(HostClose(slot->fd));
   slot->open = false;
-  return code != 0 ? code : closed;
+  if (!slot->writing) return DosCodeOfErrno(HostClose(slot->fd));
+  // The bytes are durable before the close returns; the file stays held until it is in place.
+  DosCode code = DosCodeOfErrno(HostSync(slot->fd));
+  KeepWritten(slot->fd, &slot->made);
+  return code;
 }

@@ -81,7 +81,7 @@ int HostChangeDirectory(int directory) {
 }
 
 int HostMakeDirectory(int directory, const std::string& name) {
-  return ErrnoOf(mkdirat(directory, name.c_str(), 0777));
+  return ErrnoOf(mkdirat(directory, name.c_str(), 0755));
 }
 
 int HostUnlink(int directory, const std::string& name) {
@@ -116,13 +116,26 @@ int HostMakeBlocking(int fd) {
   return ErrnoOf(fcntl(fd, F_SETFL, flags & ~O_NONBLOCK));
 }
 
-int HostEmpty(int fd) {
-  return ErrnoOf(ftruncate(fd, 0));
+int HostCreateFresh(int directory, const std::string& name, int* fd) {
+  int result;
+  do
+    result =
+        openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  while (result < 0 && errno == EINTR);
+  return Opened(result, fd);
+}
+
+mode_t HostCreationMask() {
+  // Reading the umask sets it; the value read goes straight back.
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
 }
 
 void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode) {
   // Who may not give a file away may still give it one of their own groups.
-  if (fchown(fd, owner, group) != 0) fchown(fd, static_cast<uid_t>(-1), group);
+  const bool keepBoth = owner == static_cast<uid_t>(-1) && group == static_cast<gid_t>(-1);
+  if (!keepBoth && fchown(fd, owner, group) != 0) fchown(fd, static_cast<uid_t>(-1), group);
   // After the owner, since a change of owner clears the set-id bits.
   fchmod(fd, mode);
 }

@@ -23,6 +23,7 @@ int HostStat(int fd, struct stat* status);
 bool HostSameFile(int first, int second);
 int HostListDirectory(int directory, std::vector<std::string>* names);
 int HostChangeDirectory(int directory);
+// Never group- or other-writable, whatever the umask.
 int HostMakeDirectory(int directory, const std::string& name);
 int HostUnlink(int directory, const std::string& name);
 // Never replaces an existing `to`.
@@ -36,8 +37,11 @@ int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirect
 // once the file is known to be a regular one.
 int HostOpen(int directory, const std::string& name, int flags, int* fd);
 int HostMakeBlocking(int fd);
-int HostEmpty(int fd);
-// Gives the file this owner, group and permission bits, as far as the process may.
+// A new file `name`, write-only and owner-only; an existing name fails (EEXIST).
+int HostCreateFresh(int directory, const std::string& name, int* fd);
+// The process's umask.
+mode_t HostCreationMask();
+// Gives the file this owner, group (-1: unchanged) and permission bits, as far as the process may.
 void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode);
 // Reads up to `count` bytes; *got is 0 at the end of the file.
 int HostRead(int fd, void* into, size_t count, size_t* got);

@@ -1,10 +1,8 @@
 // A DOS path turned into the host entry it names. Each name is taken exactly when the host has
 // it so, else its first case-insensitive match in byte order, else it is new and upper-cased.
-// The walk holds each directory by descriptor and steps into the next, following only the links
-// that root or the running user owns.
+// The walk holds each directory by descriptor and steps into the next, each entry judged by the
+// trust rule before it is entered.
 #include "platform/posix/disk_names.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_paths.h"
 #include "platform/posix/disk_spelling.h"
+#include "platform/posix/disk_trust.h"
 
 namespace {
 
@@ -65,9 +64,7 @@ int WalkLinkTarget(int directory, const std::string& target, int* linksLeft, int
   return error;
 }
 
-// Another account's link is refused: it may have been planted to lead the program elsewhere.
-int FollowLink(int directory, int link, const struct stat& status, int* linksLeft, int* fd) {
-  if (status.st_uid != 0 && status.st_uid != geteuid()) return EACCES;
+int FollowLink(int directory, int link, int* linksLeft, int* fd) {
   if (--*linksLeft < 0) return ELOOP;
   std::string target;
   int error = HostReadLink(link, &target);
@@ -82,8 +79,9 @@ int EnterCounting(int directory, const std::string& name, int* linksLeft, int* f
   if (error != 0) return error;
   struct stat status;
   error = HostStat(entry, &status);
+  if (error == 0) error = TrustOf(directory, status);
   if (error == 0)
-    error = S_ISLNK(status.st_mode) ? FollowLink(directory, entry, status, linksLeft, fd)
+    error = S_ISLNK(status.st_mode) ? FollowLink(directory, entry, linksLeft, fd)
                                     : HostOpenDirectory(entry, ".", fd);
   HostClose(entry);
   return error;
@@ -194,6 +192,11 @@ DosCode ResolveDosPath(Text path, HostName* name) {
 
 int StatusOf(const HostName& name, struct stat* status) {
   return HostStatAt(name.directory, name.name, status);
+}
+
+int TrustedStatusOf(const HostName& name, struct stat* status) {
+  const int error = StatusOf(name, status);
+  return error != 0 ? error : TrustOf(name.directory, *status);
 }
 
 bool RefusesChange(const struct stat& status) {

@@ -23,9 +23,8 @@ struct HostName {
   ~HostName();
 };
 
-// Opens the directory that the entry `name` of `directory` is. A symbolic link is followed only
-// when root or the user running the program owns it, as the kernel's protected_symlinks rule
-// decides: another account may have planted it. Gives 0 or the errno.
+// Opens the directory that the entry `name` of `directory` is, a directory or a link the trust
+// rule lets the walk use: another account may have planted it. Gives 0 or the errno.
 int EnterEntry(int directory, const std::string& name, int* fd);
 
 // The directories a path leads through on its drive, as they would stand in the drive's chain:
@@ -42,13 +41,15 @@ struct DosWalk {
 };
 
 // 15 when the drive does not exist, 3 when a directory on the way is missing, no directory,
-// another account's link or a link that cannot be followed, or ".." would climb above the
+// refused by the trust rule or a link that cannot be followed, or ".." would climb above the
 // drive's root. `walk` receives the directories walked through, up to `name`'s.
 DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk);
 DosCode ResolveDosPath(Text path, HostName* name);
 
 // The entry's status, links not followed.
 int StatusOf(const HostName& name, struct stat* status);
+// The same, or EACCES for an entry the trust rule refuses.
+int TrustedStatusOf(const HostName& name, struct stat* status);
 
 // A directory, or a file without its owner's write bit (read-only to DOS, whoever runs the
 // program): DOS refuses to write over, replace or delete it.

@@ -1,0 +1,120 @@
+// Files the layer creates, from their fresh creation to their place.
+#include "platform/posix/disk_new_files.h"
+
+#include "platform/posix/disk_errors.h"
+#include "platform/posix/disk_host_calls.h"
+
+namespace {
+
+constexpr mode_t kPermissionBits = 0777;
+
+// The written file whose handle has closed, until it is in place.
+struct KeptFile {
+  bool held;
+  int fd;
+  NewFile made;
+};
+
+KeptFile kept;
+struct stat lastRead;
+bool anyRead;
+
+Ownership OwnershipOf(const struct stat& status) {
+  return Ownership{status.st_uid, status.st_gid, status.st_mode & kPermissionBits};
+}
+
+Ownership CreatorsOwnership() {
+  const mode_t mode = 0666 & ~HostCreationMask() & ~(S_IWGRP | S_IWOTH);
+  return Ownership{static_cast<uid_t>(-1), static_cast<gid_t>(-1), mode};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The existing file of the name goes; its ownership passes to the new one.
+DosCode RemoveOld(const HostName& name, Ownership* final) {
+  struct stat status;
+  DosCode code = DosCodeOfErrno(TrustedStatusOf(name, &status));
+  if (code == 0 && (!S_ISREG(status.st_mode) || RefusesChange(status))) code = kAccessDenied;
+  if (code == 0) code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
+  if (code == 0) *final = OwnershipOf(status);
+  return code;
+}
+
+void GiveOwnership(int fd, const Ownership& ownership) {
+  HostTakeOwnership(fd, ownership.owner, ownership.group, ownership.mode);
+}
+
+void LetGo() {
+  HostClose(kept.fd);
+  HostClose(kept.made.directory);
+  kept.held = false;
+}
+
+bool IsKeptName(const HostName& name) {
+  return kept.held && name.name == kept.made.name &&
+         HostSameFile(name.directory, kept.made.directory);
+}
+
+// The name still holds the kept file, by device and inode.
+DosCode StillHoldsKept(const HostName& name) {
+  struct stat named, held;
+  DosCode code = DosCodeOfErrno(StatusOf(name, &named));
+  if (code == 0) code = DosCodeOfErrno(HostStat(kept.fd, &held));
+  return code == 0 && !SameFile(named, held) ? kAccessDenied : code;
+}
+
+DosCode Rename(const HostName& from, const HostName& to) {
+  return DosCodeOfErrno(HostRenameNoReplace(from.directory, from.name, to.directory, to.name));
+}
+
+}  // namespace
+
+DosCode CreateFresh(const HostName& name, int* fd, NewFile* made) {
+  made->final = CreatorsOwnership();
+  DosCode code = name.exists ? RemoveOld(name, &made->final) : 0;
+  if (code == 0) code = DosCodeOfErrno(HostOpenDirectory(name.directory, ".", &made->directory));
+  if (code == 0) code = DosCodeOfErrno(HostCreateFresh(name.directory, name.name, fd));
+  if (code != 0 && made->directory >= 0) {
+    HostClose(made->directory);
+    made->directory = -1;
+  }
+  made->name = name.name;
+  return code;
+}
+
+void RememberRead(const struct stat& status) {
+  lastRead = status;
+  anyRead = true;
+}
+
+bool WasRead(const struct stat& file, Ownership* ownership) {
+  if (!anyRead || !SameFile(file, lastRead)) return false;
+  *ownership = OwnershipOf(lastRead);
+  return true;
+}
+
+void KeepWritten(int fd, NewFile* made) {
+  FinishWritten();
+  kept = KeptFile{true, fd, *made};
+  made->directory = -1;
+}
+
+void FinishWritten() {
+  if (!kept.held) return;
+  GiveOwnership(kept.fd, kept.made.final);
+  LetGo();
+}
+
+DosCode RenameWritten(const HostName& from, const HostName& to, const Ownership* replaced) {
+  if (!IsKeptName(from)) {
+    FinishWritten();
+    return Rename(from, to);
+  }
+  GiveOwnership(kept.fd, replaced != nullptr ? *replaced : kept.made.final);
+  DosCode code = StillHoldsKept(from);
+  if (code == 0) code = Rename(from, to);
+  LetGo();
+  return code;
+}

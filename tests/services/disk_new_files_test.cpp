@@ -1,0 +1,227 @@
+// Files the layer creates: made fresh (a descriptor someone else holds reaches none of it),
+// owner-only until they are in place, then given the owner and mode of the place they fill
+// through their own descriptor, never by name; and which entries the trust rule lets it use.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "services/disk_tree.h"
+#include "platform/disk_services.h"
+
+namespace {
+
+constexpr uid_t kOtherAccount = 1234;
+constexpr gid_t kOtherGroup = 2345;
+
+struct stat StatusOf(const std::string& path) {
+  struct stat status = {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// The permission, set-id and sticky bits in octal, as a failure shows them.
+std::string Octal(mode_t mode) {
+  char text[8];
+  snprintf(text, sizeof text, "0%o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+std::string ModeOf(const std::string& path) {
+  return Octal(StatusOf(path).st_mode);
+}
+
+void Write(FileHandle handle, const std::string& bytes) {
+  uint16_t taken = 0;
+  ASSERT_EQ(WriteFile(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
+                      static_cast<uint16_t>(bytes.size()), &taken),
+            0);
+  ASSERT_EQ(taken, bytes.size());
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char chunk[256];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(got));
+  return bytes;
+}
+
+// The list's replacement as the host list rewrite makes it: the list read, the temporary written
+// and closed, the list deleted, the temporary renamed. `beforeDelete` runs once both are closed.
+DosCode ReplaceList(
+    const std::string& bytes, const std::function<void()>& beforeDelete = [] {}) {
+  FileHandle list = 0;
+  FileHandle temporary = 0;
+  if (OpenFile(TextOf("3RDPARTY.DAT"), &list) != 0) return 255;
+  if (CreateFile(TextOf("3RDPARTY.TMP"), &temporary) != 0) return 254;
+  Write(temporary, bytes);
+  EXPECT_EQ(CloseFile(temporary), 0);
+  EXPECT_EQ(CloseFile(list), 0);
+  beforeDelete();
+  DosCode code = DeleteFile(TextOf("3RDPARTY.DAT"));
+  return code != 0 ? code : RenameFile(TextOf("3RDPARTY.TMP"), TextOf("3RDPARTY.DAT"));
+}
+
+// Sets the umask for the test and puts the old one back.
+struct Umask {
+  mode_t old;
+  explicit Umask(mode_t mask) : old(umask(mask)) {}
+  ~Umask() { umask(old); }
+};
+
+using NewFileTest = DiskTest;
+
+// Another account planted the temporary (in either spelling) and holds it open for reading and
+// writing: it reads nothing of what the installer writes, and its writes do not reach the file.
+TEST_F(NewFileTest, AnExistingFileIsReplacedByAFreshOneNotReused) {
+  for (const char* planted : {"3RDPARTY.TMP", "3rdparty.tmp"}) {
+    SCOPED_TRACE(planted);
+    tree.WriteFile(planted, "");
+    ASSERT_EQ(chmod(tree.Path(planted).c_str(), 0666), 0);
+    const int holder = open(tree.Path(planted).c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    FileHandle handle = 0;
+    ASSERT_EQ(CreateFile(TextOf("3RDPARTY.TMP"), &handle), 0);
+    Write(handle, "the secret line\r\n");
+    ASSERT_EQ(write(holder, "planted\r\n", 9), 9);
+    EXPECT_EQ(CloseFile(handle), 0);
+    EXPECT_EQ(ReadAll(holder), "") << "the holder read what was written";
+    close(holder);
+    EXPECT_EQ(tree.ReadFile(planted), "the secret line\r\n");
+    ASSERT_EQ(unlink(tree.Path(planted).c_str()), 0);
+  }
+}
+
+// Owner-only while written and after the close, until the program moves on; then the mode the
+// umask gives, never group- or other-writable. Directories likewise.
+TEST_F(NewFileTest, NewFilesArePrivateUntilInPlaceAndNeverWritableByOthers) {
+  const struct {
+    mode_t umask;
+    mode_t file;
+    mode_t directory;
+  } cases[] = {{022, 0644, 0755}, {000, 0644, 0755}, {077, 0600, 0700}, {002, 0644, 0755}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+    Umask mask(c.umask);
+    FileHandle handle = 0;
+    ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
+    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "while written";
+    Write(handle, "SYSOPNAME Ada\r\n");
+    EXPECT_EQ(CloseFile(handle), 0);
+    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "closed, not yet in place";
+    ASSERT_EQ(MakeDirectory(TextOf("DUSKFANG")), 0);
+    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), Octal(c.file)) << "in place";
+    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG")), Octal(c.directory));
+    ASSERT_EQ(rmdir(tree.Path("DUSKFANG").c_str()), 0);
+    ASSERT_EQ(unlink(tree.Path("DUSKFANG.CFG").c_str()), 0);
+  }
+}
+
+// The replaced list keeps its permission bits, its set-id and sticky bits dropped, and its owner
+// and group, as the descriptor it was read through showed them.
+TEST_F(NewFileTest, AReplacedListKeepsItsOwnerGroupAndPermissionBits) {
+  const bool root = geteuid() == 0;
+  if (!root) std::cout << "not root: the list stays the user's own\n";
+  const uid_t owner = root ? kOtherAccount : geteuid();
+  const gid_t group = root ? kOtherGroup : getegid();
+  const struct {
+    mode_t before;
+    mode_t after;
+  } cases[] = {{0640, 0640}, {0604, 0604}, {02775, 0775}, {04755, 0755}, {01644, 0644}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "list of mode " << std::oct << c.before);
+    const std::string list = tree.Path("3RDPARTY.DAT");
+    tree.WriteFile("3RDPARTY.DAT", "OTHER\\OTHER.EXE\r\n");
+    ASSERT_EQ(chown(list.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(list.c_str(), c.before), 0);
+    ASSERT_EQ(ReplaceList("NEW\\NEW.EXE\r\n"), 0);
+    EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), "NEW\\NEW.EXE\r\n");
+    const struct stat status = StatusOf(list);
+    EXPECT_EQ(Octal(status.st_mode), Octal(c.after));
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+    ASSERT_EQ(unlink(list.c_str()), 0);
+  }
+}
+
+// The temporary's name is given to another file between its close and the rename (a hard link
+// renamed onto it): that file keeps its owner, mode and bytes, and the rename is refused.
+TEST_F(NewFileTest, ATemporarySwappedAfterItsCloseIsNotGivenAwayNorPutInPlace) {
+  TempTree outside;
+  outside.WriteFile("VICTIM", "not the list\n");
+  const std::string victim = outside.Path("VICTIM");
+  ASSERT_EQ(chmod(victim.c_str(), 0660), 0);
+  const struct stat before = StatusOf(victim);
+  tree.WriteFile("3RDPARTY.DAT", "OTHER\\OTHER.EXE\r\n");
+  ASSERT_EQ(chmod(tree.Path("3RDPARTY.DAT").c_str(), 0604), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(tree.Path("3RDPARTY.DAT").c_str(), kOtherAccount, 0), 0);
+  }
+  const DosCode code = ReplaceList("NEW\\NEW.EXE\r\n", [&] {
+    ASSERT_EQ(link(victim.c_str(), tree.Path("SWAP").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("SWAP").c_str(), tree.Path("3RDPARTY.TMP").c_str()), 0);
+  });
+  EXPECT_EQ(code, 5);
+  const struct stat after = StatusOf(victim);
+  EXPECT_EQ(Octal(after.st_mode), Octal(before.st_mode));
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(outside.ReadFile("VICTIM"), "not the list\n");
+  EXPECT_FALSE(tree.Exists("3RDPARTY.DAT"));
+}
+
+// In a directory others may write, only the entries of root, of the running user and of the
+// directory's owner are used; in one only its owner may write, every file is.
+TEST_F(NewFileTest, InADirectoryOthersMayWriteAnotherAccountsFileIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: the files are another account's";
+  const struct {
+    mode_t directory;
+    uid_t directoryOwner;
+    uid_t fileOwner;
+    bool used;
+  } cases[] = {
+      {01777, 0, kOtherAccount, false},
+      {0777, 0, kOtherAccount, false},
+      {0775, 0, kOtherAccount, false},
+      {01777, kOtherAccount, kOtherAccount, true},
+      {01777, kOtherAccount + 1, 0, true},
+      {0755, 0, kOtherAccount, true},
+      {0755, kOtherAccount + 1, kOtherAccount, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "directory " << std::oct << c.directory << std::dec << " of "
+                                    << c.directoryOwner << ", files of " << c.fileOwner);
+    tree.MakeDirectory("HOST");
+    for (const char* name : {"HOST/3RDPARTY.DAT", "HOST/3RDPARTY.TMP", "HOST/OLD.DAT"}) {
+      tree.WriteFile(name, "planted\r\n");
+      ASSERT_EQ(chown(tree.Path(name).c_str(), c.fileOwner, c.fileOwner), 0);
+    }
+    ASSERT_EQ(chown(tree.Path("HOST").c_str(), c.directoryOwner, 0), 0);
+    ASSERT_EQ(chmod(tree.Path("HOST").c_str(), c.directory), 0);
+    const DosCode refused = c.used ? 0 : 5;
+    FileHandle handle = 0;
+    const DosCode opened = OpenFile(TextOf("HOST\\3RDPARTY.DAT"), &handle);
+    EXPECT_EQ(opened, refused) << "opened";
+    if (opened == 0) CloseFile(handle);
+    const DosCode created = CreateFile(TextOf("HOST\\3RDPARTY.TMP"), &handle);
+    EXPECT_EQ(created, refused) << "created over";
+    if (created == 0) CloseFile(handle);
+    EXPECT_EQ(RenameFile(TextOf("HOST\\OLD.DAT"), TextOf("HOST\\NEW.DAT")), refused) << "renamed";
+    EXPECT_EQ(DeleteFile(TextOf("HOST\\3RDPARTY.DAT")), refused) << "deleted";
+    if (!c.used) {
+      EXPECT_EQ(tree.ReadFile("HOST/3RDPARTY.DAT"), "planted\r\n");
+      EXPECT_EQ(tree.ReadFile("HOST/3RDPARTY.TMP"), "planted\r\n");
+      EXPECT_EQ(tree.ReadFile("HOST/OLD.DAT"), "planted\r\n");
+    }
+    ASSERT_EQ(ChangeDirectory(TextOf("D:")), 0);
+    std::filesystem::remove_all(tree.Path("HOST"));
+  }
+}
+
+}  // namespace
