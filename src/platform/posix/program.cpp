@@ -2,6 +2,7 @@
 // the current directory, while the installer waits.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 #include "platform/backend.h"
 #include "platform/native/command_interpreter.h"
 #include "platform/native/command_line.h"
+#include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
+#include "platform/posix/disk_new_files.h"
+#include "platform/posix/disk_trust.h"
 #include "platform/posix/terminal_handover.h"
 
 namespace {
@@ -25,9 +29,9 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
 }
 
 // In the child: the signal handling the program would have got from its own start. The program
-// is found in its held directory; a script's interpreter reaches it through that descriptor,
-// which therefore stays open across the start.
-[[noreturn]] void ExecuteInChild(int directory, const std::vector<std::string>& arguments) {
+// is started from the descriptor that was checked; a script's interpreter reaches it through
+// that descriptor, which therefore stays open across the start.
+[[noreturn]] void ExecuteInChild(int program, const std::vector<std::string>& arguments) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -35,15 +39,27 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  fcntl(directory, F_SETFD, 0);
-  execveat(directory, argv[0], argv.data(), environ, 0);
+  fcntl(program, F_SETFD, 0);
+  execveat(program, "", argv.data(), environ, AT_EMPTY_PATH);
   _exit(127);
 }
 
-void StartAndWait(int directory, const std::vector<std::string>& arguments) {
+// The program's file, held: a regular file the trust rule lets the layer use, never a link.
+int HoldProgram(const HostName& name, int* program) {
+  int error = HostHoldEntry(name.directory, name.name, program);
+  if (error != 0) return error;
+  struct stat status;
+  error = HostStat(*program, &status);
+  if (error == 0 && !S_ISREG(status.st_mode)) error = EACCES;
+  if (error == 0) error = TrustOf(name.directory, status);
+  if (error != 0) HostClose(*program);
+  return error;
+}
+
+void StartAndWait(int program, const std::vector<std::string>& arguments) {
   LendTerminal();
   pid_t child = fork();
-  if (child == 0) ExecuteInChild(directory, arguments);
+  if (child == 0) ExecuteInChild(program, arguments);
   if (child > 0) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -55,9 +71,14 @@ void StartAndWait(int directory, const std::vector<std::string>& arguments) {
 }  // namespace
 
 void RunProgram(Text path, Text commandLine) {
+  FinishWritten();
   HostName name;
-  if (ResolveDosPath(path, &name) == 0 && name.exists)
-    StartAndWait(name.directory, ArgumentsOf(name.name, commandLine));
-  else if (NamesCommandInterpreter(path))
+  if (ResolveDosPath(path, &name) == 0 && name.exists) {
+    int program = -1;
+    if (HoldProgram(name, &program) != 0) return;
+    StartAndWait(program, ArgumentsOf(name.name, commandLine));
+    HostClose(program);
+  } else if (NamesCommandInterpreter(path)) {
     RunCommandInterpreter(commandLine);
+  }
 }

@@ -47,11 +47,21 @@ void OpenClosedStandardDescriptors() {
     if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) exit(StartFailedStatus);
 }
 
+[[noreturn]] void RefuseStart(const char* line, size_t length) {
+  size_t written = 0;
+  HostWrite(STDERR_FILENO, line, length, &written);
+  exit(StartFailedStatus);
+}
+
+// A set-id run would work with another account's rights on a tree the running user chose.
+void RefuseSetIdRun() {
+  static const char kLine[] = "duskinst: refusing to run set-user-ID or set-group-ID\n";
+  if (getuid() != geteuid() || getgid() != getegid()) RefuseStart(kLine, sizeof kLine - 1);
+}
+
 [[noreturn]] void NoWorkingDirectory() {
   static const char kLine[] = "duskinst: the working directory no longer exists\n";
-  size_t written = 0;
-  HostWrite(STDERR_FILENO, kLine, sizeof kLine - 1, &written);
-  exit(StartFailedStatus);
+  RefuseStart(kLine, sizeof kLine - 1);
 }
 
 }  // namespace
@@ -72,6 +82,7 @@ void ReleaseHeldSignals() {
 
 void TakeOverErrorHandling() {
   OpenClosedStandardDescriptors();
+  RefuseSetIdRun();
   if (!StartDrives()) NoWorkingDirectory();
   Handle(SIGINT, OnInterrupt);
   Handle(SIGTERM, OnTermination);
