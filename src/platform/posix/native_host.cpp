@@ -9,7 +9,7 @@
 
 namespace {
 
-// A directory, or a link to one that the walk follows (root's or the user's).
+// A directory, or a link to one, that the walk enters as the trust rule allows.
 bool EntersAsDirectory(const HostName& name) {
   int directory = -1;
   if (EnterEntry(name.directory, name.name, &directory) != 0) return false;
@@ -17,11 +17,12 @@ bool EntersAsDirectory(const HostName& name) {
   return true;
 }
 
-// An older file of the destination's name is replaced, unless it is no regular file or read-only.
+// An older file of the destination's name is replaced, unless it is no regular file, read-only or
+// refused by the trust rule.
 DosCode CheckReplaceable(const HostName& destination) {
   if (!destination.exists) return 0;
   struct stat status;
-  DosCode code = DosCodeOfErrno(StatusOf(destination, &status));
+  DosCode code = DosCodeOfErrno(TrustedStatusOf(destination, &status));
   if (code != 0) return code;
   // A link, FIFO or device in the way is no older file: replacing it would move through it.
   return !S_ISREG(status.st_mode) || RefusesChange(status) ? kAccessDenied : 0;
@@ -36,8 +37,9 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   *kind = EntryKind::kMissing;
   if (!name.exists) return 0;
   *dosName = DosNameOf(name);
+  // Another account's entry in a directory others can write is 5: it may have been planted.
   struct stat status;
-  code = DosCodeOfErrno(StatusOf(name, &status));
+  code = DosCodeOfErrno(TrustedStatusOf(name, &status));
   if (code != 0) return code;
   if (S_ISREG(status.st_mode))
     *kind = EntryKind::kFile;
@@ -58,6 +60,8 @@ DosCode RenameReplacing(Text from, Text to) {
   if (code == 0) code = ResolveDosPath(to, &destination);
   if (code == 0 && !source.exists) code = kFileNotFound;
   if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
+  struct stat status;
+  if (code == 0) code = DosCodeOfErrno(TrustedStatusOf(source, &status));
   if (code == 0) code = CheckReplaceable(destination);
   if (code == 0)
     code = DosCodeOfErrno(HostRenameReplacing(source.directory, source.name, destination.directory,
