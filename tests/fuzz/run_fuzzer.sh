@@ -10,7 +10,7 @@ case $name in
   text_rules)
     sources="$root/src/install/text_file.cpp $root/tests/support/text_lines.cpp"
     defines="-DDUSKINST_TEXT_BUFFER_SIZE=256" ;;
-  key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/posix/cp437.cpp" ;;
+  key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/native/code_page_437.cpp" ;;
   dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
 esac

@@ -8,29 +8,13 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/native/command_line.h"
+#include "platform/native/dos_reason.h"
 #include "platform/native/native_host.h"
 
 namespace {
 
 Text TextOfString(const std::string& text) {
   return Text{text.data(), static_cast<uint16_t>(text.size())};
-}
-
-std::string ReasonOf(DosCode code) {
-  switch (code) {
-    case kFileNotFound:
-      return "File not found";
-    case kPathNotFound:
-      return "Path not found";
-    case kAccessDenied:
-      return "Access denied";
-    case kInvalidDrive:
-      return "Invalid drive";
-    case kNotSameDevice:
-      return "Not same device";
-    default:
-      return "Error " + std::to_string(code);
-  }
 }
 
 // Equal when only the case of the letters a to z differs, as DOS compares names.

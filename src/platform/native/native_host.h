@@ -24,3 +24,9 @@ bool NameSameEntry(Text first, Text second);
 // Renames the file `from` to `to`, replacing an older regular file there that is not read-only
 // (else kAccessDenied); kNotSameDevice across drives. Both directories are synced.
 DosCode RenameReplacing(Text from, Text to);
+
+// The size of the open file.
+DosCode FileSizeOf(FileHandle handle, uint64_t* size);
+
+// The next read of the handle starts `offset` bytes into the file.
+DosCode SeekFile(FileHandle handle, uint64_t offset);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/posix/cp437.h"
+#include "platform/native/code_page_437.h"
 #include "platform/posix/terminal.h"
 
 namespace {

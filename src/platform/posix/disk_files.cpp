@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/native/native_host.h"
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
@@ -140,4 +141,19 @@ DosCode CloseFile(FileHandle handle) {
   DosCode code = DosCodeOfErrno(HostSync(slot->fd));
   KeepWritten(slot->fd, &slot->made);
   return code;
+}
+
+DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  struct stat status;
+  DosCode code = DosCodeOfErrno(HostStat(slot->fd, &status));
+  if (code == 0) *size = static_cast<uint64_t>(status.st_size);
+  return code;
+}
+
+DosCode SeekFile(FileHandle handle, uint64_t offset) {
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  return DosCodeOfErrno(HostSeek(slot->fd, static_cast<off_t>(offset)));
 }

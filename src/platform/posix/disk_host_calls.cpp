@@ -149,6 +149,10 @@ int HostRead(int fd, void* into, size_t count, size_t* got) {
   return 0;
 }
 
+int HostSeek(int fd, off_t offset) {
+  return lseek(fd, offset, SEEK_SET) < 0 ? errno : 0;
+}
+
 int HostWrite(int fd, const void* bytes, size_t count, size_t* written) {
   const char* next = static_cast<const char*>(bytes);
   *written = 0;

@@ -45,6 +45,8 @@ mode_t HostCreationMask();
 void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode);
 // Reads up to `count` bytes; *got is 0 at the end of the file.
 int HostRead(int fd, void* into, size_t count, size_t* got);
+// The next read starts `offset` bytes into the file.
+int HostSeek(int fd, off_t offset);
 // Writes until all is written or the host refuses; *written tells how much went.
 int HostWrite(int fd, const void* bytes, size_t count, size_t* written);
 int HostSync(int fd);

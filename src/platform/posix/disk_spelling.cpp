@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/posix/cp437.h"
+#include "platform/native/code_page_437.h"
 
 std::string HostSpellingOf(const std::string& dosName) {
   std::string hostName;

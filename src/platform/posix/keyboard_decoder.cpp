@@ -1,6 +1,6 @@
 #include "platform/posix/keyboard_decoder.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/native/code_page_437.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/native/command_interpreter.h"
 #include "platform/native/command_line.h"
 #include "platform/posix/disk_host_calls.h"
+#include "platform/native/self_unpacking_archive.h"
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_trust.h"
@@ -30,8 +31,10 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
 
 // In the child: the signal handling the program would have got from its own start. The program
 // is started from the descriptor that was checked; a script's interpreter reaches it through
-// that descriptor, which therefore stays open across the start.
-[[noreturn]] void ExecuteInChild(int program, const std::vector<std::string>& arguments) {
+// that descriptor, which therefore stays open across the start. A start that fails says so on
+// `failed`.
+[[noreturn]] void ExecuteInChild(int program, const std::vector<std::string>& arguments,
+                                 int failed) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -41,6 +44,8 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
   argv.push_back(nullptr);
   fcntl(program, F_SETFD, 0);
   execveat(program, "", argv.data(), environ, AT_EMPTY_PATH);
+  char failure = 1;
+  write(failed, &failure, 1);
   _exit(127);
 }
 
@@ -56,16 +61,32 @@ int HoldProgram(const HostName& name, int* program) {
   return error;
 }
 
-void StartAndWait(int program, const std::vector<std::string>& arguments) {
+// True when the child read nothing from the start's pipe but its end: the start closed it.
+bool StartSucceeded(int failed) {
+  char failure = 0;
+  ssize_t got;
+  while ((got = read(failed, &failure, 1)) < 0 && errno == EINTR) {
+  }
+  return got == 0;
+}
+
+// False when the program could not be started.
+bool StartAndWait(int program, const std::vector<std::string>& arguments) {
+  int failed[2];
+  if (pipe2(failed, O_CLOEXEC) != 0) return false;
   LendTerminal();
   pid_t child = fork();
-  if (child == 0) ExecuteInChild(program, arguments);
+  if (child == 0) ExecuteInChild(program, arguments, failed[1]);
+  close(failed[1]);
+  bool started = child > 0 && StartSucceeded(failed[0]);
+  close(failed[0]);
   if (child > 0) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   ReclaimTerminal();
+  return started;
 }
 
 }  // namespace
@@ -76,8 +97,10 @@ void RunProgram(Text path, Text commandLine) {
   if (ResolveDosPath(path, &name) == 0 && name.exists) {
     int program = -1;
     if (HoldProgram(name, &program) != 0) return;
-    StartAndWait(program, ArgumentsOf(name.name, commandLine));
+    // A DOS program the host cannot start may be a self-unpacking archive.
+    bool started = StartAndWait(program, ArgumentsOf(name.name, commandLine));
     HostClose(program);
+    if (!started) UnpackIfSelfUnpackingArchive(path);
   } else if (NamesCommandInterpreter(path)) {
     RunCommandInterpreter(commandLine);
   }

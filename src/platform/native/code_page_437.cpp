@@ -1,4 +1,4 @@
-#include "platform/posix/cp437.h"
+#include "platform/native/code_page_437.h"
 
 namespace {
 

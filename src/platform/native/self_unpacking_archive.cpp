@@ -1,0 +1,296 @@
+// Unpacking member by member, in the directory's order. A member that cannot be written is
+// reported in one line and the rest goes on; only a full disk stops the unpacking.
+#include "platform/native/self_unpacking_archive.h"
+
+#include <zlib.h>
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/native/archive_member.h"
+#include "platform/native/dos_reason.h"
+#include "platform/native/zip_archive.h"
+
+namespace {
+
+constexpr uint16_t kChunk = 32 * 1024;
+uint8_t packed[kChunk];
+uint8_t unpacked[kChunk];
+
+// What became of one member's data.
+enum class DataOutcome : uint8_t { kWritten, kBadChecksum, kBadData, kCutShort, kDiskFull, kRefused };
+
+Text TextOfString(const std::string& text) {
+  return Text{text.data(), static_cast<uint16_t>(text.size())};
+}
+
+void Report(const std::string& name, const std::string& reason) {
+  WriteLine(TextOfString("Cannot unpack " + name + " - " + reason));
+}
+
+std::string ReasonOfFault(ArchiveFault fault) {
+  switch (fault) {
+    case ArchiveFault::kCutShort:
+      return "The archive is cut short";
+    case ArchiveFault::kSeveralDisks:
+      return "The archive spans several disks";
+    case ArchiveFault::kTooLarge:
+      return "The archive is too large";
+    case ArchiveFault::kReadFailed:
+      return "Read error";
+    default:
+      return "The archive is damaged";
+  }
+}
+
+std::string ReasonOfRefusal(MemberRefusal refusal) {
+  switch (refusal) {
+    case MemberRefusal::kFromRoot:
+      return "Name starts at the root";
+    case MemberRefusal::kDrive:
+      return "Name holds a drive";
+    case MemberRefusal::kClimbsOut:
+      return "Name leads out of this directory";
+    case MemberRefusal::kLink:
+      return "A link, not a file";
+    case MemberRefusal::kSpecialFile:
+      return "Not a plain file";
+    default:
+      return "Bad name";
+  }
+}
+
+std::string ReasonOfOutcome(DataOutcome outcome, DosCode code) {
+  switch (outcome) {
+    case DataOutcome::kBadChecksum:
+      return "Bad checksum";
+    case DataOutcome::kBadData:
+      return "Bad data";
+    case DataOutcome::kCutShort:
+      return "The archive is cut short";
+    case DataOutcome::kDiskFull:
+      return "Disk full";
+    default:
+      return ReasonOf(code);
+  }
+}
+
+bool HasComName(Text path) {
+  return path.length >= 4 && path.bytes[path.length - 4] == '.' &&
+         UpperCase(path.bytes[path.length - 3]) == 'C' &&
+         UpperCase(path.bytes[path.length - 2]) == 'O' &&
+         UpperCase(path.bytes[path.length - 1]) == 'M';
+}
+
+// A DOS program: an MZ header, or a .COM name. Behind an MZ program's image is where its ZIP
+// data would start.
+bool IsDosProgram(Text path, FileHandle program, uint64_t* dataStart) {
+  uint8_t header[6];
+  uint16_t got = 0;
+  *dataStart = 0;
+  if (ReadFile(program, header, sizeof header, &got) != 0) return false;
+  bool mz = got >= 2 && ((header[0] == 'M' && header[1] == 'Z') ||
+                         (header[0] == 'Z' && header[1] == 'M'));
+  if (mz && got == sizeof header) {
+    uint16_t lastPageBytes = static_cast<uint16_t>((header[2] | header[3] << 8) % 512);
+    uint16_t pages = static_cast<uint16_t>(header[4] | header[5] << 8);
+    if (pages > 0) *dataStart = uint64_t{pages} * 512 - (lastPageBytes ? 512 - lastPageBytes : 0);
+  }
+  return mz || HasComName(path);
+}
+
+// Makes each directory on the way to `dosPath` (and `dosPath` itself when `whole`); one that
+// exists already is fine.
+DosCode MakeDirectories(const std::string& dosPath, bool whole) {
+  for (size_t at = dosPath.find('\\'); at != std::string::npos; at = dosPath.find('\\', at + 1)) {
+    DosCode code = MakeDirectory(TextOfString(dosPath.substr(0, at)));
+    if (code != 0 && code != kAccessDenied) return code;
+  }
+  DosCode code = whole ? MakeDirectory(TextOfString(dosPath)) : 0;
+  return code == kAccessDenied ? 0 : code;
+}
+
+bool FileExists(const std::string& dosPath) {
+  FileHandle handle;
+  if (OpenFile(TextOfString(dosPath), &handle) != 0) return false;
+  CloseFile(handle);
+  return true;
+}
+
+// Asks before a file is replaced, unless the operator chose all of them before.
+bool MayReplace(const std::string& dosPath, bool* all) {
+  if (*all) return true;
+  WriteText(TextOfString(dosPath + " exists. Replace it? (Y)es, (N)o, (A)ll: "));
+  for (;;) {
+    char key = UpperCase(static_cast<char>(ReadKeyChar()));
+    if (key == 0) ReadKeyChar();  // an extended key: its scan code is no answer either
+    if (key != 'Y' && key != 'N' && key != 'A') continue;
+    WriteLine(Text{&key, 1});
+    *all = key == 'A';
+    return key != 'N';
+  }
+}
+
+// The file beside `dosPath` that a replacement is written to first, so a member that fails
+// loses nothing of the file it would have replaced.
+std::string TemporaryBeside(const std::string& dosPath) {
+  size_t at = dosPath.rfind('\\');
+  return (at == std::string::npos ? "" : dosPath.substr(0, at + 1)) + "UNPACK.$$$";
+}
+
+DataOutcome WriteBytes(FileHandle file, const uint8_t* bytes, uint16_t count, DosCode* code) {
+  uint16_t taken = 0;
+  *code = WriteFile(file, bytes, count, &taken);
+  if (*code != 0) return *code == kDiskFull ? DataOutcome::kDiskFull : DataOutcome::kRefused;
+  return taken == count ? DataOutcome::kWritten : DataOutcome::kDiskFull;
+}
+
+// Reads the next run of packed bytes into the stream; false at a read that fails or comes short.
+bool FeedStream(FileHandle archive, uint32_t* packedLeft, z_stream* stream) {
+  if (stream->avail_in > 0 || *packedLeft == 0) return true;
+  uint16_t want = static_cast<uint16_t>(*packedLeft < kChunk ? *packedLeft : kChunk);
+  uint16_t got = 0;
+  if (ReadFile(archive, packed, want, &got) != 0 || got != want) return false;
+  *packedLeft -= got;
+  stream->next_in = packed;
+  stream->avail_in = got;
+  return true;
+}
+
+// The member's data from the archive's read position into `file`, stored or inflated; its size
+// and checksum must be the directory's.
+DataOutcome CopyData(FileHandle archive, const ZipMember& member, FileHandle file, DosCode* code) {
+  z_stream stream{};
+  bool deflated = member.method == kZipDeflated;
+  if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK) return DataOutcome::kBadData;
+  uint32_t packedLeft = member.packedSize, written = 0;
+  uLong crc = crc32(0, nullptr, 0);
+  DataOutcome outcome = DataOutcome::kWritten;
+  for (bool ended = false; !ended && outcome == DataOutcome::kWritten;) {
+    if (!FeedStream(archive, &packedLeft, &stream)) {
+      outcome = DataOutcome::kCutShort;
+      break;
+    }
+    const uint8_t* bytes = stream.next_in;
+    uint32_t count = stream.avail_in;
+    if (deflated) {
+      stream.next_out = unpacked;
+      stream.avail_out = kChunk;
+      int result = inflate(&stream, Z_NO_FLUSH);
+      if (result != Z_OK && result != Z_STREAM_END) outcome = DataOutcome::kBadData;
+      ended = result == Z_STREAM_END;
+      bytes = unpacked;
+      count = kChunk - stream.avail_out;
+    } else {
+      stream.avail_in = 0;
+      ended = packedLeft == 0;
+    }
+    // More than the directory promised: a bomb in disguise, stopped before it lands.
+    if (count > member.size - written) outcome = DataOutcome::kBadData;
+    if (outcome == DataOutcome::kWritten && count > 0)
+      outcome = WriteBytes(file, bytes, static_cast<uint16_t>(count), code);
+    crc = crc32(crc, bytes, count);
+    written += count;
+  }
+  if (deflated) inflateEnd(&stream);
+  if (outcome == DataOutcome::kWritten && (written != member.size || crc != member.crc))
+    outcome = written != member.size ? DataOutcome::kBadData : DataOutcome::kBadChecksum;
+  return outcome;
+}
+
+// The member into the new file `target`; a member that fails is removed again.
+DataOutcome WriteMember(FileHandle archive, const ZipMember& member, const std::string& target,
+                        DosCode* code) {
+  FileHandle file;
+  *code = CreateFile(TextOfString(target), &file);
+  if (*code != 0) return DataOutcome::kRefused;
+  DataOutcome outcome = CopyData(archive, member, file, code);
+  DosCode closed = CloseFile(file);
+  if (outcome == DataOutcome::kWritten && closed != 0) {
+    *code = closed;
+    outcome = closed == kDiskFull ? DataOutcome::kDiskFull : DataOutcome::kRefused;
+  }
+  if (outcome != DataOutcome::kWritten) DeleteFile(TextOfString(target));
+  return outcome;
+}
+
+// The file written beside takes the place of the old one.
+DosCode PutInPlace(const std::string& temporary, const std::string& dosPath) {
+  DosCode code = DeleteFile(TextOfString(dosPath));
+  if (code == 0) code = RenameFile(TextOfString(temporary), TextOfString(dosPath));
+  if (code != 0) DeleteFile(TextOfString(temporary));
+  return code;
+}
+
+// One plain file; false when the disk is full and the unpacking stops.
+bool UnpackFile(ZipArchive* archive, const ZipMember& member, const std::string& dosPath,
+                bool* replaceAll) {
+  DosCode code = MakeDirectories(dosPath, false);
+  if (code != 0) {
+    Report(dosPath, ReasonOf(code));
+    return true;
+  }
+  bool replacing = FileExists(dosPath);
+  if (replacing && !MayReplace(dosPath, replaceAll)) return true;
+  WriteLine(TextOfString("  Unpacking " + dosPath));
+  ArchiveFault fault = SeekMemberData(archive, member);
+  if (fault != ArchiveFault::kNone) {
+    Report(dosPath, ReasonOfFault(fault));
+    return true;
+  }
+  std::string target = replacing ? TemporaryBeside(dosPath) : dosPath;
+  DataOutcome outcome = WriteMember(archive->handle, member, target, &code);
+  if (outcome == DataOutcome::kWritten && replacing) {
+    code = PutInPlace(target, dosPath);
+    if (code != 0) outcome = DataOutcome::kRefused;
+  }
+  if (outcome != DataOutcome::kWritten) Report(dosPath, ReasonOfOutcome(outcome, code));
+  return outcome != DataOutcome::kDiskFull;
+}
+
+// One member of any kind; false when the unpacking stops.
+bool UnpackMember(ZipArchive* archive, const ZipMember& member, bool* replaceAll) {
+  MemberPath path;
+  MemberRefusal refusal = JudgeMember(member, &path);
+  if (refusal != MemberRefusal::kNone) {
+    Report(ShownName(member), ReasonOfRefusal(refusal));
+    return true;
+  }
+  DosCode code = 0;
+  if (path.directory)
+    code = MakeDirectories(path.dosPath, true);
+  else if ((member.flags & kZipEncrypted) != 0)
+    Report(path.dosPath, "Encrypted");
+  else if (member.method != kZipStored && member.method != kZipDeflated)
+    Report(path.dosPath, "Compression method " + std::to_string(member.method) + " not supported");
+  else
+    return UnpackFile(archive, member, path.dosPath, replaceAll);
+  if (code != 0) Report(path.dosPath, ReasonOf(code));
+  return true;
+}
+
+void Unpack(Text path, FileHandle program, uint64_t dataStart) {
+  std::string name(path.bytes, path.length);
+  ZipArchive archive;
+  ArchiveFault fault = OpenZipArchive(program, dataStart, &archive);
+  bool replaceAll = false;
+  while (fault == ArchiveFault::kNone && archive.entriesLeft > 0) {
+    ZipMember member;
+    fault = NextZipMember(&archive, &member);
+    if (fault == ArchiveFault::kNone && !UnpackMember(&archive, member, &replaceAll)) return;
+  }
+  // A DOS program without an archive is one the host cannot start: nothing to say.
+  if (fault != ArchiveFault::kNone && fault != ArchiveFault::kNoArchive)
+    Report(name, ReasonOfFault(fault));
+}
+
+}  // namespace
+
+void UnpackIfSelfUnpackingArchive(Text path) {
+  FileHandle program;
+  if (OpenFile(path, &program) != 0) return;
+  uint64_t dataStart = 0;
+  if (IsDosProgram(path, program, &dataStart)) Unpack(path, program, dataStart);
+  CloseFile(program);
+}

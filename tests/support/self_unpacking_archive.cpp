@@ -1,0 +1,89 @@
+#include "support/self_unpacking_archive.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "support/temp_tree.h"
+
+namespace {
+
+void Put16(std::string* bytes, size_t at, unsigned value) {
+  (*bytes)[at] = static_cast<char>(value & 0xFF);
+  (*bytes)[at + 1] = static_cast<char>(value >> 8);
+}
+
+unsigned Get16(const std::string& bytes, size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+// Where each record of `name` starts: a local header ("PK\3\4", name at 30) or a directory entry
+// ("PK\1\2", name at 46), found by its signature and name.
+template <typename Visit>
+void ForEachRecordOf(std::string* bytes, const std::string& name, Visit visit) {
+  for (size_t at = 0; (at = bytes->find("PK", at)) != std::string::npos; ++at) {
+    bool local = bytes->compare(at, 4, "PK\3\4") == 0;
+    bool central = bytes->compare(at, 4, std::string("PK\1\2", 4)) == 0;
+    size_t nameAt = at + (local ? 30 : 46);
+    if (!(local || central) || nameAt > bytes->size()) continue;
+    if (Get16(*bytes, at + (local ? 26 : 28)) == name.size() &&
+        bytes->compare(nameAt, name.size(), name) == 0)
+      visit(at, nameAt, local);
+  }
+}
+
+}  // namespace
+
+std::string DosProgramBytes() {
+  // push cs; pop ds; mov dx, message; mov ah, 9; int 21h; mov ax, 4C01h; int 21h
+  std::string code = "\x0E\x1F\xBA\x0E\x00\xB4\x09\xCD\x21\xB8\x01\x4C\xCD\x21";
+  code += "This archive unpacks under DOS.\r\n$";
+  code.resize((code.size() + 15) / 16 * 16, '\0');
+  std::string header(32, '\0');
+  const size_t size = header.size() + code.size();
+  header[0] = 'M';
+  header[1] = 'Z';
+  Put16(&header, 2, size % 512);                // bytes in the last page
+  Put16(&header, 4, (size + 511) / 512);        // pages
+  Put16(&header, 8, 2);                         // header paragraphs
+  Put16(&header, 10, 0x10);                     // least memory beyond the image: the stack
+  Put16(&header, 12, 0xFFFF);                   // most memory
+  Put16(&header, 14, code.size() / 16);         // stack segment, behind the image
+  Put16(&header, 16, 0x100);                    // stack pointer
+  Put16(&header, 24, 0x1C);                     // relocation table, empty
+  return header + code;
+}
+
+void MakeSelfUnpackingArchive(const std::string& directory, const std::string& archive,
+                              bool adjust, const std::string& options) {
+  TempTree work;
+  const std::string zipped = work.Path("DATA.ZIP");
+  const std::string command = "cd '" + directory + "' && zip -q -r -y -X " + options + " '" +
+                              zipped + "' . -x . >/dev/null";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("zip failed: " + command);
+  WriteFileBytes(archive, DosProgramBytes() + FileBytes(zipped));
+  if (adjust && std::system(("zip -q -A '" + archive + "'").c_str()) != 0)
+    throw std::runtime_error("zip -A failed on " + archive);
+}
+
+void RenameMembers(const std::string& archive, const std::string& from, const std::string& to) {
+  if (from.size() != to.size()) throw std::runtime_error("names of different lengths");
+  std::string bytes = FileBytes(archive);
+  int found = 0;
+  ForEachRecordOf(&bytes, from, [&](size_t, size_t nameAt, bool) {
+    bytes.replace(nameAt, to.size(), to);
+    ++found;
+  });
+  if (found != 2) throw std::runtime_error("no member " + from + " in " + archive);
+  WriteFileBytes(archive, bytes);
+}
+
+void SetMemberMethod(const std::string& archive, const std::string& name, int method) {
+  std::string bytes = FileBytes(archive);
+  int found = 0;
+  ForEachRecordOf(&bytes, name, [&](size_t at, size_t, bool local) {
+    Put16(&bytes, at + (local ? 8 : 10), static_cast<unsigned>(method));
+    ++found;
+  });
+  if (found != 2) throw std::runtime_error("no member " + name + " in " + archive);
+  WriteFileBytes(archive, bytes);
+}

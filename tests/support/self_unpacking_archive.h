@@ -1,0 +1,22 @@
+// Real self-unpacking archives for tests: a small DOS program of ours in front of the ZIP data
+// that Debian's zip makes of a directory.
+#pragma once
+
+#include <string>
+
+// The DOS program: an MZ image that says it unpacks under DOS and ends.
+std::string DosProgramBytes();
+
+// Zips everything in `directory` (names as they stand, links stored as links) with `options`
+// for zip, puts the DOS program in front and writes the whole to `archive`. `adjust` runs
+// zip -A, so the directory's offsets count from the file's start; without it they count from the
+// ZIP data's start, as some archivers leave them.
+void MakeSelfUnpackingArchive(const std::string& directory, const std::string& archive,
+                              bool adjust = true, const std::string& options = "");
+
+// Each of the archive's records that hold the name `from` (local header and directory) gets the
+// name `to`, of the same length: names zip itself would never store.
+void RenameMembers(const std::string& archive, const std::string& from, const std::string& to);
+
+// The compression method both records of member `name` give.
+void SetMemberMethod(const std::string& archive, const std::string& name, int method);
