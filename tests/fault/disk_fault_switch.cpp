@@ -16,6 +16,7 @@ struct FaultSwitch {
   DosCode code;
   FaultAction action;
   int signalNumber;
+  bool inStartedProgram;  // a started program's calls (the layer's own unpacker) are not the job's
 };
 
 FaultSwitch faultSwitch;
@@ -28,7 +29,7 @@ bool Counts(DiskCall call) {
 
 // 0 for a call that goes ahead, else the code it fails with.
 DosCode TakeDiskFault(DiskCall call) {
-  if (!Counts(call)) return 0;
+  if (faultSwitch.inStartedProgram || !Counts(call)) return 0;
   if (++faultSwitch.counted != faultSwitch.target || faultSwitch.target == 0) return 0;
   if (faultSwitch.action == FaultAction::kKill) kill(getpid(), SIGKILL);
   if (faultSwitch.action == FaultAction::kSignal) kill(getpid(), faultSwitch.signalNumber);
@@ -38,15 +39,15 @@ DosCode TakeDiskFault(DiskCall call) {
 }  // namespace
 
 void SetDiskFaultForTest(uint32_t callNumber, DosCode code) {
-  faultSwitch = FaultSwitch{0, callNumber, code, FaultAction::kFail, 0};
+  faultSwitch = FaultSwitch{0, callNumber, code, FaultAction::kFail, 0, false};
 }
 
 void SetDiskKillForTest(uint32_t callNumber) {
-  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kKill, 0};
+  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kKill, 0, false};
 }
 
 void SetDiskSignalForTest(uint32_t callNumber, int signalNumber) {
-  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kSignal, signalNumber};
+  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kSignal, signalNumber, false};
 }
 
 uint32_t DiskCallsForTest() {
@@ -129,4 +130,13 @@ DosCode SwitchedRenameFile(Text name, Text newName) WRAPPED("_Z10RenameFile4Text
 DosCode SwitchedRenameFile(Text name, Text newName) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
   return RealRenameFile(name, newName);
+}
+
+// What a started program does on the disk is its own, not the job's: neither counted nor failed.
+void RealRunProgram(Text path, Text commandLine) REAL("_Z10RunProgram4TextS_");
+void SwitchedRunProgram(Text path, Text commandLine) WRAPPED("_Z10RunProgram4TextS_");
+void SwitchedRunProgram(Text path, Text commandLine) {
+  faultSwitch.inStartedProgram = true;
+  RealRunProgram(path, commandLine);
+  faultSwitch.inStartedProgram = false;
 }

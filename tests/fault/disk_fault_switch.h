@@ -1,5 +1,5 @@
 // The fault switch: it counts the file and directory calls of backend.h that the program makes
-// and makes a chosen one fail with a chosen code, or end the process as a crash would. Linking
+// (not those of a program it starts) and makes a chosen one fail with a chosen code, or end the process as a crash would. Linking
 // this library puts it in front of the backend's calls (the linker's --wrap); the product itself
 // has no switch.
 #pragma once

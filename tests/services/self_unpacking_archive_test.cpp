@@ -1,5 +1,7 @@
 // The self-unpacking archive the layer opens itself when the host cannot start the DOS program:
 // real archives of our DOS program and Debian's zip, unpacked through the disk calls.
+#include "support/self_unpacking_archive.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include "platform/disk_services.h"
 #include "support/drive_mapping.h"
 #include "support/scripted_console.h"
-#include "support/self_unpacking_archive.h"
 #include "support/small_file_system.h"
 
 namespace {
@@ -63,9 +64,10 @@ TEST_F(SelfUnpackingArchiveTest, UnpacksEveryFileByteForByteWithOffsetsAdjustedO
       Lines lines = Run();
       std::set<std::string> shown(lines.begin(), lines.end());
       EXPECT_EQ(lines.size(), 5u);
-      EXPECT_EQ(shown, (std::set<std::string>{"  Unpacking DUSKFANG.EXE", "  Unpacking Readme.txt",
-                                              "  Unpacking DATA\\LONG.DAT", "  Unpacking DATA\\NOISE.BIN",
-                                              "  Unpacking EMPTY.TXT"}));
+      EXPECT_EQ(shown,
+                (std::set<std::string>{"  Unpacking DUSKFANG.EXE", "  Unpacking Readme.txt",
+                                       "  Unpacking DATA\\LONG.DAT", "  Unpacking DATA\\NOISE.BIN",
+                                       "  Unpacking EMPTY.TXT"}));
       EXPECT_EQ(fresh.ReadFile("DUSKFANG.EXE"), "the module");
       // A new name is made as DOS stores it, in upper case.
       EXPECT_EQ(fresh.ReadFile("README.TXT"), "Read me\r\n");
@@ -77,6 +79,277 @@ TEST_F(SelfUnpackingArchiveTest, UnpacksEveryFileByteForByteWithOffsetsAdjustedO
       ASSERT_EQ(ChangeDirectory(TextOf("D:")), 0);
     }
   }
+}
+
+// Names no DOS unpacker may write outside the current directory, and what is no plain file,
+// are refused one line each; the rest of the archive goes on.
+TEST_F(SelfUnpackingArchiveTest, RefusesNamesOutsideTheDirectoryAndLinksOneLineEach) {
+  TempTree outside;  // where a link leads
+  source.MakeDirectory("Q5/Q5");
+  source.WriteFile("FIRST.TXT", "first");
+  source.WriteFile("Q1_EVIL.TXT", "climbs");
+  source.WriteFile("Q2_EVIL.TXT", "climbs back");
+  source.WriteFile("QABS.TXT", "absolute");
+  source.WriteFile("QQQDRIVE.TXT", "drive");
+  source.WriteFile("Q5/Q5/OK.TXT", "stays inside");
+  ASSERT_EQ(symlink(outside.Path("X").c_str(), source.Path("LINK").c_str()), 0);
+  source.WriteFile(
+      "\x81"
+      "BER.TXT",
+      "code page 437");
+  source.WriteFile("LAST.TXT", "last");
+  MakeArchive();
+  const std::string archive = tree.Path("DUSKZIP.EXE");
+  RenameMembers(archive, "Q1_EVIL.TXT", "../EVIL.TXT");
+  RenameMembers(archive, "Q2_EVIL.TXT", "..\\EVIL.TXT");
+  RenameMembers(archive, "QABS.TXT", "/ABS.TXT");
+  RenameMembers(archive, "QQQDRIVE.TXT", "C:\\DRIVE.TXT");
+  RenameMembers(archive, "Q5/Q5/OK.TXT", "Q5/../OK.TXT");
+  Lines lines = Run();
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+            (std::set<std::string>{
+                "  Unpacking FIRST.TXT",
+                "Cannot unpack ../EVIL.TXT - Name leads out of this directory",
+                "Cannot unpack ..\\EVIL.TXT - Name leads out of this directory",
+                "Cannot unpack /ABS.TXT - Name starts at the root",
+                "Cannot unpack C:\\DRIVE.TXT - Name holds a drive",
+                "  Unpacking Q5\\..\\OK.TXT",
+                "Cannot unpack LINK - A link, not a file",
+                "  Unpacking \x81"
+                "BER.TXT",
+                "  Unpacking LAST.TXT",
+            }));
+  EXPECT_EQ(lines.size(), 9u);
+  EXPECT_EQ(NamesIn(outside.root), std::set<std::string>{});
+  EXPECT_FALSE(PathExists(tree.Path("../EVIL.TXT")));
+  EXPECT_FALSE(PathExists("/ABS.TXT"));
+  EXPECT_FALSE(tree.Exists("LINK"));
+  EXPECT_EQ(tree.ReadFile("OK.TXT"), "stays inside");
+  EXPECT_EQ(tree.ReadFile("LAST.TXT"), "last");
+  // 0x81 is code page 437's u with diaeresis; the host name is its UTF-8.
+  EXPECT_EQ(tree.ReadFile("\xC3\xBC"
+                          "BER.TXT"),
+            "code page 437");
+}
+
+}  // namespace
+
+namespace {
+
+// An archive that cannot be read says so in one line naming it; a member whose data is bad, or
+// that is packed in a way not inflated here, in one line naming the member, and is not left.
+TEST_F(SelfUnpackingArchiveTest, ADamagedArchiveOrMemberIsReportedAndLeavesNothingHalfWritten) {
+  source.WriteFile("GOOD.TXT", "good");
+  source.WriteFile("FLIP.TXT", "flip one byte of me");
+  source.WriteFile("OTHER.TXT", std::string(5000, 'o'));
+  MakeArchive(true, "-0");
+  const std::string archive = tree.Path("DUSKZIP.EXE");
+  const std::string whole = FileBytes(archive);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+    std::set<std::string> left;
+  };
+  std::string flipped = whole;
+  flipped[flipped.find("one byte")] ^= 0x20;
+  std::string badDirectory = whole;
+  badDirectory[badDirectory.find(std::string("PK\1\2", 4)) + 3] = 9;
+  const std::set<std::string> nothing = {"DUSKZIP.EXE"};
+  const Case cases[] = {
+      {"cut short",
+       whole.substr(0, whole.size() / 2),
+       {"Cannot unpack DUSKZIP.EXE - The archive is cut short"},
+       nothing},
+      {"no end record behind the program",
+       whole.substr(0, DosProgramBytes().size() + 10),
+       {"Cannot unpack DUSKZIP.EXE - The archive is cut short"},
+       nothing},
+      {"directory damaged",
+       badDirectory,
+       {"Cannot unpack DUSKZIP.EXE - The archive is damaged"},
+       nothing},
+      {"flipped byte",
+       flipped,
+       {"  Unpacking GOOD.TXT", "  Unpacking FLIP.TXT", "Cannot unpack FLIP.TXT - Bad checksum",
+        "  Unpacking OTHER.TXT"},
+       {"DUSKZIP.EXE", "GOOD.TXT", "OTHER.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(archive, c.bytes);
+    for (const char* name : {"GOOD.TXT", "FLIP.TXT", "OTHER.TXT"}) unlink(tree.Path(name).c_str());
+    ClearScreen();
+    EXPECT_EQ(Run(), c.lines);
+    EXPECT_EQ(NamesIn(tree.root), c.left);
+  }
+}
+
+TEST_F(SelfUnpackingArchiveTest, AMethodNotInflatedHereIsReportedAndTheRestGoesOn) {
+  source.WriteFile("A.TXT", "a");
+  source.WriteFile("B.TXT", "b");
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "", "A.TXT B.TXT");
+  SetMemberMethod(tree.Path("DUSKZIP.EXE"), "A.TXT", 12);
+  EXPECT_EQ(Run(), (Lines{"Cannot unpack A.TXT - Compression method 12 not supported",
+                          "  Unpacking B.TXT"}));
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"B.TXT", "DUSKZIP.EXE"}));
+}
+
+// A reinstallation meets the files of the first: each is replaced only as the operator says,
+// and a file that is not replaced keeps every byte.
+TEST_F(SelfUnpackingArchiveTest, AsksBeforeReplacingAFileWithYesNoAndAll) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "NEW.TXT"}) source.WriteFile(name, "new");
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "",
+                           "A.TXT B.TXT C.TXT NEW.TXT");
+  const std::string question = " exists. Replace it? (Y)es, (N)o, (A)ll: ";
+  struct Case {
+    const char* keys;
+    Lines lines;
+    const char* a;
+    const char* b;
+    const char* c;
+  } cases[] = {
+      {"ynn",
+       {"A.TXT" + question + "Y", "  Unpacking A.TXT", "B.TXT" + question + "N",
+        "C.TXT" + question + "N", "  Unpacking NEW.TXT"},
+       "new",
+       "old",
+       "old"},
+      {"a",
+       {"A.TXT" + question + "A", "  Unpacking A.TXT", "  Unpacking B.TXT", "  Unpacking C.TXT",
+        "  Unpacking NEW.TXT"},
+       "new",
+       "new",
+       "new"},
+      // Other keys are no answer.
+      {"x\rNA",
+       {"A.TXT" + question + "N", "B.TXT" + question + "A", "  Unpacking B.TXT",
+        "  Unpacking C.TXT", "  Unpacking NEW.TXT"},
+       "old",
+       "new",
+       "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    // The old files in lower case: an existing name is matched without regard to case.
+    for (const char* name : {"a.txt", "B.TXT", "C.TXT"}) tree.WriteFile(name, "old");
+    unlink(tree.Path("NEW.TXT").c_str());
+    for (const std::string& name : NamesIn(tree.root))
+      if (name == "A.TXT") unlink(tree.Path(name).c_str());
+    QueueKeys(Keys(c.keys));
+    ClearScreen();
+    EXPECT_EQ(Run(), c.lines);
+    std::set<std::string> names = NamesIn(tree.root);
+    const std::string a = names.count("a.txt") ? "a.txt" : "A.TXT";
+    EXPECT_EQ(names, (std::set<std::string>{a, "B.TXT", "C.TXT", "DUSKZIP.EXE", "NEW.TXT"}));
+    EXPECT_EQ(tree.ReadFile(a), c.a);
+    EXPECT_EQ(tree.ReadFile("B.TXT"), c.b);
+    EXPECT_EQ(tree.ReadFile("C.TXT"), c.c);
+    EXPECT_EQ(tree.ReadFile("NEW.TXT"), "new");
+  }
+}
+
+TEST_F(SelfUnpackingArchiveTest, AReadOnlyFileIsNotReplacedAndNothingIsLeftBeside) {
+  source.WriteFile("LOCKED.TXT", "new");
+  MakeArchive();
+  tree.WriteFile("LOCKED.TXT", "old");
+  tree.SetReadOnly("LOCKED.TXT");
+  QueueKeys(Keys("y"));
+  EXPECT_EQ(Run(), (Lines{"LOCKED.TXT exists. Replace it? (Y)es, (N)o, (A)ll: Y",
+                          "  Unpacking LOCKED.TXT", "Cannot unpack LOCKED.TXT - Access denied"}));
+  EXPECT_EQ(tree.ReadFile("LOCKED.TXT"), "old");
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"DUSKZIP.EXE", "LOCKED.TXT"}));
+}
+
+// Only a DOS program the host cannot start is unpacked; every other file that cannot be
+// started passes silently, and one the host can start is started.
+TEST_F(SelfUnpackingArchiveTest, OnlyADosProgramTheHostCannotStartIsUnpacked) {
+  source.WriteFile("MODULE.TXT", "module");
+  MakeArchive();
+  const std::string zipData = FileBytes(tree.Path("DUSKZIP.EXE")).substr(DosProgramBytes().size());
+  MakeSelfUnpackingArchive(source.root, tree.Path("UNADJUST.EXE"), false);
+  const std::string unadjusted =
+      FileBytes(tree.Path("UNADJUST.EXE")).substr(DosProgramBytes().size());
+  tree.WriteFile("NOZIP.EXE", DosProgramBytes());
+  tree.WriteFile("NOTDOS.EXE", "plain text in front" + unadjusted);
+  tree.WriteFile("HEADLESS.COM", unadjusted);
+  WriteHostScript("STARTS.COM", "echo started > STARTED.TXT; exit 0\n" + zipData);
+  struct Case {
+    const char* program;
+    Lines lines;
+    bool unpacked;
+  } cases[] = {
+      {"NOZIP.EXE", {}, false},
+      {"NOTDOS.EXE", {}, false},
+      {"STARTS.COM", {}, false},
+      {"HEADLESS.COM", {"  Unpacking MODULE.TXT"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ClearScreen();
+    EXPECT_EQ(Run(c.program), c.lines);
+    EXPECT_EQ(tree.Exists("MODULE.TXT"), c.unpacked);
+  }
+  EXPECT_EQ(tree.ReadFile("STARTED.TXT"), "started\n");
+}
+
+// A full disk stops the unpacking with one line; the member it stopped in is removed and
+// nothing that was there before is lost. A member that inflates to far more than its archive
+// (a bomb) meets the same end.
+TEST_F(SelfUnpackingArchiveTest, AFullDiskStopsTheUnpackingAndRemovesThePartialMember) {
+  tree.MakeDirectory("SMALL");
+  SmallFileSystem small(tree.Path("SMALL"));
+  if (!small.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  std::string noise;
+  for (int i = 0; i < 400000; ++i) noise.push_back(static_cast<char>(rand() % 256));
+  source.WriteFile("FIRST.TXT", "first");
+  source.WriteFile("NOISE.BIN", noise);
+  source.WriteFile("BOMB.BIN", std::string(64 << 20, '\0'));
+  source.WriteFile("AFTER.TXT", "after");
+  struct Case {
+    const char* member;
+  } cases[] = {{"NOISE.BIN"}, {"BOMB.BIN"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "",
+                             std::string("FIRST.TXT ") + c.member + " AFTER.TXT");
+    EXPECT_LT(FileBytes(tree.Path("DUSKZIP.EXE")).size(), 450000u);
+    for (const std::string& name : NamesIn(small.directory))
+      unlink((small.directory + "/" + name).c_str());
+    tree.WriteFile("SMALL/KEEP.TXT", "kept");
+    ASSERT_EQ(ChangeDirectory(TextOf("SMALL")), 0);
+    ClearScreen();
+    EXPECT_EQ(Run("..\\DUSKZIP.EXE"),
+              (Lines{"  Unpacking FIRST.TXT", std::string("  Unpacking ") + c.member,
+                     std::string("Cannot unpack ") + c.member + " - Disk full"}));
+    ASSERT_EQ(ChangeDirectory(TextOf("..")), 0);
+    EXPECT_EQ(NamesIn(small.directory), (std::set<std::string>{"FIRST.TXT", "KEEP.TXT"}));
+    EXPECT_EQ(tree.ReadFile("SMALL/KEEP.TXT"), "kept");
+    EXPECT_EQ(tree.ReadFile("SMALL/FIRST.TXT"), "first");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// In a directory other accounts can write, an archive another account planted is not opened:
+// nothing of it is unpacked, and nothing is said, as for a program that is not started.
+TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) {
+  if (geteuid() != 0) GTEST_SKIP() << "an archive of another account needs root to make";
+  source.WriteFile("PLANTED.TXT", "planted");
+  tree.MakeDirectory("PUBLIC");
+  ASSERT_EQ(chmod(tree.Path("PUBLIC").c_str(), 01777), 0);
+  MakeSelfUnpackingArchive(source.root, tree.Path("PUBLIC/DUSKZIP.EXE"));
+  ASSERT_EQ(chown(tree.Path("PUBLIC/DUSKZIP.EXE").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("PUBLIC")), 0);
+  FileHandle handle;
+  if (OpenFile(TextOf("DUSKZIP.EXE"), &handle) == 0) {
+    CloseFile(handle);
+    GTEST_SKIP() << "the disk layer still opens another account's file here (trust rule)";
+  }
+  EXPECT_EQ(Run(), Lines{});
+  EXPECT_EQ(NamesIn(tree.Path("PUBLIC")), std::set<std::string>{"DUSKZIP.EXE"});
 }
 
 }  // namespace

@@ -42,23 +42,23 @@ std::string DosProgramBytes() {
   const size_t size = header.size() + code.size();
   header[0] = 'M';
   header[1] = 'Z';
-  Put16(&header, 2, size % 512);                // bytes in the last page
-  Put16(&header, 4, (size + 511) / 512);        // pages
-  Put16(&header, 8, 2);                         // header paragraphs
-  Put16(&header, 10, 0x10);                     // least memory beyond the image: the stack
-  Put16(&header, 12, 0xFFFF);                   // most memory
-  Put16(&header, 14, code.size() / 16);         // stack segment, behind the image
-  Put16(&header, 16, 0x100);                    // stack pointer
-  Put16(&header, 24, 0x1C);                     // relocation table, empty
+  Put16(&header, 2, size % 512);          // bytes in the last page
+  Put16(&header, 4, (size + 511) / 512);  // pages
+  Put16(&header, 8, 2);                   // header paragraphs
+  Put16(&header, 10, 0x10);               // least memory beyond the image: the stack
+  Put16(&header, 12, 0xFFFF);             // most memory
+  Put16(&header, 14, code.size() / 16);   // stack segment, behind the image
+  Put16(&header, 16, 0x100);              // stack pointer
+  Put16(&header, 24, 0x1C);               // relocation table, empty
   return header + code;
 }
 
-void MakeSelfUnpackingArchive(const std::string& directory, const std::string& archive,
-                              bool adjust, const std::string& options) {
+void MakeSelfUnpackingArchive(const std::string& directory, const std::string& archive, bool adjust,
+                              const std::string& options, const std::string& members) {
   TempTree work;
   const std::string zipped = work.Path("DATA.ZIP");
   const std::string command = "cd '" + directory + "' && zip -q -r -y -X " + options + " '" +
-                              zipped + "' . -x . >/dev/null";
+                              zipped + "' " + members + " >/dev/null";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("zip failed: " + command);
   WriteFileBytes(archive, DosProgramBytes() + FileBytes(zipped));
   if (adjust && std::system(("zip -q -A '" + archive + "'").c_str()) != 0)

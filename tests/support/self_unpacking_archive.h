@@ -7,12 +7,14 @@
 // The DOS program: an MZ image that says it unpacks under DOS and ends.
 std::string DosProgramBytes();
 
-// Zips everything in `directory` (names as they stand, links stored as links) with `options`
-// for zip, puts the DOS program in front and writes the whole to `archive`. `adjust` runs
+// Zips `members` of `directory` (names as they stand, links stored as links, directories with
+// all they hold; "." for everything) in that order with `options` for zip, puts the DOS program
+// in front and writes the whole to `archive`. `adjust` runs
 // zip -A, so the directory's offsets count from the file's start; without it they count from the
 // ZIP data's start, as some archivers leave them.
 void MakeSelfUnpackingArchive(const std::string& directory, const std::string& archive,
-                              bool adjust = true, const std::string& options = "");
+                              bool adjust = true, const std::string& options = "",
+                              const std::string& members = ".");
 
 // Each of the archive's records that hold the name `from` (local header and directory) gets the
 // name `to`, of the same length: names zip itself would never store.

@@ -19,7 +19,14 @@ uint8_t packed[kChunk];
 uint8_t unpacked[kChunk];
 
 // What became of one member's data.
-enum class DataOutcome : uint8_t { kWritten, kBadChecksum, kBadData, kCutShort, kDiskFull, kRefused };
+enum class DataOutcome : uint8_t {
+  kWritten,
+  kBadChecksum,
+  kBadData,
+  kCutShort,
+  kDiskFull,
+  kRefused
+};
 
 Text TextOfString(const std::string& text) {
   return Text{text.data(), static_cast<uint16_t>(text.size())};
@@ -90,8 +97,8 @@ bool IsDosProgram(Text path, FileHandle program, uint64_t* dataStart) {
   uint16_t got = 0;
   *dataStart = 0;
   if (ReadFile(program, header, sizeof header, &got) != 0) return false;
-  bool mz = got >= 2 && ((header[0] == 'M' && header[1] == 'Z') ||
-                         (header[0] == 'Z' && header[1] == 'M'));
+  bool mz = got >= 2 &&
+            ((header[0] == 'M' && header[1] == 'Z') || (header[0] == 'Z' && header[1] == 'M'));
   if (mz && got == sizeof header) {
     uint16_t lastPageBytes = static_cast<uint16_t>((header[2] | header[3] << 8) % 512);
     uint16_t pages = static_cast<uint16_t>(header[4] | header[5] << 8);

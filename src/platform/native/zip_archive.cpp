@@ -55,8 +55,7 @@ ArchiveFault ReadEndRecord(ZipArchive* archive, const uint8_t* end, uint64_t end
   uint32_t directorySize = Long(end + 12), directoryOffset = Long(end + 16);
   if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
     return ArchiveFault::kTooLarge;
-  if (disk != 0 || directoryDisk != 0 || entriesHere != entries)
-    return ArchiveFault::kSeveralDisks;
+  if (disk != 0 || directoryDisk != 0 || entriesHere != entries) return ArchiveFault::kSeveralDisks;
   // The directory ends where the end record starts; what lies before its stated offset is the
   // program in front of an archive whose offsets were not adjusted.
   if (uint64_t{directoryOffset} + directorySize > endAt) return ArchiveFault::kDamaged;
@@ -96,11 +95,17 @@ ArchiveFault NextZipMember(ZipArchive* archive, ZipMember* member) {
   if (fault != ArchiveFault::kNone) return fault;
   if (Long(entry) != kDirectorySignature) return ArchiveFault::kDamaged;
   uint16_t nameLength = Word(entry + 28);
-  uint64_t next = archive->nextEntry + kDirectoryEntrySize + nameLength + Word(entry + 30) +
-                  Word(entry + 32);
+  uint64_t next =
+      archive->nextEntry + kDirectoryEntrySize + nameLength + Word(entry + 30) + Word(entry + 32);
   if (next > archive->directoryEnd) return ArchiveFault::kDamaged;
-  *member = ZipMember{Word(entry + 4),  Word(entry + 8),  Word(entry + 10), Long(entry + 16),
-                      Long(entry + 20), Long(entry + 24), Long(entry + 38), 0,
+  *member = ZipMember{Word(entry + 4),
+                      Word(entry + 8),
+                      Word(entry + 10),
+                      Long(entry + 16),
+                      Long(entry + 20),
+                      Long(entry + 24),
+                      Long(entry + 38),
+                      0,
                       std::string(nameLength, '\0')};
   uint32_t localHeader = Long(entry + 42);
   if (member->packedSize == 0xFFFFFFFF || member->size == 0xFFFFFFFF || localHeader == 0xFFFFFFFF)

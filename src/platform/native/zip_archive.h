@@ -12,21 +12,21 @@
 // What keeps an archive, or one member's record, from being read.
 enum class ArchiveFault : uint8_t {
   kNone,
-  kNoArchive,    // no ZIP data in the file
-  kCutShort,     // the file ends before the archive does
-  kDamaged,      // a record is not where the directory says, or not what it should be
-  kSeveralDisks, // the archive spans several disks
-  kTooLarge,     // sizes or offsets beyond 4 GB (ZIP64)
-  kReadFailed,   // the disk refused a read
+  kNoArchive,     // no ZIP data in the file
+  kCutShort,      // the file ends before the archive does
+  kDamaged,       // a record is not where the directory says, or not what it should be
+  kSeveralDisks,  // the archive spans several disks
+  kTooLarge,      // sizes or offsets beyond 4 GB (ZIP64)
+  kReadFailed,    // the disk refused a read
 };
 
 struct ZipArchive {
   FileHandle handle;
-  uint64_t size;            // of the whole file
-  uint64_t bias;            // added to every offset the directory gives
-  uint64_t nextEntry;       // where the next directory entry lies in the file
-  uint64_t directoryEnd;    // where the directory ends in the file
-  uint16_t entriesLeft;     // directory entries not yet read
+  uint64_t size;          // of the whole file
+  uint64_t bias;          // added to every offset the directory gives
+  uint64_t nextEntry;     // where the next directory entry lies in the file
+  uint64_t directoryEnd;  // where the directory ends in the file
+  uint16_t entriesLeft;   // directory entries not yet read
 };
 
 // One member as the directory describes it; the local header is trusted for nothing else.
