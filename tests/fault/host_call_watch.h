@@ -1,9 +1,8 @@
 // A watch on the host calls that make a file's bytes and names durable, for the tests of the
 // list rewrite. Once on, every open, write, sync, close, delete and rename of a name below the
 // watched directory is written to a log, one line each, and a chosen one can be made to fail or,
-// a write, to take only part of its bytes. Linking
-// this library puts it in front of the C library's calls of those names (the linker's --wrap);
-// the product itself has no hook.
+// a write, to take only part of its bytes. Linking this library puts it in front of the C
+// library's calls of those names (the linker's --wrap); the product itself has no hook.
 //
 // Lines name paths relative to the watched directory:
 //   "open LORD/3RDPARTY.DAT"       "sync LORD/3RDPARTY.TMP"     "sync directory LORD"
