@@ -9,7 +9,7 @@ constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
 DosCode Refill(TextFile& file) {
   if (file.textEnded) return 0;
   uint16_t got = 0;
-  DosCode code = ReadFile(file.handle, file.buffer, kTextBufferSize, &got);
+  DosCode code = ReadFromFile(file.handle, file.buffer, kTextBufferSize, &got);
   if (code != 0) return code;
   const void* ctrlZ = __builtin_memchr(file.buffer, kCtrlZ, got);
   file.position = 0;
@@ -47,7 +47,7 @@ DosCode HandOver(TextFile& file) {
   uint16_t count = file.count;
   uint16_t taken = 0;
   file.count = 0;
-  DosCode code = WriteFile(file.handle, file.buffer, count, &taken);
+  DosCode code = WriteToFile(file.handle, file.buffer, count, &taken);
   if (code != 0) return code;
   return taken < count ? kDiskFull : 0;
 }
@@ -79,7 +79,7 @@ DosCode Open(TextFile& file, DosCode code, TextFileState state) {
 }  // namespace
 
 DosCode OpenTextRead(TextFile& file, Text name) {
-  return Open(file, OpenFile(name, &file.handle), TextFileState::kReading);
+  return Open(file, OpenFileToRead(name, &file.handle), TextFileState::kReading);
 }
 
 DosCode CreateText(TextFile& file, Text name) {

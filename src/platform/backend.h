@@ -1,13 +1,18 @@
-// What a backend supplies: every function below, and nothing more. The core and the shared
-// platform layer (key_reader, console_break, console_lines, run_error_report, text_screen) are
-// built on these alone; a backend is picked at link time. posix/ and dos/ define each one in the
-// file of its role (console.cpp, keyboard.cpp, disk.cpp, program.cpp, stop.cpp); the scripted
-// console of the tests (tests/support/scripted_console.cpp) is the smallest worked example of the
-// console and keyboard roles.
+// The backend contract: every function a backend supplies, and every obligation it keeps. The
+// core and the shared platform layer (key_reader, console_break, console_lines, run_error_report,
+// text_screen; native/ for the hosts that lack DOS's programs) are built on these alone; the build
+// links exactly one backend. posix/ and dos/ define each function in the file of its role
+// (console, keyboard, disk, program, stop); tests/support/scripted_console.cpp is the worked
+// example of the console and keyboard roles, hand-over included. A native host also supplies
+// platform/native/native_host.h for the shared stand-ins of DOS programs.
 //
-// Rules every backend would otherwise repeat are kept by the shared layer, not here: a pending
-// Ctrl-Break ends the program after each text is shown and after each key is read (ActOnBreak),
-// WriteLine is WriteText and CR LF, and the run-error report's text is RunErrorReport's.
+// The shared layer keeps the rules every backend would otherwise repeat: a pending Ctrl-Break
+// ends the program after each text is shown and after each key is read (ActOnBreak: typed-ahead
+// keys dropped, "^C" CR LF, exit status 255); WriteLine is WriteText and CR LF; the run-error
+// report's text is RunErrorReport's.
+//
+// The functions have C linkage, so the DOS backend's assembly and the tests' link-time wraps
+// name them plainly.
 #pragma once
 
 #include <cstdint>
@@ -15,89 +20,187 @@
 #include "platform/bounded_text.h"
 #include "platform/dos_codes.h"
 
-// Console: the 80x25 PC text screen. No operation fails.
+// ---- Console: the PC's 80x25 colour text screen. No console operation fails or gives a code.
+extern "C" {
 
-// Once, before every other console operation: text mode, starting colour.
+// Once, at start, after TakeOverErrorHandling and before every other console call. A graphics
+// mode is replaced by 80x25 colour text. The starting colour is the attribute under the cursor
+// with bit 7 (blink) cleared, or 0x07 where the host cannot tell; its background stays for the
+// whole run.
 void ConsoleInit();
 
 // Blank screen in the current colour, cursor top left.
 void ClearScreen();
 
-// Sets the foreground (2, 3, 15, ...): attribute = (attribute AND 0x70) OR colour.
+// Sets the foreground (2, 3, 15): attribute = (attribute AND 0x70) OR colour.
 void SetTextColour(uint8_t colour);
 
-// Shows the bytes at the cursor before it returns; BEL, BS, CR and LF act, other bytes are
-// glyphs. The screen scrolls up below the last row, the new row blank in the current colour.
+// Shows the bytes at the cursor before it returns, each as its code page 437 glyph in the current
+// colour, except BEL (beeps), BS (one column left, not past the first, erasing nothing), CR (first
+// column) and LF (one row down). Past column 80 the cursor wraps to the next row; below row 25 the
+// screen scrolls up, the new row blank in the current colour.
 void ShowText(const char* bytes, uint16_t length);
 
-// Keyboard.
+// Hand-over, for a backend whose console holds the host's state (a terminal's modes, a console
+// window's): its stop role calls ReleaseConsole at every end, its program role LendConsole and
+// ReclaimConsole around a started program. DOS's screen and keys need none and define none.
 
-// One key as the PC keyboard delivers it: an extended key has character 0 and its scan code.
+// The console as ConsoleInit found it (modes, colours, cursor shown). Safe in a signal handler
+// and more than once.
+void ReleaseConsole();
+
+// As ReleaseConsole, for a started program, whose output shows inside the 80x25 screen.
+void LendConsole();
+
+// After a started program: the console taken again, its cursor where that program left it, the
+// cells it drew kept.
+void ReclaimConsole();
+}
+
+// ---- Keyboard.
+
+// One key as the PC keyboard delivers it. An extended key (function, cursor and grey keys, Alt
+// with a letter) has character 0 and its scan code, one of those below; the core ignores the
+// scan code of any other key.
 struct KeyPress {
   uint8_t character;
   uint8_t scanCode;
 };
 
-// The keys that the keyboards and the line editor must agree on, by their PC character.
-constexpr uint8_t kCtrlCKey = 3;  // also what the Ctrl-Break key gives
-constexpr uint8_t kBackspaceKey = 8;
+// The keys that the keyboards and the line editor agree on, by their PC character.
+constexpr uint8_t kCtrlCKey = 3;      // Ctrl-C; the Ctrl-Break key raises a break (below)
+constexpr uint8_t kBackspaceKey = 8;  // both the BS and the DEL byte of a terminal
 constexpr uint8_t kEnterKey = 13;
 constexpr uint8_t kEscKey = 27;
 
-// Waits for the next key without echo. A Ctrl-Break (or Ctrl-C) on the way calls RaiseBreak.
+// The PC's scan codes of an extended key, alone and with a modifier: with several held, Alt
+// counts before Ctrl, Ctrl before Shift.
+struct ExtendedKeyScans {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr ExtendedKeyScans kFunctionKeyScans[12] = {
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+};  // F1 to F12
+constexpr ExtendedKeyScans kHomeScans = {71, 71, 119, 151};
+constexpr ExtendedKeyScans kUpScans = {72, 72, 141, 152};
+constexpr ExtendedKeyScans kPageUpScans = {73, 73, 132, 153};
+constexpr ExtendedKeyScans kLeftScans = {75, 75, 115, 155};
+constexpr ExtendedKeyScans kRightScans = {77, 77, 116, 157};
+constexpr ExtendedKeyScans kEndScans = {79, 79, 117, 159};
+constexpr ExtendedKeyScans kDownScans = {80, 80, 145, 160};
+constexpr ExtendedKeyScans kPageDownScans = {81, 81, 118, 161};
+constexpr ExtendedKeyScans kInsertScans = {82, 82, 146, 162};
+constexpr ExtendedKeyScans kDeleteScans = {83, 83, 147, 163};
+// Alt with a letter a to z: that letter key's scan code (Alt+N 49, Alt+Q 16).
+constexpr uint8_t kLetterScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+constexpr uint8_t kShiftTabScan = 15;
+constexpr uint8_t kCtrlAtScan = 3;  // Ctrl-@, the NUL byte, reads as extended key 3
+
+extern "C" {
+// Waits for the next key, without echo. The Ctrl-C key: RaiseBreak, then it is returned. A break
+// raised while it waits (the Ctrl-Break key, a host's interrupt) must end the wait within 100 ms;
+// the key then returned is not used.
 KeyPress WaitForKeyPress();
 
 // Drops every key typed ahead.
 void DiscardTypeAhead();
+}
 
-// Disk: DOS file and directory services. Names are DOS paths relative to the current drive and
-// directory; case does not matter. Each gives 0 or the DosCode of dos_codes.h.
+// ---- Given by the shared layer to the backend.
+extern "C" {
+
+// Raises the Ctrl-Break flag and does nothing else, so a keyboard, a signal or interrupt handler
+// and another thread (a console control handler) may all call it. Called from another thread, it
+// wakes no wait: that backend ends its own pending WaitForKeyPress (an event beside the input).
+void RaiseBreak();
+}
+
+// ---- Disk: DOS's file and directory services. Each call gives 0 or a DosCode (dos_codes.h).
+//
+// Names are DOS paths relative to the current drive and directory: "X:" first names drive X;
+// "\" and "/" both separate; a leading separator starts at the drive's root; "." and ".." as DOS
+// reads them (".." at a root: 3); names match without regard to the case of a to z, an exact
+// match first; a name made anew is stored in upper case. A NUL byte in a path gives 3. The core
+// passes at most 127 bytes (DOS's limit: its 128-byte name buffer with the NUL; DOS gives 3
+// beyond it). A drive that does not exist gives 15 (DOS may give 3 outside ChangeDirectory).
+// A device error fails the call with 150 + its number (dos_codes.h); the operator is not asked.
+// On a host with owners, the trust rule of the design holds for every entry the calls use.
 
 using FileHandle = uint16_t;
 
-// The buffer of each open text file. DOS leaves a file 128 bytes, and its build says so; a host
-// with room fetches and hands over whole blocks of its own size, so it keeps no second buffer.
+// The buffer of each open text file: a build constant. DOS leaves a file 128 bytes and its build
+// says so; a host with room fetches and hands over whole blocks of its own size, so it keeps no
+// second buffer.
 #ifdef DUSKINST_TEXT_BUFFER_SIZE
 inline constexpr uint16_t kTextBufferSize = DUSKINST_TEXT_BUFFER_SIZE;
 #else
 inline constexpr uint16_t kTextBufferSize = 32 * 1024;
 #endif
 
-// Empty path: nothing, 0. "X:" first selects drive X (kInvalidDrive if none, nothing changed); a
-// failing directory change (kPathNotFound) keeps the newly selected drive current.
+extern "C" {
+// Empty path: nothing, 0. "X:" first selects drive X (15 if none, nothing changed), "X:" alone
+// ends there. A failing directory change gives 3 (a missing or non-directory name) and keeps the
+// newly selected drive current. The current drive's directory is also where started programs run.
 DosCode ChangeDirectory(Text path);
 
-// kAccessDenied when the name exists, kPathNotFound when the path to it does not.
+// 5 when the name exists (of any kind), 3 when the path to it does not.
 DosCode MakeDirectory(Text path);
 
-// Raw handles, as DOS hands them out. A short write (fewer bytes taken than given, code 0)
-// means the disk is full.
-DosCode OpenFile(Text name, FileHandle* handle);    // existing file, read only
-DosCode CreateFile(Text name, FileHandle* handle);  // created or emptied, write only
-DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
-DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
+// Raw handles, as DOS hands them out. Only a regular file is opened; a directory, link or device
+// in its place gives 5. No handle left: 4. The handles' codes: 6 for a handle not open, 5 for a
+// read from a writing handle or a write to a reading one.
+// An existing file, read only: 2 when missing, 3 when the path to it is.
+DosCode OpenFileToRead(Text name, FileHandle* handle);
+// Created, or an existing file emptied, write only: 5 when read-only, 3 when the path is missing.
+DosCode CreateFile(Text name, FileHandle* handle);
+// Gives all `count` bytes unless the file ends first (`got` tells how many).
+DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
+// A short write (fewer bytes taken than given, code 0) means the disk is full. No bytes: nothing
+// happens. Every byte taken reaches the file, whatever end the program meets later.
+DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
+// The bytes written are on the disk before it returns.
 DosCode CloseFile(FileHandle handle);
 
-// kFileNotFound when missing, kAccessDenied when read-only.
+// 2 when missing, 3 when the path is, 5 when read-only or no file. The directory is on the disk
+// before it returns.
 DosCode DeleteFile(Text name);
 
-// kAccessDenied when the new name exists; never replaces it.
+// 2 when `name` is missing, 3 when either path is, 5 when the new name exists (never replaced),
+// 17 across drives. Both directories are on the disk before it returns. A rename onto the name
+// that the call before deleted completes one replacement: nothing (no signal) ends the program
+// between the two, and on a host with owners the new file keeps the old one's owner, group and
+// permission bits (set-id and sticky bits dropped), read through the descriptor it was read by.
 DosCode RenameFile(Text name, Text newName);
+}
 
-// Program.
-
-// Runs the file exactly as named with this command line, the same environment and current
-// directory, and waits for it. The outcome is ignored; a failed start passes silently.
+// ---- Program.
+extern "C" {
+// Runs the file exactly as named (no PATH search, no default extension, no shell) with this
+// command line, the same environment and current directory, and waits for it; the outcome is
+// ignored and a failed start passes silently. The program has the console meanwhile, and the
+// host's own break handling: its Ctrl-C ends it, not the installer. Where the host has no such
+// file, "\COMMAND.COM" with "/C MOVE source target" still moves (native/command_interpreter); a
+// DOS program holding a ZIP archive that the host cannot start is unpacked in the current
+// directory as that program would (native/).
 void RunProgram(Text path, Text commandLine);
+}
 
-// Stop: the program's interruptions and its two ends.
-
-// Start-up: from here on a device error fails the call (150-162) instead of asking the
-// operator, and a Ctrl-Break calls RaiseBreak.
+// ---- Stop: the program's interruptions and its two ends.
+extern "C" {
+// First of all, at start: installs the break hook (a host's interrupt or Ctrl-Break calls
+// RaiseBreak), and from here on a device error fails the call (150-162) instead of asking the
+// operator. A host that cannot start (no working directory, no terminal): one line on standard
+// error, exit status 1.
 void TakeOverErrorHandling();
 
-// Ends the process with this status and no report; error handling is handed back first.
+// Ends the process with this status and no report; error handling and the console are handed
+// back first.
 [[noreturn]] void EndProgram(uint8_t status);
 
-// RunErrorReport's text on standard output, then ends with the code as status.
+// The console handed back, then RunErrorReport's text on standard output (not the console), then
+// the end with the code as status.
 [[noreturn]] void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line);
+}

@@ -7,17 +7,19 @@ namespace {
 
 constexpr uint8_t kBreakStatus = 255;
 
-volatile bool breakRaised = false;
+// Relaxed atomic loads and stores: a signal or interrupt handler or another thread may raise it,
+// and nothing else is handed over with it.
+bool breakRaised = false;
 
 }  // namespace
 
 void RaiseBreak() {
-  breakRaised = true;
+  __atomic_store_n(&breakRaised, true, __ATOMIC_RELAXED);
 }
 
 void ActOnBreak() {
-  if (!breakRaised) return;
-  breakRaised = false;
+  if (!__atomic_load_n(&breakRaised, __ATOMIC_RELAXED)) return;
+  __atomic_store_n(&breakRaised, false, __ATOMIC_RELAXED);
   DiscardTypeAhead();
   WriteText(TextOf("^C\r\n"));
   EndProgram(kBreakStatus);

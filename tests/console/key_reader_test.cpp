@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/console_break.h"
 #include "support/dialogue_run.h"
 
 namespace {

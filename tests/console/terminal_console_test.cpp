@@ -155,12 +155,12 @@ TEST_F(TerminalConsoleTest, EditedLineEchoesOnTheTerminal) {
 
 TEST_F(TerminalConsoleTest, HandingBackLeavesRawModeOnceAndKeepsTheCursor) {
   WriteText(TextOf("Get Outta' Here..."));
-  ReleaseTerminal();
+  ReleaseConsole();
   EXPECT_FALSE(EmulatedTerminalInRawMode());
   ExpectCursor(0, 18);
-  ReleaseTerminal();
+  ReleaseConsole();
   ExpectCursor(0, 18);
-  ReclaimTerminal();
+  ReclaimConsole();
   EXPECT_TRUE(EmulatedTerminalInRawMode());
   WriteText(TextOf("!"));
   EXPECT_EQ(EmulatedRowText(0), "Get Outta' Here...!");

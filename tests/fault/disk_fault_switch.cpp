@@ -55,88 +55,74 @@ uint32_t DiskCallsForTest() {
 }
 
 // Each call of backend.h reaches the backend's own (the linker's __real_ name) only when the
-// switch lets it; the __wrap_ names are the ones every caller is linked to. The names are the
-// calls' mangled names, as CMakeLists.txt gives them to --wrap.
-#define REAL(name) asm("__real_" name)
-#define WRAPPED(name) asm("__wrap_" name)
+// switch lets it; the __wrap_ names are the ones every caller is linked to, by the calls' plain C
+// names that CMakeLists.txt gives to --wrap.
+extern "C" {
+DosCode __real_ChangeDirectory(Text path);
+DosCode __real_MakeDirectory(Text path);
+DosCode __real_OpenFileToRead(Text name, FileHandle* handle);
+DosCode __real_CreateFile(Text name, FileHandle* handle);
+DosCode __real_ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
+DosCode __real_WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                           uint16_t* taken);
+DosCode __real_CloseFile(FileHandle handle);
+DosCode __real_DeleteFile(Text name);
+DosCode __real_RenameFile(Text name, Text newName);
+void __real_RunProgram(Text path, Text commandLine);
 
-DosCode RealChangeDirectory(Text path) REAL("_Z15ChangeDirectory4Text");
-DosCode RealMakeDirectory(Text path) REAL("_Z13MakeDirectory4Text");
-DosCode RealOpenFile(Text name, FileHandle* handle) REAL("_Z8OpenFile4TextPt");
-DosCode RealCreateFile(Text name, FileHandle* handle) REAL("_Z10CreateFile4TextPt");
-DosCode RealReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got)
-    REAL("_Z8ReadFiletPhtPt");
-DosCode RealWriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken)
-    REAL("_Z9WriteFiletPKhtPt");
-DosCode RealCloseFile(FileHandle handle) REAL("_Z9CloseFilet");
-DosCode RealDeleteFile(Text name) REAL("_Z10DeleteFile4Text");
-DosCode RealRenameFile(Text name, Text newName) REAL("_Z10RenameFile4TextS_");
-
-DosCode SwitchedChangeDirectory(Text path) WRAPPED("_Z15ChangeDirectory4Text");
-DosCode SwitchedChangeDirectory(Text path) {
+DosCode __wrap_ChangeDirectory(Text path) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealChangeDirectory(path);
+  return __real_ChangeDirectory(path);
 }
 
-DosCode SwitchedMakeDirectory(Text path) WRAPPED("_Z13MakeDirectory4Text");
-DosCode SwitchedMakeDirectory(Text path) {
+DosCode __wrap_MakeDirectory(Text path) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealMakeDirectory(path);
+  return __real_MakeDirectory(path);
 }
 
-DosCode SwitchedOpenFile(Text name, FileHandle* handle) WRAPPED("_Z8OpenFile4TextPt");
-DosCode SwitchedOpenFile(Text name, FileHandle* handle) {
+DosCode __wrap_OpenFileToRead(Text name, FileHandle* handle) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealOpenFile(name, handle);
+  return __real_OpenFileToRead(name, handle);
 }
 
-DosCode SwitchedCreateFile(Text name, FileHandle* handle) WRAPPED("_Z10CreateFile4TextPt");
-DosCode SwitchedCreateFile(Text name, FileHandle* handle) {
+DosCode __wrap_CreateFile(Text name, FileHandle* handle) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealCreateFile(name, handle);
+  return __real_CreateFile(name, handle);
 }
 
-DosCode SwitchedReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got)
-    WRAPPED("_Z8ReadFiletPhtPt");
-DosCode SwitchedReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
+DosCode __wrap_ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealReadFile(handle, into, count, got);
+  return __real_ReadFromFile(handle, into, count, got);
 }
 
 // A disk-full fault makes the write take nothing and report no error, as DOS does.
-DosCode SwitchedWriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken)
-    WRAPPED("_Z9WriteFiletPKhtPt");
-DosCode SwitchedWriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                          uint16_t* taken) {
+DosCode __wrap_WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                           uint16_t* taken) {
   *taken = 0;
   if (DosCode fault = TakeDiskFault(DiskCall::kWrite)) return fault == kDiskFull ? 0 : fault;
-  return RealWriteFile(handle, bytes, count, taken);
+  return __real_WriteToFile(handle, bytes, count, taken);
 }
 
-DosCode SwitchedCloseFile(FileHandle handle) WRAPPED("_Z9CloseFilet");
-DosCode SwitchedCloseFile(FileHandle handle) {
+DosCode __wrap_CloseFile(FileHandle handle) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealCloseFile(handle);
+  return __real_CloseFile(handle);
 }
 
-DosCode SwitchedDeleteFile(Text name) WRAPPED("_Z10DeleteFile4Text");
-DosCode SwitchedDeleteFile(Text name) {
+DosCode __wrap_DeleteFile(Text name) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealDeleteFile(name);
+  return __real_DeleteFile(name);
 }
 
-DosCode SwitchedRenameFile(Text name, Text newName) WRAPPED("_Z10RenameFile4TextS_");
-DosCode SwitchedRenameFile(Text name, Text newName) {
+DosCode __wrap_RenameFile(Text name, Text newName) {
   if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
-  return RealRenameFile(name, newName);
+  return __real_RenameFile(name, newName);
 }
 
 // What a started program does on the disk is its own, not the job's: neither counted nor failed.
-void RealRunProgram(Text path, Text commandLine) REAL("_Z10RunProgram4TextS_");
-void SwitchedRunProgram(Text path, Text commandLine) WRAPPED("_Z10RunProgram4TextS_");
-void SwitchedRunProgram(Text path, Text commandLine) {
+void __wrap_RunProgram(Text path, Text commandLine) {
   faultSwitch.inStartedProgram = true;
-  RealRunProgram(path, commandLine);
+  __real_RunProgram(path, commandLine);
   faultSwitch.inStartedProgram = false;
+}
 }

@@ -96,13 +96,13 @@ void RequireNoReadAhead(const ModelText& model) {
 
 }  // namespace
 
-DosCode OpenFile(Text, FileHandle* handle) {
+DosCode OpenFileToRead(Text, FileHandle* handle) {
   *handle = kReadHandle;
   fetched = 0;
   return 0;
 }
 
-DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
+DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   Require(handle == kReadHandle && count == kTextBufferSize, "a read other than one block");
   size_t part = fileSize - fetched < count ? fileSize - fetched : count;
   memcpy(into, fileBytes + fetched, part);
@@ -119,7 +119,7 @@ DosCode CreateFile(Text, FileHandle* handle) {
 }
 
 // Only full blocks are handed over, but for the last one at the close.
-DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
+DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   Require(handle == kWriteHandle, "a write to a handle not open for writing");
   Require(count > 0 && count <= kTextBufferSize, "a handover of no bytes or more than a block");
   Require(!shortHandover, "a handover after one shorter than a block");

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "services/disk_tree.h"
 #include "platform/disk_services.h"
+#include "services/disk_tree.h"
 #include "support/drive_mapping.h"
 #include "support/small_file_system.h"
 
@@ -30,7 +30,8 @@ size_t WriteInPieces(FileHandle handle, const std::string& bytes) {
     uint16_t piece = static_cast<uint16_t>(std::min<size_t>(128, bytes.size() - done));
     uint16_t taken = 0;
     EXPECT_EQ(
-        WriteFile(handle, reinterpret_cast<const uint8_t*>(bytes.data() + done), piece, &taken), 0);
+        WriteToFile(handle, reinterpret_cast<const uint8_t*>(bytes.data() + done), piece, &taken),
+        0);
     done += taken;
     if (taken < piece) break;
   }
@@ -42,7 +43,7 @@ std::string ReadInPieces(FileHandle handle) {
   uint8_t piece[128];
   uint16_t got = 0;
   do {
-    EXPECT_EQ(ReadFile(handle, piece, sizeof piece, &got), 0);
+    EXPECT_EQ(ReadFromFile(handle, piece, sizeof piece, &got), 0);
     bytes.append(reinterpret_cast<char*>(piece), got);
   } while (got == sizeof piece);
   return bytes;
@@ -58,11 +59,11 @@ TEST_F(FileHandleTest, WrittenBytesReadBackAcrossBlocks) {
   ASSERT_EQ(CloseFile(handle), 0);
   EXPECT_EQ(tree.ReadFile("3RDPARTY.TMP"), bytes);
 
-  ASSERT_EQ(OpenFile(TextOf("3RDPARTY.TMP"), &handle), 0);
+  ASSERT_EQ(OpenFileToRead(TextOf("3RDPARTY.TMP"), &handle), 0);
   EXPECT_EQ(ReadInPieces(handle), bytes);
   uint8_t byte = 0;
   uint16_t got = 1;
-  EXPECT_EQ(ReadFile(handle, &byte, 1, &got), 0);
+  EXPECT_EQ(ReadFromFile(handle, &byte, 1, &got), 0);
   EXPECT_EQ(got, 0);
   EXPECT_EQ(CloseFile(handle), 0);
 }
@@ -92,7 +93,7 @@ TEST_F(FileHandleTest, RefusalsGiveTheirCodes) {
   };
   for (const Case& c : cases) {
     DosCode code =
-        c.create ? CreateFile(AsText(c.name), &handle) : OpenFile(AsText(c.name), &handle);
+        c.create ? CreateFile(AsText(c.name), &handle) : OpenFileToRead(AsText(c.name), &handle);
     EXPECT_EQ(code, c.code) << c.name << (c.create ? " created" : " opened");
   }
   EXPECT_EQ(tree.ReadFile("LOCKED.DAT"), "keep");
@@ -112,11 +113,11 @@ TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
   ASSERT_EQ(link(tree.Path("PLAIN.DAT").c_str(), tree.Path("TWICE.DAT").c_str()), 0);
   for (const char* name : {"LINK.DAT", "ZERO.DAT", "DANGLING.DAT", "FIFO.DAT"}) {
     FileHandle handle = 0;
-    EXPECT_EQ(OpenFile(AsText(name), &handle), 5) << name << " opened";
+    EXPECT_EQ(OpenFileToRead(AsText(name), &handle), 5) << name << " opened";
     EXPECT_EQ(CreateFile(AsText(name), &handle), 5) << name << " created";
   }
   FileHandle handle = 0;
-  ASSERT_EQ(OpenFile(TextOf("TWICE.DAT"), &handle), 0) << "read it may be";
+  ASSERT_EQ(OpenFileToRead(TextOf("TWICE.DAT"), &handle), 0) << "read it may be";
   EXPECT_EQ(ReadInPieces(handle), "plain");
   EXPECT_EQ(CloseFile(handle), 0);
   ASSERT_EQ(CreateFile(TextOf("TWICE.DAT"), &handle), 0);
@@ -138,7 +139,7 @@ TEST_F(FileHandleTest, NamesMeetTheHostInUtf8) {
             0);
   ASSERT_EQ(CloseFile(handle), 0);
   EXPECT_EQ(NamesIn(tree.Path("M\u00fcll")), std::set<std::string>{"\u00fcBER.TXT"});
-  EXPECT_EQ(OpenFile(TextOf("\x81.RAW"), &handle), 2);
+  EXPECT_EQ(OpenFileToRead(TextOf("\x81.RAW"), &handle), 2);
   ASSERT_EQ(ChangeDirectory(TextOf("M\x81LL")), 0);
   EXPECT_EQ(WorkingDirectory(), tree.Path("M\u00fcll"));
 }
@@ -147,17 +148,17 @@ TEST_F(FileHandleTest, WrongDirectionAndClosedHandles) {
   tree.WriteFile("IN.TXT", "abc");
   FileHandle reading = 0;
   FileHandle writing = 0;
-  ASSERT_EQ(OpenFile(TextOf("IN.TXT"), &reading), 0);
+  ASSERT_EQ(OpenFileToRead(TextOf("IN.TXT"), &reading), 0);
   ASSERT_EQ(CreateFile(TextOf("OUT.TXT"), &writing), 0);
   uint8_t byte = 'x';
   uint16_t count = 0;
-  EXPECT_EQ(WriteFile(reading, &byte, 1, &count), 5);
-  EXPECT_EQ(ReadFile(writing, &byte, 1, &count), 5);
+  EXPECT_EQ(WriteToFile(reading, &byte, 1, &count), 5);
+  EXPECT_EQ(ReadFromFile(writing, &byte, 1, &count), 5);
   EXPECT_EQ(CloseFile(reading), 0);
   EXPECT_EQ(CloseFile(writing), 0);
   EXPECT_EQ(CloseFile(reading), 6);
-  EXPECT_EQ(ReadFile(reading, &byte, 1, &count), 6);
-  EXPECT_EQ(WriteFile(writing, &byte, 1, &count), 6);
+  EXPECT_EQ(ReadFromFile(reading, &byte, 1, &count), 6);
+  EXPECT_EQ(WriteToFile(writing, &byte, 1, &count), 6);
   EXPECT_EQ(tree.ReadFile("IN.TXT"), "abc");
 }
 
@@ -166,12 +167,12 @@ TEST_F(FileHandleTest, TooManyOpenFilesIs4) {
   std::vector<FileHandle> handles;
   FileHandle handle = 0;
   DosCode code = 0;
-  while ((code = OpenFile(TextOf("IN.TXT"), &handle)) == 0 && handles.size() < 100)
+  while ((code = OpenFileToRead(TextOf("IN.TXT"), &handle)) == 0 && handles.size() < 100)
     handles.push_back(handle);
   EXPECT_EQ(code, 4);
   EXPECT_EQ(handles.size(), 15u);
   for (FileHandle open : handles) EXPECT_EQ(CloseFile(open), 0);
-  EXPECT_EQ(OpenFile(TextOf("IN.TXT"), &handle), 0);
+  EXPECT_EQ(OpenFileToRead(TextOf("IN.TXT"), &handle), 0);
   EXPECT_EQ(CloseFile(handle), 0);
 }
 
@@ -188,7 +189,7 @@ TEST_F(FileHandleTest, FullDiskGivesShortWrites) {
   EXPECT_EQ(WriteInPieces(handle, Pattern(300)), 0u);
   uint8_t byte = 'x';
   uint16_t taken = 1;
-  EXPECT_EQ(WriteFile(handle, &byte, 1, &taken), 0);
+  EXPECT_EQ(WriteToFile(handle, &byte, 1, &taken), 0);
   EXPECT_EQ(taken, 0);
   EXPECT_EQ(CloseFile(handle), 0);
 }

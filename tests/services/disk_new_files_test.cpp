@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include "services/disk_tree.h"
 #include "platform/disk_services.h"
+#include "services/disk_tree.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ std::string ModeOf(const std::string& path) {
 
 void Write(FileHandle handle, const std::string& bytes) {
   uint16_t taken = 0;
-  ASSERT_EQ(WriteFile(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
-                      static_cast<uint16_t>(bytes.size()), &taken),
+  ASSERT_EQ(WriteToFile(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
+                        static_cast<uint16_t>(bytes.size()), &taken),
             0);
   ASSERT_EQ(taken, bytes.size());
 }
@@ -58,7 +58,7 @@ DosCode ReplaceList(
     const std::string& bytes, const std::function<void()>& beforeDelete = [] {}) {
   FileHandle list = 0;
   FileHandle temporary = 0;
-  if (OpenFile(TextOf("3RDPARTY.DAT"), &list) != 0) return 255;
+  if (OpenFileToRead(TextOf("3RDPARTY.DAT"), &list) != 0) return 255;
   if (CreateFile(TextOf("3RDPARTY.TMP"), &temporary) != 0) return 254;
   Write(temporary, bytes);
   EXPECT_EQ(CloseFile(temporary), 0);
@@ -206,7 +206,7 @@ TEST_F(NewFileTest, InADirectoryOthersMayWriteAnotherAccountsFileIsRefused) {
     ASSERT_EQ(chmod(tree.Path("HOST").c_str(), c.directory), 0);
     const DosCode refused = c.used ? 0 : 5;
     FileHandle handle = 0;
-    const DosCode opened = OpenFile(TextOf("HOST\\3RDPARTY.DAT"), &handle);
+    const DosCode opened = OpenFileToRead(TextOf("HOST\\3RDPARTY.DAT"), &handle);
     EXPECT_EQ(opened, refused) << "opened";
     if (opened == 0) CloseFile(handle);
     const DosCode created = CreateFile(TextOf("HOST\\3RDPARTY.TMP"), &handle);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "services/disk_tree.h"
 #include "platform/disk_services.h"
+#include "services/disk_tree.h"
 #include "support/drive_mapping.h"
 #include "support/scripted_console.h"
 #include "support/small_file_system.h"
@@ -344,7 +344,7 @@ TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) 
   ASSERT_EQ(chown(tree.Path("PUBLIC/DUSKZIP.EXE").c_str(), 65534, 65534), 0);
   ASSERT_EQ(ChangeDirectory(TextOf("PUBLIC")), 0);
   FileHandle handle;
-  if (OpenFile(TextOf("DUSKZIP.EXE"), &handle) == 0) {
+  if (OpenFileToRead(TextOf("DUSKZIP.EXE"), &handle) == 0) {
     CloseFile(handle);
     GTEST_SKIP() << "the disk layer still opens another account's file here (trust rule)";
   }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "services/disk_tree.h"
 #include "platform/console.h"
 #include "platform/disk_services.h"
+#include "services/disk_tree.h"
 #include "support/dialogue_run.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
     FileHandle handle = 0;
     Check(CreateFile(TextOf("STOPPED.TMP"), &handle), 1);
     uint16_t taken = 0;
-    Check(WriteFile(handle, reinterpret_cast<const uint8_t*>("first block"), 11, &taken), 1);
+    Check(WriteToFile(handle, reinterpret_cast<const uint8_t*>("first block"), 11, &taken), 1);
     StopWithRunError(104, 1, 2);
   });
   EXPECT_EQ(stopped.exitStatus, 104);
@@ -55,7 +55,7 @@ TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
     FileHandle handle = 0;
     Check(CreateFile(TextOf("ENDED.TMP"), &handle), 1);
     uint16_t taken = 0;
-    Check(WriteFile(handle, reinterpret_cast<const uint8_t*>("kept"), 4, &taken), 1);
+    Check(WriteToFile(handle, reinterpret_cast<const uint8_t*>("kept"), 4, &taken), 1);
     EndProgram(7);
   });
   EXPECT_EQ(ended.exitStatus, 7);

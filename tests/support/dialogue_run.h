@@ -20,7 +20,7 @@ struct DialogueResult {
   int exitStatus;         // the child's exit status, -1 when a signal ended it
   int endingSignal;       // the signal that ended the child, 0 when it exited
   bool screenReported;    // the child handed over at least one screen
-  TextScreen screen;      // the screen at the child's last ReleaseTerminal
+  TextScreen screen;      // the screen at the child's last ReleaseConsole
   uint32_t screenClears;  // ClearScreen calls until then
   std::string standardOutput;
 };

@@ -6,8 +6,6 @@
 #include <deque>
 
 #include "platform/backend.h"
-#include "platform/console_break.h"
-#include "platform/posix/terminal_handover.h"
 
 namespace {
 
@@ -115,14 +113,16 @@ void DiscardTypeAhead() {
   keysToCome.clear();
 }
 
-void ReleaseTerminal() {
+// The hand-over: at every end and before a started program the screen goes to the test; a
+// started program leaves nothing to take back.
+void ReleaseConsole() {
   if (screenReportDescriptor < 0) return;
   const ScreenReport report{screen, clears};
   WriteAll(screenReportDescriptor, reinterpret_cast<const char*>(&report), sizeof report);
 }
 
-void LendTerminal() {
-  ReleaseTerminal();
+void LendConsole() {
+  ReleaseConsole();
 }
 
-void ReclaimTerminal() {}
+void ReclaimConsole() {}

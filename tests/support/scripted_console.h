@@ -1,7 +1,7 @@
 // A console for tests, linked instead of the terminal console: keys come from a script, output
 // goes to a TextScreen model (start attribute 0x07) that the test reads. It defines the console
-// and keyboard roles of backend.h and the POSIX backend's terminal handover, and nothing else:
-// the smallest worked example of a backend's console.
+// and keyboard roles of backend.h, hand-over included, and nothing else: the worked example of a
+// backend's console.
 //
 // When a key is wanted and the script has run dry, the program ends with EndProgram(254), so a
 // dialogue that asks for more than the test typed never hangs.
@@ -37,12 +37,12 @@ void QueueKeys(const KeyScript& script);
 // The screen as the program has drawn it so far.
 const TextScreen& ScriptedScreen();
 
-// What ReleaseTerminal sends: the screen and how often ClearScreen was called so far.
+// What ReleaseConsole sends: the screen and how often ClearScreen was called so far.
 struct ScreenReport {
   TextScreen screen;
   uint32_t clears;
 };
-// Where ReleaseTerminal sends its ScreenReport (raw bytes); -1 for nowhere.
+// Where ReleaseConsole sends its ScreenReport (raw bytes); -1 for nowhere.
 void SetScreenReportDescriptor(int descriptor);
 
 // The glyphs of one row (0-based), trailing blanks dropped.

@@ -1,5 +1,6 @@
-// The console on the PC's own text screen, through the video BIOS (int 10h). The bytes
-// themselves are shown by ShowText (console_output.S); this sets the screen up and colours.
+// The console on the PC's own text screen, through the video BIOS (int 10h). The bytes are
+// shown and the screen cleared by console_output.S (ShowText, ClearScreen); this sets the screen
+// up and colours.
 #include "platform/backend.h"
 #include "platform/dos/start_up.h"
 
@@ -14,7 +15,6 @@ struct ScreenState {
 
 extern "C" {
 ScreenState VideoScreen;
-void BlankScreen();
 }
 
 namespace {
@@ -60,10 +60,6 @@ START_UP_CODE void ConsoleInit() {
   VideoScreen.rows = ScreenRows();
   const uint16_t onPage = static_cast<uint16_t>(VideoScreen.page << 8);
   VideoScreen.attribute = static_cast<uint8_t>(CallVideo({0x0800, onPage, 0, 0}).ax >> 8) & 0x7F;
-}
-
-void ClearScreen() {
-  BlankScreen();
 }
 
 void SetTextColour(uint8_t colour) {

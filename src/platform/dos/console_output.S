@@ -1,19 +1,20 @@
 // Output on the text screen through the video BIOS (int 10h): every glyph in the attribute in
 // force, BEL rung, BS, CR and LF moving the cursor, and the screen scrolled up below the last
 // row with the new row blanked in the attribute in force, which BIOS teletype output would not
-// do. The screen's page, columns, rows and attribute are ConsoleInit's, in VideoScreen.
+// do; and the screen blanked. The screen's page, columns, rows and attribute are ConsoleInit's,
+// in VideoScreen.
         .code16
         .set    PAGE, VideoScreen
         .set    COLUMNS, VideoScreen + 1
         .set    ROWS, VideoScreen + 2
         .set    ATTRIBUTE, VideoScreen + 3
 
-// void ShowText(const char* bytes, uint16_t length)  -- EAX, EDX (regparm 3), the contract's
-// C++ function, hence its mangled name. Starts at the cursor as the BIOS keeps it (another
-// program may have moved it) and leaves the cursor behind the last byte.
+// void ShowText(const char* bytes, uint16_t length)  -- EAX, EDX (regparm 3). Starts at the
+// cursor as the BIOS keeps it (another program may have moved it) and leaves the cursor behind
+// the last byte.
         .section .text.ShowText, "ax"
-        .globl  _Z8ShowTextPKct
-_Z8ShowTextPKct:
+        .globl  ShowText
+ShowText:
         pushal                          // every register back for the compiled caller
         pushw   %ax                     // the bytes
         pushw   %dx                     // how many
@@ -75,9 +76,9 @@ place_cursor:
         popal
         retl
 
-// void BlankScreen()  -- the whole screen in the attribute in force, cursor top left
-        .globl  BlankScreen
-BlankScreen:
+// void ClearScreen()  -- the whole screen in the attribute in force, cursor top left
+        .globl  ClearScreen
+ClearScreen:
         pushal
         movw    $0x0600, %ax
         call    scroll

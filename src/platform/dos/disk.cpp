@@ -48,7 +48,7 @@ DosCode MakeDirectory(Text path) {
   return CallWithName(0x3900, path).code;
 }
 
-DosCode OpenFile(Text name, FileHandle* handle) {
+DosCode OpenFileToRead(Text name, FileHandle* handle) {
   return OpenWith(0x3D00, name, handle);
 }
 
@@ -56,12 +56,12 @@ DosCode CreateFile(Text name, FileHandle* handle) {
   return OpenWith(0x3C00, name, handle);
 }
 
-DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
+DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   return Transfer(0x3F00, handle, into, count, got);
 }
 
 // A write of no bytes would cut the file at its current position, so none is handed to DOS.
-DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
+DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
   if (count == 0) return 0;
   return Transfer(0x4000, handle, bytes, count, taken);

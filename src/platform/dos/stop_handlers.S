@@ -32,7 +32,7 @@ BreakHandler:
         movw    %ax, %ss
         movl    $0x100, %esp
         cld
-        calll   _Z10RaiseBreakv
+        calll   RaiseBreak
         movw    interrupted_ss, %ss
         movl    interrupted_esp, %esp
         popw    %es

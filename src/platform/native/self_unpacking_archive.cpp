@@ -96,7 +96,7 @@ bool IsDosProgram(Text path, FileHandle program, uint64_t* dataStart) {
   uint8_t header[6];
   uint16_t got = 0;
   *dataStart = 0;
-  if (ReadFile(program, header, sizeof header, &got) != 0) return false;
+  if (ReadFromFile(program, header, sizeof header, &got) != 0) return false;
   bool mz = got >= 2 &&
             ((header[0] == 'M' && header[1] == 'Z') || (header[0] == 'Z' && header[1] == 'M'));
   if (mz && got == sizeof header) {
@@ -120,7 +120,7 @@ DosCode MakeDirectories(const std::string& dosPath, bool whole) {
 
 bool FileExists(const std::string& dosPath) {
   FileHandle handle;
-  if (OpenFile(TextOfString(dosPath), &handle) != 0) return false;
+  if (OpenFileToRead(TextOfString(dosPath), &handle) != 0) return false;
   CloseFile(handle);
   return true;
 }
@@ -148,7 +148,7 @@ std::string TemporaryBeside(const std::string& dosPath) {
 
 DataOutcome WriteBytes(FileHandle file, const uint8_t* bytes, uint16_t count, DosCode* code) {
   uint16_t taken = 0;
-  *code = WriteFile(file, bytes, count, &taken);
+  *code = WriteToFile(file, bytes, count, &taken);
   if (*code != 0) return *code == kDiskFull ? DataOutcome::kDiskFull : DataOutcome::kRefused;
   return taken == count ? DataOutcome::kWritten : DataOutcome::kDiskFull;
 }
@@ -158,7 +158,7 @@ bool FeedStream(FileHandle archive, uint32_t* packedLeft, z_stream* stream) {
   if (stream->avail_in > 0 || *packedLeft == 0) return true;
   uint16_t want = static_cast<uint16_t>(*packedLeft < kChunk ? *packedLeft : kChunk);
   uint16_t got = 0;
-  if (ReadFile(archive, packed, want, &got) != 0 || got != want) return false;
+  if (ReadFromFile(archive, packed, want, &got) != 0 || got != want) return false;
   *packedLeft -= got;
   stream->next_in = packed;
   stream->avail_in = got;
@@ -296,7 +296,7 @@ void Unpack(Text path, FileHandle program, uint64_t dataStart) {
 
 void UnpackIfSelfUnpackingArchive(Text path) {
   FileHandle program;
-  if (OpenFile(path, &program) != 0) return;
+  if (OpenFileToRead(path, &program) != 0) return;
   uint64_t dataStart = 0;
   if (IsDosProgram(path, program, &dataStart)) Unpack(path, program, dataStart);
   CloseFile(program);

@@ -25,7 +25,7 @@ uint32_t Long(const uint8_t* at) {
 ArchiveFault ReadAt(const ZipArchive& archive, uint64_t offset, uint8_t* into, uint16_t count) {
   if (offset > archive.size || count > archive.size - offset) return ArchiveFault::kCutShort;
   uint16_t got = 0;
-  if (SeekFile(archive.handle, offset) != 0 || ReadFile(archive.handle, into, count, &got) != 0)
+  if (SeekFile(archive.handle, offset) != 0 || ReadFromFile(archive.handle, into, count, &got) != 0)
     return ArchiveFault::kReadFailed;
   return got == count ? ArchiveFault::kNone : ArchiveFault::kCutShort;
 }

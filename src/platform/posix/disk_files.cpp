@@ -72,7 +72,7 @@ DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
 
 }  // namespace
 
-DosCode OpenFile(Text path, FileHandle* handle) {
+DosCode OpenFileToRead(Text path, FileHandle* handle) {
   FinishWritten();
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
@@ -98,7 +98,7 @@ DosCode CreateFile(Text path, FileHandle* handle) {
   return Attach(fd, &made, handle);
 }
 
-DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
+DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
@@ -114,7 +114,7 @@ DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got
   return 0;
 }
 
-DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
+DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;

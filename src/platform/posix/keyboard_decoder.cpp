@@ -5,37 +5,10 @@
 namespace {
 
 constexpr uint8_t kDelete = 127;
+// The scan codes the PC gives with these characters; the extended keys' are backend.h's.
 constexpr uint8_t kBackspaceScan = 0x0E;
 constexpr uint8_t kEnterScan = 0x1C;
-constexpr uint8_t kShiftTabScan = 0x0F;
 constexpr uint8_t kEscScan = 0x01;
-constexpr uint8_t kNulScan = 0x03;  // Ctrl-@ reads as the extended key 0, 3 on the PC
-
-// Scan codes of one extended key, alone and with each modifier (the PC's priority: Alt, then
-// Ctrl, then Shift).
-struct ExtendedKey {
-  uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr ExtendedKey kFunctionKeys[12] = {
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-};
-constexpr ExtendedKey kHome = {71, 71, 119, 151};
-constexpr ExtendedKey kUp = {72, 72, 141, 152};
-constexpr ExtendedKey kPageUp = {73, 73, 132, 153};
-constexpr ExtendedKey kLeft = {75, 75, 115, 155};
-constexpr ExtendedKey kRight = {77, 77, 116, 157};
-constexpr ExtendedKey kEnd = {79, 79, 117, 159};
-constexpr ExtendedKey kDown = {80, 80, 145, 160};
-constexpr ExtendedKey kPageDown = {81, 81, 118, 161};
-constexpr ExtendedKey kInsert = {82, 82, 146, 162};
-constexpr ExtendedKey kDeleteKey = {83, 83, 147, 163};
-
-// PC scan codes of the letters a to z, for Alt+letter.
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
 constexpr unsigned kShiftBit = 1;
@@ -58,7 +31,7 @@ DecodedKey LoneEsc() {
   return Character(1, kEscKey, kEscScan);
 }
 
-DecodedKey Modified(size_t consumed, const ExtendedKey& key, unsigned modifiers) {
+DecodedKey Modified(size_t consumed, const ExtendedKeyScans& key, unsigned modifiers) {
   if (modifiers & kAltBit) return Extended(consumed, key.alt);
   if (modifiers & kCtrlBit) return Extended(consumed, key.ctrl);
   if (modifiers & kShiftBit) return Extended(consumed, key.shift);
@@ -70,71 +43,71 @@ unsigned ModifierBits(unsigned parameter) {
 }
 
 // The cursor keys and F1-F4 by the final letter of a CSI or SS3 sequence.
-const ExtendedKey* KeyOfFinalLetter(uint8_t letter) {
+const ExtendedKeyScans* KeyOfFinalLetter(uint8_t letter) {
   switch (letter) {
     case 'A':
-      return &kUp;
+      return &kUpScans;
     case 'B':
-      return &kDown;
+      return &kDownScans;
     case 'C':
-      return &kRight;
+      return &kRightScans;
     case 'D':
-      return &kLeft;
+      return &kLeftScans;
     case 'H':
-      return &kHome;
+      return &kHomeScans;
     case 'F':
-      return &kEnd;
+      return &kEndScans;
     case 'P':
-      return &kFunctionKeys[0];
+      return &kFunctionKeyScans[0];
     case 'Q':
-      return &kFunctionKeys[1];
+      return &kFunctionKeyScans[1];
     case 'R':
-      return &kFunctionKeys[2];
+      return &kFunctionKeyScans[2];
     case 'S':
-      return &kFunctionKeys[3];
+      return &kFunctionKeyScans[3];
   }
   return nullptr;
 }
 
 // The keys of "CSI n ~"; `shifted` is set for the VT220 F13-F20 that stand for Shift+F1-F8.
-const ExtendedKey* KeyOfTildeNumber(unsigned number, bool* shifted) {
+const ExtendedKeyScans* KeyOfTildeNumber(unsigned number, bool* shifted) {
   *shifted = false;
   switch (number) {
     case 1:
     case 7:
-      return &kHome;
+      return &kHomeScans;
     case 2:
-      return &kInsert;
+      return &kInsertScans;
     case 3:
-      return &kDeleteKey;
+      return &kDeleteScans;
     case 4:
     case 8:
-      return &kEnd;
+      return &kEndScans;
     case 5:
-      return &kPageUp;
+      return &kPageUpScans;
     case 6:
-      return &kPageDown;
+      return &kPageDownScans;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return &kFunctionKeys[number - 11];
+      return &kFunctionKeyScans[number - 11];
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return &kFunctionKeys[number - 12];
+      return &kFunctionKeyScans[number - 12];
     case 23:
     case 24:
-      return &kFunctionKeys[number - 13];
+      return &kFunctionKeyScans[number - 13];
   }
   constexpr unsigned kShiftedNumbers[8] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (int i = 0; i < 8; ++i) {
     if (kShiftedNumbers[i] != number) continue;
     *shifted = true;
-    return &kFunctionKeys[i];
+    return &kFunctionKeyScans[i];
   }
   return nullptr;
 }
@@ -180,7 +153,7 @@ bool TildeFinal(uint8_t finalByte, unsigned* modifiers) {
 
 // rxvt sends Up, Down, Right and Left with Shift (after CSI) or Ctrl (after SS3) by the final
 // letter in lower case.
-const ExtendedKey* CursorKeyOfLowerLetter(uint8_t letter) {
+const ExtendedKeyScans* CursorKeyOfLowerLetter(uint8_t letter) {
   if (letter < 'a' || letter > 'd') return nullptr;
   return KeyOfFinalLetter(static_cast<uint8_t>(letter - 'a' + 'A'));
 }
@@ -193,13 +166,13 @@ DecodedKey CsiKey(size_t consumed, const uint8_t* parameters, size_t parameterCo
   unsigned modifiers = ModifierBits(modifier) | held;
   if (TildeFinal(finalByte, &modifiers)) {
     bool shifted;
-    const ExtendedKey* key = KeyOfTildeNumber(number, &shifted);
+    const ExtendedKeyScans* key = KeyOfTildeNumber(number, &shifted);
     if (key == nullptr) return Dropped(consumed);
     return Modified(consumed, *key, modifiers | (shifted ? kShiftBit : 0));
   }
   if (number != 1) return Dropped(consumed);
   if (finalByte == 'Z') return Extended(consumed, kShiftTabScan);
-  const ExtendedKey* key = KeyOfFinalLetter(finalByte);
+  const ExtendedKeyScans* key = KeyOfFinalLetter(finalByte);
   if (key == nullptr && (key = CursorKeyOfLowerLetter(finalByte)) != nullptr)
     modifiers |= kShiftBit;
   if (key == nullptr) return Dropped(consumed);
@@ -209,7 +182,8 @@ DecodedKey CsiKey(size_t consumed, const uint8_t* parameters, size_t parameterCo
 // The Linux console's F1-F5: ESC [ [ A-E.
 DecodedKey LinuxFunctionKey(const uint8_t* bytes, size_t count, bool final, unsigned held) {
   if (count < 4) return final ? LoneEsc() : NeedMore();
-  if (bytes[3] >= 'A' && bytes[3] <= 'E') return Modified(4, kFunctionKeys[bytes[3] - 'A'], held);
+  if (bytes[3] >= 'A' && bytes[3] <= 'E')
+    return Modified(4, kFunctionKeyScans[bytes[3] - 'A'], held);
   return Dropped(4);
 }
 
@@ -234,7 +208,7 @@ DecodedKey DecodeCsi(const uint8_t* bytes, size_t count, bool final, unsigned he
 // ESC O letter, or ESC O modifier letter as older xterms send it; rxvt's Ctrl with a cursor key
 // is ESC O and the letter in lower case.
 DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned held) {
-  if (count < 3) return final ? Extended(2, kLetterScan['o' - 'a']) : NeedMore();
+  if (count < 3) return final ? Extended(2, kLetterScans['o' - 'a']) : NeedMore();
   unsigned modifier = 1;
   size_t letterAt = 2;
   if (bytes[2] >= '2' && bytes[2] <= '8') {
@@ -243,7 +217,7 @@ DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned he
     letterAt = 3;
   }
   unsigned modifiers = ModifierBits(modifier) | held;
-  const ExtendedKey* key = KeyOfFinalLetter(bytes[letterAt]);
+  const ExtendedKeyScans* key = KeyOfFinalLetter(bytes[letterAt]);
   if (key == nullptr && letterAt == 2 && (key = CursorKeyOfLowerLetter(bytes[2])) != nullptr)
     modifiers |= kCtrlBit;
   if (key == nullptr) return Dropped(letterAt + 1);
@@ -252,8 +226,8 @@ DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned he
 
 // Alt+letter and Alt+digit as ESC followed by the key; Esc itself for anything else.
 DecodedKey DecodeAltKey(uint8_t key) {
-  if (key >= 'a' && key <= 'z') return Extended(2, kLetterScan[key - 'a']);
-  if (key >= 'A' && key <= 'Z') return Extended(2, kLetterScan[key - 'A']);
+  if (key >= 'a' && key <= 'z') return Extended(2, kLetterScans[key - 'a']);
+  if (key >= 'A' && key <= 'Z') return Extended(2, kLetterScans[key - 'A']);
   if (key >= '1' && key <= '9') return Extended(2, static_cast<uint8_t>(120 + key - '1'));
   if (key == '0') return Extended(2, 129);
   if (key == '-') return Extended(2, 130);
@@ -303,7 +277,7 @@ DecodedKey DecodeUtf8(const uint8_t* bytes, size_t count, bool final) {
 }
 
 DecodedKey DecodePlain(uint8_t byte) {
-  if (byte == 0) return Extended(1, kNulScan);
+  if (byte == 0) return Extended(1, kCtrlAtScan);
   if (byte == kBackspaceKey || byte == kDelete) return Character(1, kBackspaceKey, kBackspaceScan);
   if (byte == kEnterKey) return Character(1, kEnterKey, kEnterScan);
   return Character(1, byte, 0);

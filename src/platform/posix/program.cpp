@@ -13,12 +13,11 @@
 #include "platform/backend.h"
 #include "platform/native/command_interpreter.h"
 #include "platform/native/command_line.h"
-#include "platform/posix/disk_host_calls.h"
 #include "platform/native/self_unpacking_archive.h"
+#include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_trust.h"
-#include "platform/posix/terminal_handover.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ bool StartSucceeded(int failed) {
 bool StartAndWait(int program, const std::vector<std::string>& arguments) {
   int failed[2];
   if (pipe2(failed, O_CLOEXEC) != 0) return false;
-  LendTerminal();
+  LendConsole();
   pid_t child = fork();
   if (child == 0) ExecuteInChild(program, arguments, failed[1]);
   close(failed[1]);
@@ -85,7 +84,7 @@ bool StartAndWait(int program, const std::vector<std::string>& arguments) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  ReclaimTerminal();
+  ReclaimConsole();
   return started;
 }
 

@@ -8,10 +8,8 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
-#include "platform/console_break.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_host_calls.h"
-#include "platform/posix/terminal_handover.h"
 #include "platform/run_error_report.h"
 
 namespace {
@@ -24,7 +22,7 @@ void OnInterrupt(int) {
 }
 
 void OnTermination(int) {
-  ReleaseTerminal();
+  ReleaseConsole();
   _exit(SignalEndStatus);
 }
 
@@ -91,13 +89,13 @@ void TakeOverErrorHandling() {
 }
 
 void EndProgram(uint8_t status) {
-  ReleaseTerminal();
+  ReleaseConsole();
   exit(status);
 }
 
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
   // The terminal first, so the report shows on the screen as the operator's shell has it.
-  ReleaseTerminal();
+  ReleaseConsole();
   const Text report = RunErrorReport(code, sourceFile, line);
   size_t written = 0;
   HostWrite(STDOUT_FILENO, report.bytes, report.length, &written);  // nowhere to report a failure

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <signal.h>
 
+#include "platform/backend.h"
 #include "platform/posix/console.h"
 #include "platform/posix/terminal.h"
 
@@ -47,7 +48,7 @@ void HandleUnlessIgnored(int signalNumber, void (*handler)(int), int flags) {
 
 // Raised again, the signal ends the program as it would have, and the status tells which.
 void OnEndingSignal(int signalNumber) {
-  ReleaseTerminal();
+  ReleaseConsole();
   raise(signalNumber);
 }
 
@@ -55,7 +56,7 @@ void OnEndingSignal(int signalNumber) {
 // where the system discards the stop (an orphaned process group), and takes the terminal again.
 void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
-  ReleaseTerminal();
+  ReleaseConsole();
   raise(signalNumber);
   Handle(SIGTSTP, OnStopSignal, kStopFlags);
   continued = 1;
@@ -99,15 +100,15 @@ void TakeTerminal() {
 }
 
 // Only write and tcsetattr: both async-signal-safe.
-void ReleaseTerminal() {
+void ReleaseConsole() {
   HandBack(kRelease, sizeof kRelease - 1);
 }
 
-void LendTerminal() {
+void LendConsole() {
   HandBack(kLend, sizeof kLend - 1);
 }
 
-void ReclaimTerminal() {
+void ReclaimConsole() {
   continued = 0;
   Take();
   ResumeTerminalScreen();
