@@ -1,0 +1,204 @@
+// The disk role on Windows: DOS's file and directory services on the system's drives. A file
+// is opened as the entry itself and must be a file on a disk; a link, junction, directory or
+// device in its place answers kAccessDenied, as does a read-only file for a change, whatever
+// the account may do.
+#include "platform/backend.h"
+#include "platform/windows/disk_errors.h"
+#include "platform/windows/disk_host.h"
+#include "platform/windows/disk_paths.h"
+#include "platform/windows/stop.h"
+
+namespace {
+
+// DOS hands out handles from 5 on: 0 to 4 are its standard devices.
+constexpr FileHandle kFirstHandle = 5;
+constexpr int kOpenFiles = 15;
+
+struct OpenFileSlot {
+  bool used;
+  bool writing;
+  HostHandle host;
+};
+
+OpenFileSlot slots[kOpenFiles];
+
+OpenFileSlot* SlotOf(FileHandle handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kOpenFiles) return nullptr;
+  OpenFileSlot* slot = &slots[handle - kFirstHandle];
+  return slot->used ? slot : nullptr;
+}
+
+DosCode Code(SystemError error) {
+  return DosCodeOfSystemError(error);
+}
+
+bool InPlaceOfAFile(uint32_t attributes) {
+  return (attributes & (kDirectoryAttribute | kReparsePointAttribute)) == 0;
+}
+
+// The existing entry `path` as a file to change: kAccessDenied for anything else or read-only.
+DosCode ChangeableFile(const std::string& path) {
+  uint32_t attributes = 0;
+  const DosCode code = Code(HostAttributes(path, &attributes));
+  if (code != 0) return code;
+  return InPlaceOfAFile(attributes) && !(attributes & kReadOnlyAttribute) ? 0 : kAccessDenied;
+}
+
+// An opened entry is a file on a disk, not read-only when it is to be written.
+DosCode CheckOpened(HostHandle host, bool writing) {
+  bool onDisk = false;
+  uint32_t attributes = 0;
+  const DosCode code = Code(HostFileKind(host, &onDisk, &attributes));
+  if (code != 0) return code;
+  if (!onDisk || !InPlaceOfAFile(attributes)) return kAccessDenied;
+  return writing && (attributes & kReadOnlyAttribute) ? kAccessDenied : 0;
+}
+
+DosCode HandOut(HostHandle host, bool writing, FileHandle* handle) {
+  for (int i = 0; i < kOpenFiles; ++i) {
+    if (slots[i].used) continue;
+    slots[i] = OpenFileSlot{true, writing, host};
+    *handle = static_cast<FileHandle>(kFirstHandle + i);
+    return 0;
+  }
+  HostClose(host);
+  return kTooManyOpenFiles;
+}
+
+// A file that exists already is emptied, after the same checks as a fresh open.
+DosCode EmptyExisting(const std::string& path, HostHandle* host) {
+  DosCode code = Code(HostOpenExisting(path, true, host));
+  if (code != 0) return code;
+  code = CheckOpened(*host, true);
+  if (code == 0) code = Code(HostTruncate(*host));
+  if (code != 0) HostClose(*host);
+  return code;
+}
+
+// The process follows the current drive's directory, so started programs inherit it.
+DosCode FollowDrive(char drive) {
+  const DosCode code = Code(HostSetCurrentDirectory(DriveDirectory(drive)));
+  return code == kFileNotFound ? kPathNotFound : code;
+}
+
+DosCode ChangeWithinDrive(Text path) {
+  FullPath full;
+  DosCode code = FullPathOf(path, &full);
+  if (code != 0) return code;
+  uint32_t attributes = 0;
+  if (HostAttributes(full.path, &attributes) != 0 || !(attributes & kDirectoryAttribute))
+    return kPathNotFound;
+  if (full.drive == CurrentDrive()) {
+    code = Code(HostSetCurrentDirectory(full.path));
+    if (code != 0) return code == kFileNotFound ? kPathNotFound : code;
+  }
+  SetDriveDirectory(full.drive, full.path);
+  return 0;
+}
+
+}  // namespace
+
+DosCode ChangeDirectory(Text path) {
+  if (path.length == 0) return 0;
+  if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
+  if (!DriveExists(path.bytes[0])) return kInvalidDrive;
+  SelectDrive(path.bytes[0]);
+  const char drive = CurrentDrive();
+  if (path.length == 2) return FollowDrive(drive);
+  const DosCode code = ChangeWithinDrive(path);
+  // The new drive stays current after a failed change, so the process moves to its directory.
+  if (code != 0) FollowDrive(drive);
+  return code;
+}
+
+DosCode MakeDirectory(Text path) {
+  FullPath full;
+  const DosCode code = FullPathOf(path, &full);
+  if (code != 0) return code;
+  uint32_t attributes = 0;
+  if (HostAttributes(full.path, &attributes) == 0) return kAccessDenied;
+  return Code(HostMakeDirectory(full.path));
+}
+
+DosCode OpenFile(Text name, FileHandle* handle) {
+  FullPath full;
+  DosCode code = FullPathOf(name, &full);
+  HostHandle host = nullptr;
+  if (code == 0) code = Code(HostOpenExisting(full.path, false, &host));
+  if (code != 0) return code;
+  code = CheckOpened(host, false);
+  if (code != 0) {
+    HostClose(host);
+    return code;
+  }
+  return HandOut(host, false, handle);
+}
+
+DosCode CreateFile(Text name, FileHandle* handle) {
+  FullPath full;
+  DosCode code = FullPathOf(name, &full);
+  if (code != 0) return code;
+  HostHandle host = nullptr;
+  const SystemError error = HostCreateNew(full.path, &host);
+  code = Code(error);
+  if (code == kAccessDenied) {
+    uint32_t attributes = 0;
+    // Taken by an existing name: a file is emptied, anything else refused.
+    if (HostAttributes(full.path, &attributes) == 0) code = EmptyExisting(full.path, &host);
+  }
+  if (code != 0) return code;
+  return HandOut(host, true, handle);
+}
+
+DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
+  *got = 0;
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (slot->writing) return kAccessDenied;
+  return Code(HostRead(slot->host, into, count, got));
+}
+
+DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
+  *taken = 0;
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (!slot->writing) return kAccessDenied;
+  const DosCode code = Code(HostWrite(slot->host, bytes, count, taken));
+  // A full disk takes what it can and reports nothing more, as DOS does.
+  return code == kDiskFull ? 0 : code;
+}
+
+DosCode CloseFile(FileHandle handle) {
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  // The bytes are durable before the close returns.
+  const DosCode code = slot->writing ? Code(HostFlush(slot->host)) : 0;
+  HostClose(slot->host);
+  slot->used = false;
+  return code;
+}
+
+DosCode DeleteFile(Text name) {
+  FullPath full;
+  DosCode code = FullPathOf(name, &full);
+  if (code == 0) code = ChangeableFile(full.path);
+  if (code != 0) return code;
+  // From here until the rename that may follow, a console close waits.
+  HoldEnds();
+  code = Code(HostDelete(full.path));
+  if (code != 0) ReleaseEnds();
+  return code;
+}
+
+DosCode RenameFile(Text name, Text newName) {
+  FullPath from;
+  FullPath to;
+  uint32_t attributes = 0;
+  DosCode code = FullPathOf(name, &from);
+  if (code == 0) code = Code(HostAttributes(from.path, &attributes));
+  if (code == 0) code = FullPathOf(newName, &to);
+  if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
+  if (code == 0) code = Code(HostRenameNoReplace(from.path, to.path));
+  ReleaseEnds();
+  return code;
+}

@@ -1,0 +1,44 @@
+// The file system through the Windows API, seen without <windows.h>. Paths are full DOS paths
+// ("C:\BBS\LORD") in code page 437, converted to the system's UTF-16 here and nowhere else.
+// Each call gives 0 or the system's error code, for disk_errors to translate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using HostHandle = void*;
+using SystemError = uint32_t;
+
+// The attribute bits of the file system (fixed numbers of the API).
+constexpr uint32_t kReadOnlyAttribute = 0x0001;
+constexpr uint32_t kDirectoryAttribute = 0x0010;
+constexpr uint32_t kReparsePointAttribute = 0x0400;
+
+// Bit 0 for A: to bit 25 for Z:.
+uint32_t HostDrives();
+// The process's current directory; false when it is not "X:\..." in code page 437.
+bool HostCurrentDirectory(std::string* path);
+// The system's current directory of `drive`, as the process would reach it by "X:".
+bool HostDriveDirectory(char drive, std::string* path);
+SystemError HostSetCurrentDirectory(const std::string& path);
+
+SystemError HostAttributes(const std::string& path, uint32_t* attributes);
+SystemError HostMakeDirectory(const std::string& path);
+SystemError HostDelete(const std::string& path);
+// Never replaces `to`; durable when it returns.
+SystemError HostRenameNoReplace(const std::string& from, const std::string& to);
+
+// Opens the entry itself, never what a link or junction leads to.
+SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandle* handle);
+// Fails with the system's "exists" when the name is taken, whatever by.
+SystemError HostCreateNew(const std::string& path, HostHandle* handle);
+// A file on a disk (not a device or pipe) and its attributes.
+SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes);
+SystemError HostTruncate(HostHandle handle);
+SystemError HostRead(HostHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
+SystemError HostWrite(HostHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
+SystemError HostFlush(HostHandle handle);
+void HostClose(HostHandle handle);
+
+// Code page 437 to UTF-16; every byte has its character.
+std::wstring WideOf(const std::string& text);

@@ -1,0 +1,51 @@
+// The stop role on Windows: taking over the host's error handling at start, and the two ways the
+// program ends, each handing the console and the error mode back first.
+#include "platform/windows/stop.h"
+
+#include "platform/backend.h"
+#include "platform/run_error_report.h"
+#include "platform/windows/console_host.h"
+#include "platform/windows/disk_paths.h"
+#include "platform/windows/stop_host.h"
+
+namespace {
+
+constexpr uint8_t kStartFailedStatus = 1;
+
+uint16_t LengthOf(const char* text) {
+  uint16_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+[[noreturn]] void HandBackAndExit(uint8_t status) {
+  ReleaseEnds();
+  ReleaseConsole();
+  HandBackHostErrors();
+  ExitProcessWith(status);
+}
+
+}  // namespace
+
+void RefuseStart(const char* line) {
+  WriteStandardError(line, LengthOf(line));
+  WriteStandardError("\r\n", 2);
+  HandBackAndExit(kStartFailedStatus);
+}
+
+void TakeOverErrorHandling() {
+  TakeOverHostErrors();
+  if (!StartDrives()) RefuseStart("duskinst: the working directory is not on a drive letter");
+}
+
+void EndProgram(uint8_t status) {
+  HandBackAndExit(status);
+}
+
+void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
+  // The console first, so the report shows on the screen as the operator's shell has it.
+  ReleaseConsole();
+  const Text report = RunErrorReport(code, sourceFile, line);
+  WriteStandardOutput(report.bytes, report.length);
+  HandBackAndExit(static_cast<uint8_t>(code));
+}
