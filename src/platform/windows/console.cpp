@@ -1,8 +1,6 @@
 // The console role on the Windows console: a TextScreen model is the truth, and every write is
 // shown by writing the rows it changed into the 80x25 buffer. The buffer is cleared at start, so
 // model and buffer agree from the first write whatever the window showed.
-#include "platform/windows/console.h"
-
 #include "platform/backend.h"
 #include "platform/windows/console_host.h"
 #include "platform/windows/stop.h"
@@ -62,12 +60,17 @@ void ShowText(const char* bytes, uint16_t length) {
   if (screen.bellCount != bells) RingConsoleBell();
 }
 
-void LendScreenToProgram() {
-  LendConsole(screen.attribute);
+void ReleaseConsole() {
+  ReleaseConsoleDevice();
 }
 
-void TakeScreenFromProgram() {
+// The program writes in the current colour, where the cursor stands.
+void LendConsole() {
+  LendConsoleDevice(screen.attribute);
+}
+
+void ReclaimConsole() {
   ReadConsoleCells(screen);
   drawn = screen;
-  ReclaimConsole();
+  ReclaimConsoleDevice();
 }

@@ -91,7 +91,7 @@ uint8_t FoundConsoleAttribute() {
   return static_cast<uint8_t>(found.buffer.wAttributes);
 }
 
-void ReleaseConsole() {
+void ReleaseConsoleDevice() {
   if (InterlockedExchange(&taken, 0) == 0) return;
   SetFoundModes();
   SetConsoleOutputCP(found.outputCodePage);
@@ -101,14 +101,14 @@ void ReleaseConsole() {
   ShowCursor();
 }
 
-void LendConsole(uint8_t attribute) {
+void LendConsoleDevice(uint8_t attribute) {
   lent = 1;
   SetFoundModes();
   SetConsoleTextAttribute(output, attribute);
   ShowCursor();
 }
 
-void ReclaimConsole() {
+void ReclaimConsoleDevice() {
   SetInstallerModes();
   FlushConsoleInputBuffer(input);
   lent = 0;

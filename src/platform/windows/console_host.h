@@ -16,12 +16,12 @@ uint8_t FoundConsoleAttribute();
 
 // Hands back the modes, code page, buffer size and cursor as found, the cursor shown. Once only,
 // whichever thread comes first; later calls do nothing.
-void ReleaseConsole();
+void ReleaseConsoleDevice();
 
 // For a started program: the modes as found, the cursor shown, the colour `attribute`.
-void LendConsole(uint8_t attribute);
+void LendConsoleDevice(uint8_t attribute);
 // After it: the installer's modes again.
-void ReclaimConsole();
+void ReclaimConsoleDevice();
 // True between the two.
 bool ConsoleIsLent();
 

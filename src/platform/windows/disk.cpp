@@ -3,6 +3,7 @@
 // device in its place answers kAccessDenied, as does a read-only file for a change, whatever
 // the account may do.
 #include "platform/backend.h"
+#include "platform/native/native_host.h"
 #include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
@@ -120,7 +121,7 @@ DosCode MakeDirectory(Text path) {
   return Code(HostMakeDirectory(full.path));
 }
 
-DosCode OpenFile(Text name, FileHandle* handle) {
+DosCode OpenFileToRead(Text name, FileHandle* handle) {
   FullPath full;
   DosCode code = FullPathOf(name, &full);
   HostHandle host = nullptr;
@@ -150,7 +151,7 @@ DosCode CreateFile(Text name, FileHandle* handle) {
   return HandOut(host, true, handle);
 }
 
-DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
+DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
@@ -158,7 +159,7 @@ DosCode ReadFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got
   return Code(HostRead(slot->host, into, count, got));
 }
 
-DosCode WriteFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
+DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
@@ -186,6 +187,7 @@ DosCode DeleteFile(Text name) {
   // From here until the rename that may follow, a console close waits.
   HoldEnds();
   code = Code(HostDelete(full.path));
+  if (code == 0) code = Code(HostSyncDirectoriesOf(full.path, full.path));
   if (code != 0) ReleaseEnds();
   return code;
 }
@@ -199,6 +201,17 @@ DosCode RenameFile(Text name, Text newName) {
   if (code == 0) code = FullPathOf(newName, &to);
   if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
   if (code == 0) code = Code(HostRenameNoReplace(from.path, to.path));
+  if (code == 0) code = Code(HostSyncDirectoriesOf(from.path, to.path));
   ReleaseEnds();
   return code;
+}
+
+DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
+  OpenFileSlot* slot = SlotOf(handle);
+  return slot == nullptr ? kInvalidHandle : Code(HostFileSize(slot->host, size));
+}
+
+DosCode SeekFile(FileHandle handle, uint64_t offset) {
+  OpenFileSlot* slot = SlotOf(handle);
+  return slot == nullptr ? kInvalidHandle : Code(HostSeek(slot->host, offset));
 }

@@ -32,6 +32,22 @@ SystemError Open(const std::string& path, DWORD access, DWORD disposition, HostH
   return 0;
 }
 
+// The directory that holds the entry `path` names ("X:\" for an entry of the root).
+std::string DirectoryOf(const std::string& path) {
+  const size_t last = path.rfind('\\');
+  return path.substr(0, last < 3 ? 3 : last);
+}
+
+SystemError SyncDirectory(const std::string& path) {
+  const HANDLE directory = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return 0;
+  SystemError error = Result(FlushFileBuffers(directory));
+  CloseHandle(directory);
+  return error == ERROR_INVALID_FUNCTION || error == ERROR_ACCESS_DENIED ? 0 : error;
+}
+
 }  // namespace
 
 std::wstring WideOf(const std::string& text) {
@@ -87,6 +103,46 @@ SystemError HostRenameNoReplace(const std::string& from, const std::string& to) 
   return Result(MoveFileExW(WideOf(from).c_str(), WideOf(to).c_str(), MOVEFILE_WRITE_THROUGH));
 }
 
+SystemError HostSyncDirectoriesOf(const std::string& first, const std::string& second) {
+  const std::string directory = DirectoryOf(first);
+  const SystemError error = SyncDirectory(directory);
+  if (error != 0 || DirectoryOf(second) == directory) return error;
+  return SyncDirectory(DirectoryOf(second));
+}
+
+SystemError HostRenameReplacing(const std::string& from, const std::string& to) {
+  return Result(MoveFileExW(WideOf(from).c_str(), WideOf(to).c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+SystemError HostFindEntry(const std::string& path, uint32_t* attributes, std::string* name) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(WideOf(path).c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError();
+  FindClose(search);
+  *attributes = found.dwFileAttributes;
+  if (!NarrowOf(found.cFileName, name)) *name = path.substr(path.rfind('\\') + 1);
+  return 0;
+}
+
+bool HostSameEntry(const std::string& first, const std::string& second) {
+  BY_HANDLE_FILE_INFORMATION information[2];
+  const std::string* paths[2] = {&first, &second};
+  for (int i = 0; i < 2; ++i) {
+    const HANDLE entry = CreateFileW(
+        WideOf(*paths[i]).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return false;
+    const BOOL known = GetFileInformationByHandle(entry, &information[i]);
+    CloseHandle(entry);
+    if (!known) return false;
+  }
+  return information[0].dwVolumeSerialNumber == information[1].dwVolumeSerialNumber &&
+         information[0].nFileIndexHigh == information[1].nFileIndexHigh &&
+         information[0].nFileIndexLow == information[1].nFileIndexLow;
+}
+
 SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandle* handle) {
   return Open(path, forWriting ? GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING, handle);
 }
@@ -106,6 +162,19 @@ SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes) 
 
 SystemError HostTruncate(HostHandle handle) {
   return Result(SetEndOfFile(handle));
+}
+
+SystemError HostFileSize(HostHandle handle, uint64_t* size) {
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(handle, &length)) return GetLastError();
+  *size = static_cast<uint64_t>(length.QuadPart);
+  return 0;
+}
+
+SystemError HostSeek(HostHandle handle, uint64_t offset) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  return Result(SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN));
 }
 
 SystemError HostRead(HostHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {

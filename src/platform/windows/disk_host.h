@@ -27,6 +27,16 @@ SystemError HostMakeDirectory(const std::string& path);
 SystemError HostDelete(const std::string& path);
 // Never replaces `to`; durable when it returns.
 SystemError HostRenameNoReplace(const std::string& from, const std::string& to);
+// Replaces a file `to`; durable when it returns.
+SystemError HostRenameReplacing(const std::string& from, const std::string& to);
+// The entries of the directories that hold `first` and `second` on the disk. A file system that
+// offers no flush of a directory (it writes them through itself) answers 0.
+SystemError HostSyncDirectoriesOf(const std::string& first, const std::string& second);
+
+// The entry's attributes and its last name as the file system spells it.
+SystemError HostFindEntry(const std::string& path, uint32_t* attributes, std::string* name);
+// True when both paths reach one existing entry (by volume and file number).
+bool HostSameEntry(const std::string& first, const std::string& second);
 
 // Opens the entry itself, never what a link or junction leads to.
 SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandle* handle);
@@ -35,6 +45,8 @@ SystemError HostCreateNew(const std::string& path, HostHandle* handle);
 // A file on a disk (not a device or pipe) and its attributes.
 SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes);
 SystemError HostTruncate(HostHandle handle);
+SystemError HostFileSize(HostHandle handle, uint64_t* size);
+SystemError HostSeek(HostHandle handle, uint64_t offset);
 SystemError HostRead(HostHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
 SystemError HostWrite(HostHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
 SystemError HostFlush(HostHandle handle);

@@ -2,7 +2,6 @@
 // repeated gives each repetition. Ctrl-C typed is a key with character 3 and a Ctrl-Break, as
 // DOS notices it at a read; a Ctrl-Break signalled by the console wakes the wait instead.
 #include "platform/backend.h"
-#include "platform/console_break.h"
 #include "platform/windows/console_host.h"
 #include "platform/windows/keyboard_keys.h"
 

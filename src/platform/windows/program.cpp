@@ -1,26 +1,68 @@
 // The program role on Windows: the file exactly as named, in the current directory, while the
-// installer waits and the console is the program's.
+// installer waits and the console is the program's. 64-bit Windows starts no DOS program and
+// reports one as it reports a missing file, so a DOS program is known by its header first and
+// handed to the shared unpacker; a missing \COMMAND.COM is the shared command interpreter.
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/windows/console.h"
+#include "platform/native/command_interpreter.h"
+#include "platform/native/native_host.h"
+#include "platform/native/self_unpacking_archive.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
 #include "platform/windows/program_host.h"
 
 namespace {
 
-bool IsFile(const std::string& path) {
-  uint32_t attributes = 0;
-  return HostAttributes(path, &attributes) == 0 && !(attributes & kDirectoryAttribute);
+constexpr uint16_t kNewHeaderPointer = 0x3C;  // where an MZ header keeps its new header's place
+
+bool HasComName(Text path) {
+  return path.length >= 4 && path.bytes[path.length - 4] == '.' &&
+         UpperCase(path.bytes[path.length - 3]) == 'C' &&
+         UpperCase(path.bytes[path.length - 2]) == 'O' &&
+         UpperCase(path.bytes[path.length - 1]) == 'M';
+}
+
+bool ReadAt(FileHandle file, uint64_t offset, uint8_t* into, uint16_t count) {
+  uint16_t got = 0;
+  return SeekFile(file, offset) == 0 && ReadFromFile(file, into, count, &got) == 0 && got == count;
+}
+
+// An MZ header with no Windows ("PE") header where it points.
+bool HasDosHeader(Text path) {
+  FileHandle file;
+  if (OpenFileToRead(path, &file) != 0) return false;
+  uint8_t magic[4] = {};
+  uint8_t pointer[4] = {};
+  bool dos = ReadAt(file, 0, magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+  if (dos && ReadAt(file, kNewHeaderPointer, pointer, 4)) {
+    const uint32_t at =
+        pointer[0] | pointer[1] << 8 | pointer[2] << 16 | uint32_t{pointer[3]} << 24;
+    dos = !(ReadAt(file, at, magic, 4) && magic[0] == 'P' && magic[1] == 'E' && magic[2] == 0 &&
+            magic[3] == 0);
+  }
+  CloseFile(file);
+  return dos;
+}
+
+void StartAndWait(const std::string& path, Text commandLine) {
+  LendConsole();
+  HostStartAndWait(path, std::string(commandLine.bytes, commandLine.length));
+  ReclaimConsole();
 }
 
 }  // namespace
 
 void RunProgram(Text path, Text commandLine) {
   FullPath full;
-  if (FullPathOf(path, &full) != 0 || !IsFile(full.path)) return;
-  LendScreenToProgram();
-  HostStartAndWait(full.path, std::string(commandLine.bytes, commandLine.length));
-  TakeScreenFromProgram();
+  uint32_t attributes = 0;
+  if (FullPathOf(path, &full) == 0 && HostAttributes(full.path, &attributes) == 0) {
+    if (attributes & kDirectoryAttribute) return;
+    if (HasComName(path) || HasDosHeader(path))
+      UnpackIfSelfUnpackingArchive(path);
+    else
+      StartAndWait(full.path, commandLine);
+  } else if (NamesCommandInterpreter(path)) {
+    RunCommandInterpreter(commandLine);
+  }
 }

@@ -27,6 +27,11 @@ uint16_t LengthOf(const char* text) {
 
 }  // namespace
 
+void BreakFromConsole() {
+  RaiseBreak();
+  WakeKeyWait();
+}
+
 void RefuseStart(const char* line) {
   WriteStandardError(line, LengthOf(line));
   WriteStandardError("\r\n", 2);

@@ -1,6 +1,10 @@
 // The Windows stop role's services for the other roles.
 #pragma once
 
+// The console's Ctrl-C or Ctrl-Break, on the control handler's thread: the break flag raised and
+// a waiting key read woken.
+void BreakFromConsole();
+
 // One line on standard error and exit status 1, for a start that cannot go on.
 [[noreturn]] void RefuseStart(const char* line);
 

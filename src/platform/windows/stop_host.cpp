@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include "platform/console_break.h"
 #include "platform/windows/console_host.h"
 #include "platform/windows/stop.h"
 
@@ -23,13 +22,12 @@ BOOL WINAPI OnControl(DWORD event) {
     case CTRL_BREAK_EVENT:
       // While a started program runs, the break is the program's.
       if (!ConsoleIsLent()) {
-        RaiseBreak();
-        WakeKeyWait();
+        BreakFromConsole();
       }
       return TRUE;
     default:  // close, log-off, shut-down
       AcquireSRWLockExclusive(&ends);
-      ReleaseConsole();
+      ReleaseConsoleDevice();
       ExitProcess(kEndedStatus);
   }
 }
