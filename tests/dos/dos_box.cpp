@@ -96,6 +96,19 @@ bool RunEmulator(const DosTree& tree, const std::string& settings) {
   return false;
 }
 
+void CopyTool(const DosTree& tree, const char* name) {
+  fs::copy_file(fs::path(DOS_TOOLS) / name, OnDriveC(tree, name),
+                fs::copy_options::overwrite_existing);
+}
+
+// What the run left in `name` at C:\; "" for a file it never wrote.
+std::string Recorded(const DosTree& tree, const std::string& name) {
+  const std::string path = OnDriveC(tree, name);
+  return PathExists(path) ? FileBytes(path) : "";
+}
+
+}  // namespace
+
 // "status 0 ending 0 cursor 8,49 directory C:\LORD vectors F000:0001,F000:0002,F000:0003 kept"
 void ReadResult(const std::string& text, DosOutcome& outcome) {
   std::istringstream in(text);
@@ -119,19 +132,6 @@ std::vector<ArchiveRun> ReadArchiveRuns(const std::string& text) {
     runs.push_back(run);
   return runs;
 }
-
-void CopyTool(const DosTree& tree, const char* name) {
-  fs::copy_file(fs::path(DOS_TOOLS) / name, OnDriveC(tree, name),
-                fs::copy_options::overwrite_existing);
-}
-
-// What the run left in `name` at C:\; "" for a file it never wrote.
-std::string Recorded(const DosTree& tree, const std::string& name) {
-  const std::string path = OnDriveC(tree, name);
-  return PathExists(path) ? FileBytes(path) : "";
-}
-
-}  // namespace
 
 bool OnDosBoxX() {
   const char* emulator = std::getenv("DOS_EMULATOR");

@@ -89,6 +89,11 @@ std::string OldDosOrders(unsigned char major, unsigned char minor, const std::st
 // Functions 0Eh and 19h come back with the carry flag set.
 std::string CarrySetOrders();
 
+// RECORD.COM's RESULT.TXT into the outcome (finished once it could be read), and the lines
+// that the stand-in DUSKZIP.EXE appended to ZIPLOG.TXT.
+void ReadResult(const std::string& text, DosOutcome& outcome);
+std::vector<ArchiveRun> ReadArchiveRuns(const std::string& text);
+
 // Screen rows count from 1, columns from 1, as the screen tables of the dialogue do.
 std::string ScreenRow(const DosOutcome& outcome, int row);
 // 0 for a character, -1 for an attribute past the recorded screen.

@@ -1,8 +1,9 @@
 // A stand-in for the module's self-unpacking archive DUSKZIP.EXE: it appends one line to
-// C:\ZIPLOG.TXT with the largest memory block DOS can still give, the memory blocks of the
-// program that started it and of that program's environment (all in paragraphs), the int 23h,
-// 24h and 1Bh vectors it finds and the current drive and directory. So a test sees how much
-// memory the starter kept and which handlers were in force while the archive ran.
+// ZIPLOG.TXT in the root of the current drive with the largest memory block DOS can still give, the
+// memory blocks of the program that started it and of that program's environment (all in
+// paragraphs), the int 23h, 24h and 1Bh vectors it finds and the current drive and directory. So a
+// test sees how much memory the starter kept and which handlers were in force while the archive
+// ran.
 #include "dos/dos_registers.h"
 #include "dos/handler_vectors.h"
 
@@ -33,7 +34,7 @@ int main() {
   *end++ = '\r';
   *end++ = '\n';
 
-  static const char kLog[] = "C:\\ZIPLOG.TXT";
+  static const char kLog[] = "\\ZIPLOG.TXT";
   DosRegisters open{0x3D01, 0, 0, OffsetOf(kLog), 0, 0};
   if (CallDos(&open)) {
     open = DosRegisters{0x3C00, 0, 0, OffsetOf(kLog), 0, 0};

@@ -1,7 +1,8 @@
 // RECORD.COM <program>: a test helper that runs a program with an empty command line, then
-// writes what it left behind: C:\RESULT.TXT with its exit status, how it ended, where the
+// writes what it left behind, in the root of the drive RECORD.COM was started from (C: in DOSBox,
+// the boot floppy A: under FreeDOS): RESULT.TXT with its exit status, how it ended, where the
 // cursor stood, which drive and directory were current, the int 23h, 24h and 1Bh vectors before
-// it started and whether it put them back, and C:\SCREEN.BIN with the 80x25 text screen
+// it started and whether it put them back, and SCREEN.BIN with the 80x25 text screen
 // (character and attribute per cell).
 #include "dos/dos_registers.h"
 #include "dos/handler_vectors.h"
@@ -27,6 +28,15 @@ void WriteWholeFile(const char* name, uint16_t segment, uint16_t offset, uint16_
 char* PutText(char* at, const char* text) {
   while (*text) *at++ = *text++;
   return at;
+}
+
+// The drive of this program's own path, which DOS puts behind the environment's strings and
+// their closing zero, after a word.
+char OwnDrive() {
+  const uint16_t environment = PeekWord(OurSegment(), 0x2C);
+  uint16_t at = 0;
+  while (PeekWord(environment, at) != 0) ++at;
+  return static_cast<char>(PeekWord(environment, static_cast<uint16_t>(at + 4)));
 }
 
 bool SameText(const char* a, const char* b, uint16_t length) {
@@ -72,8 +82,10 @@ int main() {
   PutHandlerVectors(vectorsAfter);
   end = PutText(end, SameText(vectorsBefore, vectorsAfter, vectorsLength) ? " kept" : " changed");
   end = PutText(end, "\r\n");
-  WriteWholeFile("C:\\RESULT.TXT", OurSegment(), OffsetOf(report),
-                 static_cast<uint16_t>(end - report));
-  WriteWholeFile("C:\\SCREEN.BIN", 0xB800, 0, 80 * 25 * 2);
+  char result[] = "C:\\RESULT.TXT";
+  char screen[] = "C:\\SCREEN.BIN";
+  result[0] = screen[0] = OwnDrive();
+  WriteWholeFile(result, OurSegment(), OffsetOf(report), static_cast<uint16_t>(end - report));
+  WriteWholeFile(screen, 0xB800, 0, 80 * 25 * 2);
   return 0;
 }
