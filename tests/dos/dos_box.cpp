@@ -256,6 +256,11 @@ std::string DeviceErrorOrders(unsigned char function, unsigned char number, cons
          name + '\0';
 }
 
+std::string AbortOrders(unsigned char function, unsigned char number, const std::string& name) {
+  return std::string{1, static_cast<char>(function), static_cast<char>(number), 2, 0, 0} + name +
+         '\0';
+}
+
 std::string OldDosOrders(unsigned char major, unsigned char minor, const std::string& name) {
   return std::string{2, static_cast<char>(major), static_cast<char>(minor), 0, 0, 0} + name + '\0';
 }

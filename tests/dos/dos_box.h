@@ -84,6 +84,9 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
 // `name`, the call then failed with `failureCode` or, when `callGoesOn`, carried out all the same.
 std::string DeviceErrorOrders(unsigned char function, unsigned char number, const std::string& name,
                               unsigned short failureCode, bool callGoesOn = false);
+// A device error with this number where DOS allows no "fail": the handler's "fail" becomes
+// "abort", and DOS ends the program itself.
+std::string AbortOrders(unsigned char function, unsigned char number, const std::string& name);
 // DOS answers the version question with this version once a program named `name` has started.
 std::string OldDosOrders(unsigned char major, unsigned char minor, const std::string& name);
 // Functions 0Eh and 19h come back with the carry flag set.

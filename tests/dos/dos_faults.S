@@ -3,7 +3,9 @@
 //   byte 0     what to do: 1 device error, 2 an old DOS, 3 a carry flag left set
 //   byte 1     1: the function (AH) that meets the device error; 2: the major version
 //   byte 2     1: the device error number; 2: the minor version
-//   byte 3     1: after int 24h, 0 fails the call, 1 lets DOS carry it out all the same
+//   byte 3     1: after int 24h, 0 fails the call, 1 lets DOS carry it out all the same, 2 raises
+//              int 24h with "fail" not allowed and then, as DOS turns "fail" into "abort",
+//              ends the program through DOS (int 21h 4Ch)
 //   word 4     1: what a failed call gives in AX (MS-DOS gives the function's own code)
 //   bytes 6-   a name in upper case, zero-terminated. 1: the call's name ends in it;
 //              2: the version is faked once a program of this name has been started
@@ -68,12 +70,18 @@ device_error_call:
         movw    %cs, %bp
         movw    $device_header, %si
         movw    $0x3C02, %ax
+        cmpb    $2, %cs:afterwards
+        jne     raise_device_error
+        movb    $0x34, %ah              // "fail" not allowed
+raise_device_error:
         int     $0x24
         movb    %al, %cs:answer
         popw    %bp
         popw    %di
         popw    %si
         popw    %ax
+        cmpb    $2, %cs:afterwards
+        je      abort_program
         cmpb    $3, %cs:answer          // anything but "fail" lets the call go on
         jne     pass_on
         cmpb    $1, %cs:afterwards
@@ -85,6 +93,12 @@ set_carry:
         orw     $1, 6(%bp)              // carry set in the caller's flags
         popw    %bp
         iret
+
+abort_program:
+        cmpb    $2, %cs:answer          // "abort", or a "fail" DOS does not allow
+        jb      pass_on
+        movw    $0x4C00, %ax
+        jmp     pass_on
 
 old_version:
         cmpb    $0x4B, %ah

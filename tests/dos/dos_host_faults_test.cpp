@@ -42,6 +42,21 @@ TEST(DosDeviceError, TheFailedCallReports150PlusTheDeviceErrorNumber) {
   }
 }
 
+// Where DOS allows no "fail" (MS-DOS and FreeDOS for some devices), it turns the handler's
+// "fail" into "abort" and ends the program itself, without the installer's own end; the BIOS
+// Ctrl-Break vector must not be left pointing into the freed program.
+TEST(DosDeviceError, AnAbortByDosLeavesNoVectorInTheFreedProgram) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" "),
+                                      WithFaults(AbortOrders(kCreate, 2, "DUSKFANG.CFG")));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);  // DOS's end, not the installer's
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_TRUE(run.vectorsKept);
+  EXPECT_FALSE(PathExists(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")));
+}
+
 // A device error on a call that then succeeds leaves nothing behind for the next failure.
 TEST(DosDeviceError, ARecordIsClearedBeforeTheNextCall) {
   DosTree tree;
