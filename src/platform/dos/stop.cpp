@@ -9,6 +9,7 @@
 
 extern "C" void DeviceErrorHandler();
 extern "C" void BreakHandler();
+extern "C" void ProgramEnded();
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr uint8_t kBiosBreakVector = 0x1B;
 constexpr uint8_t kDosBreakVector = 0x23;
 constexpr uint8_t kDeviceErrorVector = 0x24;
 constexpr uint16_t kStandardOutput = 1;
+
+}  // namespace
 
 // A far pointer to an interrupt handler, as the vector table holds it.
 struct Vector {
@@ -26,8 +29,16 @@ struct HandlerVectors {
   Vector biosBreak, dosBreak, deviceError;
 };
 
+// DOS's vectors as found at start, and the termination address DOS gave our PSP (at 0Ah); what
+// ProgramEnded (stop_handlers.S) puts back, the BIOS Ctrl-Break vector coming first.
+extern "C" {
+HandlerVectors OriginalVectors;
+Vector OriginalTermination;
+}
+
+namespace {
+
 bool taken;
-HandlerVectors original;  // DOS's, as found at start
 HandlerVectors own;
 
 START_UP_CODE Vector GetVector(uint8_t number) {
@@ -59,18 +70,28 @@ START_UP_CODE Vector OwnHandler(void (*handler)()) {
   return Vector{OffsetOf(reinterpret_cast<const void*>(handler)), segment};
 }
 
+// However DOS ends the program, it leaves through ProgramEnded: the termination address at 0Ah
+// of our PSP, which DS addresses, is kept and pointed there.
+START_UP_CODE void LeaveThroughProgramEnded() {
+  asm volatile("movl 0x0A, %%eax\n\tmovl %%eax, %0\n\tmovw %1, 0x0A\n\tmovw %%cs, 0x0C"
+               : "=m"(OriginalTermination)
+               : "i"(ProgramEnded)
+               : "eax", "memory");
+}
+
 }  // namespace
 
 START_UP_CODE void TakeOverErrorHandling() {
-  original = {GetVector(kBiosBreakVector), GetVector(kDosBreakVector),
-              GetVector(kDeviceErrorVector)};
+  OriginalVectors = {GetVector(kBiosBreakVector), GetVector(kDosBreakVector),
+                     GetVector(kDeviceErrorVector)};
   own = {OwnHandler(BreakHandler), OwnHandler(BreakHandler), OwnHandler(DeviceErrorHandler)};
+  LeaveThroughProgramEnded();
   taken = true;
   SetVectors(own);
 }
 
 void HandBackErrorHandling() {
-  SetVectors(original);
+  SetVectors(OriginalVectors);
 }
 
 void ResumeErrorHandling() {
