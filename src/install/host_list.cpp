@@ -37,16 +37,16 @@ bool AtEnd(TextFile& list) {
   Check(AtTextEnd(list, atEnd), kSourceFile);
   return atEnd;
 }
-
+// Defined below RewriteHostList, so that each check above keeps the line its report names.
+[[gnu::always_inline]] inline void CopyLines(TextFile& list, TextFile& temporary, bool adding);
 }  // namespace
-
 void RewriteHostList(HostListForm form) {
-  TextFile list{};
-  TextFile temporary{};
+  TextFile list;
+  TextFile temporary;
   Check(OpenTextRead(list, kListName), kSourceFile);
   Check(CreateText(temporary, kTemporaryName), kSourceFile);
   const bool adding = form == HostListForm::kAdding;
-  while (!AtEnd(list)) CopyLine(list, temporary, !adding);
+  CopyLines(list, temporary, adding);
   if (adding) {
     Check(WriteTextLine(temporary, ModuleCommandLine), kSourceFile);
     Check(WriteTextLine(temporary, ModuleTitleLine), kSourceFile);
@@ -56,3 +56,17 @@ void RewriteHostList(HostListForm form) {
   Check(DeleteFile(kListName), kSourceFile);
   Check(RenameFile(kTemporaryName, kListName), kSourceFile);
 }
+
+namespace {
+
+constexpr Text kEntryLines[] = {ModuleCommandLine, ModuleTitleLine};
+
+// A buffer larger than DOS's takes whole runs of lines; DOS's goes line by line.
+inline void CopyLines(TextFile& list, TextFile& temporary, bool adding) {
+  if constexpr (kCopiesWholeRuns)
+    Check(CopyTextLines(list, temporary, kEntryLines, adding ? 0 : 2), kSourceFile);
+  else
+    while (!AtEnd(list)) CopyLine(list, temporary, !adding);
+}
+
+}  // namespace

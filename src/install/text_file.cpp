@@ -1,5 +1,7 @@
 #include "install/text_file.h"
 
+#include "install/text_blocks.h"
+
 namespace {
 
 constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
@@ -11,11 +13,7 @@ DosCode Refill(TextFile& file) {
   uint16_t got = 0;
   DosCode code = ReadFromFile(file.handle, file.buffer, kTextBufferSize, &got);
   if (code != 0) return code;
-  const void* ctrlZ = __builtin_memchr(file.buffer, kCtrlZ, got);
-  file.position = 0;
-  file.count =
-      ctrlZ ? static_cast<uint16_t>(static_cast<const uint8_t*>(ctrlZ) - file.buffer) : got;
-  file.textEnded = got == 0 || ctrlZ != nullptr;
+  file.textEnded = CutAtCtrlZ(file, 0, got) || got == 0;
   return 0;
 }
 
@@ -44,12 +42,7 @@ inline DosCode SkipLineEnd(TextFile& file) {
 
 // Gives the collected bytes to the operating system in one write.
 DosCode HandOver(TextFile& file) {
-  uint16_t count = file.count;
-  uint16_t taken = 0;
-  file.count = 0;
-  DosCode code = WriteToFile(file.handle, file.buffer, count, &taken);
-  if (code != 0) return code;
-  return taken < count ? kDiskFull : 0;
+  return HandOverBytes(file, file.buffer, file.count);
 }
 
 // Collects the bytes in the buffer, handing it over each time it is full.
@@ -86,7 +79,7 @@ DosCode CreateText(TextFile& file, Text name) {
   return Open(file, CreateFile(name, &file.handle), TextFileState::kWriting);
 }
 
-DosCode AtTextEndGeneral(TextFile& file, bool& atEnd) {
+DosCode AtTextEnd(TextFile& file, bool& atEnd) {
   if (file.state != TextFileState::kReading) return kNotOpenForInput;
   bool present = false;
   DosCode code = Fetch(file, present);
@@ -94,8 +87,8 @@ DosCode AtTextEndGeneral(TextFile& file, bool& atEnd) {
   return code;
 }
 
-DosCode ReadTextPieceGeneral(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
-                             bool& lineEnded) {
+DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_t& length,
+                          bool& lineEnded) {
   length = 0;
   lineEnded = false;
   if (file.state != TextFileState::kReading) return kNotOpenForInput;
@@ -131,7 +124,7 @@ DosCode WriteTextPiece(TextFile& file, Text text) {
   return PutBytes(file, text.bytes, text.length);
 }
 
-DosCode WriteTextLineGeneral(TextFile& file, Text text) {
+DosCode WriteTextLine(TextFile& file, Text text) {
   DosCode code = WriteTextPiece(file, text);
   return code != 0 ? code : PutBytes(file, kLineEnd, sizeof kLineEnd);
 }

@@ -5,10 +5,10 @@ set -eu
 name=$1 root=$2 out=$3 seconds=$4
 defines=""
 case $name in
-  # A buffer that short inputs cross many times, yet larger than DOS's, so that the inline paths
-  # for whole lines run as well as the general ones.
+  # A buffer that short inputs cross many times, yet larger than DOS's, so that lines are copied
+  # in whole runs as well as read one at a time.
   text_rules)
-    sources="$root/src/install/text_file.cpp $root/tests/support/text_lines.cpp"
+    sources="$root/src/install/text_file.cpp $root/src/install/text_runs.cpp $root/tests/support/text_lines.cpp"
     defines="-DDUSKINST_TEXT_BUFFER_SIZE=256" ;;
   key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/native/code_page_437.cpp" ;;
   dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;

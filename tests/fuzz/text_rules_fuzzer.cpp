@@ -1,13 +1,14 @@
 // The text rules against a plain model of them. The input's first two bytes choose the line
-// capacity and the sequence of operations; the rest is the file, read by the rules and then
-// written back as lines and pieces. The files live in memory behind this fuzzer's own file
-// handles, so only the text file logic is under test.
+// capacity and the sequence of operations; the rest is the file, read by the rules, written back
+// as lines and pieces, and copied line by line in whole runs. The files live in memory behind
+// this fuzzer's own file handles, so only the text file logic is under test.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "install/host_list.h"
 #include "install/text_file.h"
 #include "support/text_lines.h"
 
@@ -24,6 +25,11 @@ size_t fetched;
 // What the writing handle has been given, and whether a handover shorter than a block came.
 std::vector<uint8_t> written;
 bool shortHandover;
+
+// While lines are copied in whole runs, reads may ask for less than a block (behind the bytes
+// held of a line that was cut) and handovers may be of any size up to a block.
+bool copyingRuns;
+uint16_t longestDropped;
 
 // Ends the run, naming the rule that broke.
 void Require(bool holds, const char* rule) {
@@ -103,7 +109,9 @@ DosCode OpenFileToRead(Text, FileHandle* handle) {
 }
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
-  Require(handle == kReadHandle && count == kTextBufferSize, "a read other than one block");
+  Require(handle == kReadHandle, "a read of a handle not open for reading");
+  Require(count == kTextBufferSize || (copyingRuns && count >= kTextBufferSize - longestDropped),
+          "a read other than one block, or one behind more than a dropped line's bytes");
   size_t part = fileSize - fetched < count ? fileSize - fetched : count;
   memcpy(into, fileBytes + fetched, part);
   fetched += part;
@@ -122,7 +130,7 @@ DosCode CreateFile(Text, FileHandle* handle) {
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   Require(handle == kWriteHandle, "a write to a handle not open for writing");
   Require(count > 0 && count <= kTextBufferSize, "a handover of no bytes or more than a block");
-  Require(!shortHandover, "a handover after one shorter than a block");
+  Require(copyingRuns || !shortHandover, "a handover after one shorter than a block");
   shortHandover = count < kTextBufferSize;
   written.insert(written.end(), bytes, bytes + count);
   *taken = count;
@@ -197,6 +205,70 @@ void WriteAndCompare(uint32_t choices) {
   Require(written == expected, "the bytes written differ from the texts and their line ends");
 }
 
+// The model's copy: every line whole, but for the dropped ones, each then ended by CR LF.
+std::vector<uint8_t> ModelCopy(ModelText& model, const std::vector<std::vector<uint8_t>>& dropped) {
+  std::vector<uint8_t> copied;
+  while (!ModelAtEnd(model)) {
+    const std::vector<uint8_t> line = ModelReadLine(model, fileSize);
+    bool isDropped = false;
+    for (const std::vector<uint8_t>& text : dropped) isDropped = isDropped || line == text;
+    if (isDropped) continue;
+    copied.insert(copied.end(), line.begin(), line.end());
+    copied.insert(copied.end(), {13, 10});
+  }
+  return copied;
+}
+
+std::vector<uint8_t> BytesOf(Text text) {
+  return std::vector<uint8_t>(text.bytes, text.bytes + text.length);
+}
+
+Text TextOfBytes(const std::vector<uint8_t>& bytes) {
+  return Text{reinterpret_cast<const char*>(bytes.data()), static_cast<uint16_t>(bytes.size())};
+}
+
+// Reads a few lines one at a time, then copies the rest in whole runs with a chosen set of
+// dropped lines: none, the module entry's two, or the file's first line, whatever its length
+// (an empty one drops every empty line). The copy must give the model's bytes.
+void CopyAndCompare(uint32_t choices) {
+  ModelText model = ModelOf(fileBytes, fileSize);
+  std::vector<std::vector<uint8_t>> dropped;
+  choices = NextChoice(choices);
+  const unsigned droppedSet = (choices >> 16) % 3;
+  if (droppedSet == 1) dropped = {BytesOf(ModuleCommandLine), BytesOf(ModuleTitleLine)};
+  if (droppedSet == 2) {
+    ModelText first = model;
+    dropped = {ModelReadLine(first, 200)};
+  }
+  TextFile file{};
+  TextFile copy{};
+  Require(OpenTextRead(file, TextOf("3RDPARTY.DAT")) == 0, "OpenTextRead failed");
+  Require(CreateText(copy, TextOf("3RDPARTY.TMP")) == 0, "CreateText failed");
+  char line[300];
+  for (unsigned first = (choices >> 8) % 4; first > 0 && !ModelAtEnd(model); --first) {
+    uint16_t length = 0;
+    Require(ReadTextLineInto(file, line, sizeof line, length) == 0, "ReadTextLine failed");
+    Require(Same(ModelReadLine(model, sizeof line), line, length),
+            "ReadTextLine before the copy disagrees with the model");
+  }
+  const std::vector<uint8_t> expected = ModelCopy(model, dropped);
+  std::vector<Text> droppedTexts;
+  for (const std::vector<uint8_t>& text : dropped) droppedTexts.push_back(TextOfBytes(text));
+  longestDropped = 0;
+  for (const Text& text : droppedTexts)
+    if (text.length > longestDropped) longestDropped = text.length;
+  copyingRuns = true;
+  Require(CopyTextLines(file, copy, droppedTexts.data(),
+                        static_cast<uint16_t>(droppedTexts.size())) == 0,
+          "CopyTextLines failed");
+  bool atEnd = false;
+  Require(AtTextEnd(file, atEnd) == 0 && atEnd, "text left behind the copy");
+  Require(CloseText(copy) == 0, "CloseText of the copy failed");
+  Require(CloseText(file) == 0, "CloseText of the copied file failed");
+  copyingRuns = false;
+  Require(written == expected, "the copy differs from the model's lines");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -207,5 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fileSize = size - 2;
   ReadAndCompare(capacity, choices);
   WriteAndCompare(choices);
+  CopyAndCompare(choices);
   return 0;
 }

@@ -1,0 +1,203 @@
+// CopyTextLines: the lines of a text file copied a whole block at a time, where the buffer is
+// larger than DOS's. The line ends of a block are found 16 bytes at a time; a line is compared
+// only when its length is one of the dropped lines', and runs of kept lines go over as they lie
+// in the read buffer, large ones written straight from it.
+#include "install/text_blocks.h"
+#include "install/text_file.h"
+
+namespace {
+
+constexpr uint8_t kLineEnd[] = {kCarriageReturn, kLineFeed};
+
+typedef uint8_t ScanBlock __attribute__((vector_size(16)));
+typedef char ScanFlags __attribute__((vector_size(16)));
+
+// The CRs among the 16 bytes at `bytes`, one bit each, the first byte's lowest.
+inline uint32_t CarriageReturnsIn16(const uint8_t* bytes) {
+  ScanBlock block;
+  __builtin_memcpy(&block, bytes, 16);
+  const ScanFlags found = reinterpret_cast<ScanFlags>(block == kCarriageReturn);
+#ifdef __SSE2__
+  return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(found));
+#else
+  // Each half's top bits gathered into its top byte by one multiplication.
+  constexpr uint64_t kTopBits = 0x8080808080808080u;
+  constexpr uint64_t kGather = 0x0002040810204081u;
+  uint64_t low, high;
+  __builtin_memcpy(&low, &found, 8);
+  __builtin_memcpy(&high, reinterpret_cast<const char*>(&found) + 8, 8);
+  return static_cast<uint32_t>(((low & kTopBits) * kGather) >> 56 |
+                               ((high & kTopBits) * kGather) >> 56 << 8);
+#endif
+}
+
+// The same for the 64 bytes at `bytes`.
+inline uint64_t CarriageReturnsIn64(const uint8_t* bytes) {
+  return uint64_t{CarriageReturnsIn16(bytes)} | uint64_t{CarriageReturnsIn16(bytes + 16)} << 16 |
+         uint64_t{CarriageReturnsIn16(bytes + 32)} << 32 |
+         uint64_t{CarriageReturnsIn16(bytes + 48)} << 48;
+}
+
+// Moves the block's last `kept` bytes to its front and fetches the next block behind them. As a
+// read gives all that was asked for unless the file ends first, a shorter one is the last.
+DosCode FetchBehind(TextFile& file, uint16_t kept) {
+  __builtin_memmove(file.buffer, file.buffer + file.count - kept, kept);
+  const uint16_t asked = static_cast<uint16_t>(kTextBufferSize - kept);
+  uint16_t got = 0;
+  DosCode code = ReadFromFile(file.handle, file.buffer + kept, asked, &got);
+  if (code != 0) return code;
+  file.textEnded = CutAtCtrlZ(file, kept, got) || got < asked;
+  return 0;
+}
+
+// Hands a run over: a large one straight from where it lies, a small one collected behind the
+// bytes already collected; whatever was collected goes first when the run does not fit behind.
+DosCode PutRun(TextFile& file, const uint8_t* bytes, uint16_t length) {
+  const bool straight = length >= kTextBufferSize / 2;
+  if (file.count > 0 && (straight || length >= kTextBufferSize - file.count)) {
+    DosCode code = HandOverBytes(file, file.buffer, file.count);
+    if (code != 0) return code;
+  }
+  if (straight) return HandOverBytes(file, bytes, length);
+  __builtin_memcpy(file.buffer + file.count, bytes, length);
+  file.count = static_cast<uint16_t>(file.count + length);
+  return 0;
+}
+
+// A copy under way. `from`'s block holds the kept run from `runStart` that is not yet handed
+// over, and the line under way from `lineStart`. A line that went over with an earlier block
+// counts as starting far enough before this one to be longer than any dropped line.
+struct LineCopy {
+  TextFile& from;
+  TextFile& to;
+  const Text* dropped;
+  uint16_t droppedCount;
+  uint16_t longestDropped;
+  uint64_t droppedLengths;  // bit n: a dropped line's length is n modulo 64
+  int runStart;
+  int lineStart;
+  bool lineFeedMayFollow;  // the last block ended with a line's CR: an LF first in this one is its
+};
+
+// Whether a line of `length` bytes may be a dropped one, by its length alone.
+inline bool MayBeDropped(uint64_t droppedLengths, unsigned length) {
+  return (droppedLengths >> (length % 64)) & 1;
+}
+
+// Whether the line under way, `length` bytes so far, is written.
+bool IsKept(const LineCopy& copy, int length) {
+  if (length > copy.longestDropped) return true;
+  const Text line{reinterpret_cast<const char*>(copy.from.buffer + copy.lineStart),
+                  static_cast<uint16_t>(length)};
+  for (uint16_t i = 0; i < copy.droppedCount; ++i)
+    if (TextsEqual(line, copy.dropped[i])) return false;
+  return true;
+}
+
+// The run so far goes over up to `end`; the next one starts at `next`.
+DosCode PutRunUpTo(LineCopy& copy, int end, int next) {
+  const int start = copy.runStart;
+  copy.runStart = next;
+  return PutRun(copy.to, copy.from.buffer + start, static_cast<uint16_t>(end - start));
+}
+
+// The line under way ends at the CR at `carriageReturn`, where the run does not simply go on: the
+// line may be a dropped one, which the run ends before, or the CR has no LF behind it in the
+// block, so the run ends with it and the LF is added.
+DosCode EndLine(LineCopy& copy, int carriageReturn) {
+  const int lineStart = copy.lineStart;
+  const int end = carriageReturn + 1;
+  const bool lineFeed = end < copy.from.count && copy.from.buffer[end] == kLineFeed;
+  const bool kept = IsKept(copy, carriageReturn - lineStart);
+  copy.lineFeedMayFollow = end == copy.from.count;
+  copy.lineStart = end + lineFeed;
+  if (kept && lineFeed) return 0;
+  if (!kept) return PutRunUpTo(copy, lineStart, copy.lineStart);
+  DosCode code = PutRunUpTo(copy, end, end);
+  return code != 0 ? code : PutRun(copy.to, &kLineFeed, 1);
+}
+
+// The lines that end at the CRs marked in `carriageReturns`, bit n for the byte at `at + n`. A
+// kept line whose CR LF lies in the block only moves the line's start; any other goes the long
+// way, through EndLine.
+template <bool kDropping>
+[[gnu::always_inline]] inline DosCode EndLinesAt(LineCopy& copy, unsigned at,
+                                                 uint64_t carriageReturns, int& lineStart) {
+  const uint8_t* const bytes = copy.from.buffer;
+  const uint64_t droppedLengths = copy.droppedLengths;
+  for (; carriageReturns != 0; carriageReturns &= carriageReturns - 1) {
+    const unsigned carriageReturn = at + __builtin_ctzll(carriageReturns);
+    if (bytes[carriageReturn + 1] == kLineFeed &&
+        !(kDropping && MayBeDropped(droppedLengths, carriageReturn - lineStart))) {
+      lineStart = static_cast<int>(carriageReturn + 2);
+      continue;
+    }
+    copy.lineStart = lineStart;
+    DosCode code = EndLine(copy, static_cast<int>(carriageReturn));
+    if (code != 0) return code;
+    lineStart = copy.lineStart;
+  }
+  return 0;
+}
+
+// Every line that ends in the block, its CRs found 64 bytes at a time. The bytes behind the block
+// are cleared first, so that the last look reads no LF or CR that is not the text's.
+template <bool kDropping>
+DosCode EndBlockLines(LineCopy& copy) {
+  uint8_t* const bytes = copy.from.buffer;
+  const unsigned count = copy.from.count;
+  __builtin_memset(bytes + count, 0, kScanSlack);
+  int lineStart = copy.lineStart;
+  unsigned at = lineStart > 0 ? lineStart : 0;
+  DosCode code = 0;
+  for (; code == 0 && at + 64 <= count; at += 64)
+    code = EndLinesAt<kDropping>(copy, at, CarriageReturnsIn64(bytes + at), lineStart);
+  if (code == 0 && at < count)
+    code = EndLinesAt<kDropping>(copy, at, CarriageReturnsIn64(bytes + at), lineStart);
+  copy.lineStart = lineStart;
+  return code;
+}
+
+// The block's last line goes on in the next block. While it may still be a dropped one, it is
+// held: moved to the front, the next block fetched behind it. Else it goes over with the run.
+DosCode NextBlock(LineCopy& copy) {
+  TextFile& from = copy.from;
+  const int tail = from.count - copy.lineStart;
+  const bool held = tail <= copy.longestDropped;
+  DosCode code = PutRunUpTo(copy, held ? copy.lineStart : from.count, 0);
+  if (code == 0) code = FetchBehind(from, static_cast<uint16_t>(held ? tail : 0));
+  copy.lineStart = held ? 0 : -(copy.longestDropped + 1);
+  if (copy.lineFeedMayFollow && from.count > 0 && from.buffer[0] == kLineFeed)
+    copy.runStart = copy.lineStart = 1;
+  copy.lineFeedMayFollow = false;
+  return code;
+}
+
+// The text ends in this block: a last line without a line end is ended as any other.
+DosCode EndText(LineCopy& copy) {
+  TextFile& from = copy.from;
+  const int tail = from.count - copy.lineStart;
+  const bool kept = tail > 0 && IsKept(copy, tail);
+  from.position = from.count;
+  DosCode code = PutRunUpTo(copy, tail > 0 && !kept ? copy.lineStart : from.count, from.count);
+  return code != 0 || !kept ? code : PutRun(copy.to, kLineEnd, sizeof kLineEnd);
+}
+
+}  // namespace
+
+DosCode CopyTextLines(TextFile& from, TextFile& to, const Text* dropped, uint16_t droppedCount) {
+  if (from.state != TextFileState::kReading) return kNotOpenForInput;
+  if (to.state != TextFileState::kWriting) return kNotOpenForOutput;
+  LineCopy copy{from, to, dropped, droppedCount, 0, 0, from.position, from.position, false};
+  for (uint16_t i = 0; i < droppedCount; ++i) {
+    const uint16_t length = dropped[i].length;
+    if (length > copy.longestDropped) copy.longestDropped = length;
+    copy.droppedLengths |= uint64_t{1} << (length % 64);
+  }
+  for (;;) {
+    DosCode code = droppedCount > 0 ? EndBlockLines<true>(copy) : EndBlockLines<false>(copy);
+    if (code == 0 && from.textEnded) return EndText(copy);
+    if (code == 0) code = NextBlock(copy);
+    if (code != 0) return code;
+  }
+}
