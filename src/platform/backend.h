@@ -1,10 +1,10 @@
 // The backend contract: every function a backend supplies, and every obligation it keeps. The
-// core and the shared platform layer (key_reader, console_break, console_lines, run_error_report,
-// text_screen; native/ for the hosts that lack DOS's programs) are built on these alone; the build
-// links exactly one backend. posix/ and dos/ define each function in the file of its role
-// (console, keyboard, disk, program, stop); tests/support/scripted_console.cpp is the worked
-// example of the console and keyboard roles, hand-over included. A native host also supplies
-// platform/native/native_host.h for the shared stand-ins of DOS programs.
+// core and the shared platform layer (break_flag, console_break, console_lines, key_reader,
+// run_error_report, text_screen; native/ for the hosts that lack DOS's programs) are built on
+// these alone; the build links exactly one backend. posix/ and dos/ define each function in the
+// file of its role (console, keyboard, disk, program, stop); tests/support/scripted_console.cpp is
+// the worked example of the console and keyboard roles, hand-over included. A native host also
+// supplies platform/native/native_host.h for the shared stand-ins of DOS programs.
 //
 // The shared layer keeps the rules every backend would otherwise repeat: a pending Ctrl-Break
 // ends the program after each text is shown and after each key is read (ActOnBreak: typed-ahead
@@ -112,9 +112,10 @@ void DiscardTypeAhead();
 // ---- Given by the shared layer to the backend.
 extern "C" {
 
-// Raises the Ctrl-Break flag and does nothing else, so a keyboard, a signal or interrupt handler
-// and another thread (a console control handler) may all call it. Called from another thread, it
-// wakes no wait: that backend ends its own pending WaitForKeyPress (an event beside the input).
+// Raises the Ctrl-Break flag (break_flag.cpp) and does nothing else, so a keyboard, a signal or
+// interrupt handler and another thread (a console control handler) may all call it. Called from
+// another thread, it wakes no wait: that backend ends its own pending WaitForKeyPress (an event
+// beside the input).
 void RaiseBreak();
 }
 

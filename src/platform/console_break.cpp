@@ -1,26 +1,19 @@
 #include "platform/console_break.h"
 
 #include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/break_flag.h"
 
 namespace {
 
 constexpr uint8_t kBreakStatus = 255;
 
-// Relaxed atomic loads and stores: a signal or interrupt handler or another thread may raise it,
-// and nothing else is handed over with it.
-bool breakRaised = false;
-
 }  // namespace
 
-void RaiseBreak() {
-  __atomic_store_n(&breakRaised, true, __ATOMIC_RELAXED);
-}
-
+// The echo goes to the screen directly: through WriteText it would come back here.
 void ActOnBreak() {
-  if (!__atomic_load_n(&breakRaised, __ATOMIC_RELAXED)) return;
-  __atomic_store_n(&breakRaised, false, __ATOMIC_RELAXED);
+  if (!TakeBreak()) return;
   DiscardTypeAhead();
-  WriteText(TextOf("^C\r\n"));
+  const Text echo = TextOf("^C\r\n");
+  ShowText(echo.bytes, echo.length);
   EndProgram(kBreakStatus);
 }

@@ -1,7 +1,7 @@
-// Ctrl-Break: the backend only raises a flag (backend.h: RaiseBreak); the console acts on it
-// after each key read and after each write is shown.
+// Ctrl-Break as the console acts on it, after each key read and after each write is shown; the
+// backend only raises the flag (backend.h: RaiseBreak, break_flag.h).
 #pragma once
 
-// When the flag is set: clears it, drops typed-ahead keys, writes "^C" and CR LF and ends the
+// When the flag is set: clears it, drops typed-ahead keys, shows "^C" and CR LF and ends the
 // program with exit status 255. Otherwise nothing.
 void ActOnBreak();
