@@ -12,6 +12,15 @@ case $name in
     defines="-DDUSKINST_TEXT_BUFFER_SIZE=256" ;;
   key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/native/code_page_437.cpp" ;;
   dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;
+  # The unpacker over the whole disk layer of this machine, the scripted console in front.
+  zip_archive)
+    sources="$(ls "$root"/src/platform/native/*.cpp "$root"/src/platform/posix/disk*.cpp)
+      $root/src/platform/posix/native_host.cpp $root/src/platform/posix/stop.cpp
+      $root/src/platform/console_lines.cpp $root/src/platform/console_break.cpp
+      $root/src/platform/key_reader.cpp $root/src/platform/text_screen.cpp
+      $root/src/platform/run_error_report.cpp
+      $root/tests/support/scripted_console.cpp $root/tests/support/self_unpacking_archive.cpp
+      $root/tests/support/temp_tree.cpp -lz" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
 esac
 clang=""
