@@ -5,11 +5,13 @@
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/native/archive_member.h"
 #include "platform/native/dos_reason.h"
+#include "platform/native/native_host.h"
 #include "platform/native/zip_archive.h"
 
 namespace {
@@ -206,63 +208,100 @@ DataOutcome CopyData(FileHandle archive, const ZipMember& member, FileHandle fil
   return outcome;
 }
 
-// The member into the new file `target`; a member that fails is removed again.
-DataOutcome WriteMember(FileHandle archive, const ZipMember& member, const std::string& target,
-                        DosCode* code) {
-  FileHandle file;
-  *code = CreateFile(TextOfString(target), &file);
-  if (*code != 0) return DataOutcome::kRefused;
-  DataOutcome outcome = CopyData(archive, member, file, code);
-  DosCode closed = CloseFile(file);
-  if (outcome == DataOutcome::kWritten && closed != 0) {
-    *code = closed;
-    outcome = closed == kDiskFull ? DataOutcome::kDiskFull : DataOutcome::kRefused;
-  }
-  if (outcome != DataOutcome::kWritten) DeleteFile(TextOfString(target));
-  return outcome;
-}
+// A member whose bytes are all written, its file not yet closed.
+struct WrittenFile {
+  FileHandle handle;
+  std::string dosPath;
+  std::string target;  // where it was written: dosPath, or the file beside it that replaces it
+};
+
+// Written files are closed a few at a time, their syncs side by side, so that they share the
+// disk's waits: each is durable when its close returns. Fewer stay open than DOS's handles allow
+// beside the archive's.
+constexpr size_t kMostUnclosed = 12;
+
+struct Unpacking {
+  ZipArchive archive;
+  bool replaceAll;
+  bool diskFull;  // the unpacking stops
+  std::vector<WrittenFile> unclosed;
+};
 
 // The file written beside takes the place of the old one.
 DosCode PutInPlace(const std::string& temporary, const std::string& dosPath) {
   DosCode code = DeleteFile(TextOfString(dosPath));
   if (code == 0) code = RenameFile(TextOfString(temporary), TextOfString(dosPath));
-  if (code != 0) DeleteFile(TextOfString(temporary));
   return code;
 }
 
-// One plain file; false when the disk is full and the unpacking stops.
-bool UnpackFile(ZipArchive* archive, const ZipMember& member, const std::string& dosPath,
-                bool* replaceAll) {
+// Closes every written file; one that fails is removed and reported.
+void CloseWritten(Unpacking* unpacking) {
+  FileHandle handles[kMostUnclosed] = {};
+  DosCode codes[kMostUnclosed] = {};
+  const uint16_t count = static_cast<uint16_t>(unpacking->unclosed.size());
+  for (uint16_t i = 0; i < count; ++i) handles[i] = unpacking->unclosed[i].handle;
+  CloseFiles(handles, count, codes);
+  for (uint16_t i = 0; i < count; ++i) {
+    const WrittenFile& file = unpacking->unclosed[i];
+    DosCode code = codes[i];
+    if (code == 0 && file.target != file.dosPath) code = PutInPlace(file.target, file.dosPath);
+    if (code == 0) continue;
+    DeleteFile(TextOfString(file.target));
+    Report(file.dosPath, ReasonOf(code));
+    if (code == kDiskFull) unpacking->diskFull = true;
+  }
+  unpacking->unclosed.clear();
+}
+
+// The member's bytes into the new file `target`; a member that fails is removed again at once.
+void WriteMember(Unpacking* unpacking, const ZipMember& member, const std::string& dosPath,
+                 const std::string& target) {
+  FileHandle file;
+  DosCode code = CreateFile(TextOfString(target), &file);
+  if (code != 0) {
+    Report(dosPath, ReasonOf(code));
+    return;
+  }
+  DataOutcome outcome = CopyData(unpacking->archive.handle, member, file, &code);
+  if (outcome == DataOutcome::kWritten) {
+    unpacking->unclosed.push_back(WrittenFile{file, dosPath, target});
+    return;
+  }
+  CloseFile(file);
+  DeleteFile(TextOfString(target));
+  Report(dosPath, ReasonOfOutcome(outcome, code));
+  if (outcome == DataOutcome::kDiskFull) unpacking->diskFull = true;
+}
+
+// One plain file. A file that exists is replaced only as the operator says, through a file
+// written beside it.
+void UnpackFile(Unpacking* unpacking, const ZipMember& member, const std::string& dosPath) {
   DosCode code = MakeDirectories(dosPath, false);
   if (code != 0) {
     Report(dosPath, ReasonOf(code));
-    return true;
+    return;
   }
   bool replacing = FileExists(dosPath);
-  if (replacing && !MayReplace(dosPath, replaceAll)) return true;
+  // What it replaces, when written by this archive, is closed first.
+  if (replacing) CloseWritten(unpacking);
+  if (replacing && !MayReplace(dosPath, &unpacking->replaceAll)) return;
   WriteLine(TextOfString("  Unpacking " + dosPath));
-  ArchiveFault fault = SeekMemberData(archive, member);
+  ArchiveFault fault = SeekMemberData(&unpacking->archive, member);
   if (fault != ArchiveFault::kNone) {
     Report(dosPath, ReasonOfFault(fault));
-    return true;
+    return;
   }
-  std::string target = replacing ? TemporaryBeside(dosPath) : dosPath;
-  DataOutcome outcome = WriteMember(archive->handle, member, target, &code);
-  if (outcome == DataOutcome::kWritten && replacing) {
-    code = PutInPlace(target, dosPath);
-    if (code != 0) outcome = DataOutcome::kRefused;
-  }
-  if (outcome != DataOutcome::kWritten) Report(dosPath, ReasonOfOutcome(outcome, code));
-  return outcome != DataOutcome::kDiskFull;
+  WriteMember(unpacking, member, dosPath, replacing ? TemporaryBeside(dosPath) : dosPath);
+  if (replacing || unpacking->unclosed.size() == kMostUnclosed) CloseWritten(unpacking);
 }
 
-// One member of any kind; false when the unpacking stops.
-bool UnpackMember(ZipArchive* archive, const ZipMember& member, bool* replaceAll) {
+// One member of any kind.
+void UnpackMember(Unpacking* unpacking, const ZipMember& member) {
   MemberPath path;
   MemberRefusal refusal = JudgeMember(member, &path);
   if (refusal != MemberRefusal::kNone) {
     Report(ShownName(member), ReasonOfRefusal(refusal));
-    return true;
+    return;
   }
   DosCode code = 0;
   if (path.directory)
@@ -272,24 +311,22 @@ bool UnpackMember(ZipArchive* archive, const ZipMember& member, bool* replaceAll
   else if (member.method != kZipStored && member.method != kZipDeflated)
     Report(path.dosPath, "Compression method " + std::to_string(member.method) + " not supported");
   else
-    return UnpackFile(archive, member, path.dosPath, replaceAll);
+    UnpackFile(unpacking, member, path.dosPath);
   if (code != 0) Report(path.dosPath, ReasonOf(code));
-  return true;
 }
 
 void Unpack(Text path, FileHandle program, uint64_t dataStart) {
-  std::string name(path.bytes, path.length);
-  ZipArchive archive;
-  ArchiveFault fault = OpenZipArchive(program, dataStart, &archive);
-  bool replaceAll = false;
-  while (fault == ArchiveFault::kNone && archive.entriesLeft > 0) {
+  Unpacking unpacking{{}, false, false, {}};
+  ArchiveFault fault = OpenZipArchive(program, dataStart, &unpacking.archive);
+  while (fault == ArchiveFault::kNone && unpacking.archive.entriesLeft > 0 && !unpacking.diskFull) {
     ZipMember member;
-    fault = NextZipMember(&archive, &member);
-    if (fault == ArchiveFault::kNone && !UnpackMember(&archive, member, &replaceAll)) return;
+    fault = NextZipMember(&unpacking.archive, &member);
+    if (fault == ArchiveFault::kNone) UnpackMember(&unpacking, member);
   }
+  CloseWritten(&unpacking);
   // A DOS program without an archive is one the host cannot start: nothing to say.
   if (fault != ArchiveFault::kNone && fault != ArchiveFault::kNoArchive)
-    Report(name, ReasonOfFault(fault));
+    Report(std::string(path.bytes, path.length), ReasonOfFault(fault));
 }
 
 }  // namespace

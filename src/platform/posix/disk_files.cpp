@@ -132,15 +132,23 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   return code;
 }
 
-DosCode CloseFile(FileHandle handle) {
-  OpenFileSlot* slot = SlotOf(handle);
-  if (slot == nullptr) return kInvalidHandle;
+namespace {
+
+// `syncError` is what the sync of a written file gave, when it ran already: -1 when not yet.
+DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
   slot->open = false;
   if (!slot->writing) return DosCodeOfErrno(HostClose(slot->fd));
   // The bytes are durable before the close returns; the file stays held until it is in place.
-  DosCode code = DosCodeOfErrno(HostSync(slot->fd));
+  DosCode code = DosCodeOfErrno(syncError >= 0 ? syncError : HostSync(slot->fd));
   KeepWritten(slot->fd, &slot->made);
   return code;
+}
+
+}  // namespace
+
+DosCode CloseFile(FileHandle handle) {
+  OpenFileSlot* slot = SlotOf(handle);
+  return slot == nullptr ? kInvalidHandle : CloseSlot(slot, -1);
 }
 
 DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
@@ -156,4 +164,22 @@ DosCode SeekFile(FileHandle handle, uint64_t offset) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   return DosCodeOfErrno(HostSeek(slot->fd, static_cast<off_t>(offset)));
+}
+
+void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes) {
+  OpenFileSlot* closing[HandleCount] = {};
+  HostSyncJob syncs[HandleCount] = {};
+  for (uint16_t i = 0; i < count && i < HandleCount; ++i) {
+    closing[i] = SlotOf(handles[i]);
+    if (closing[i] != nullptr && closing[i]->writing) StartHostSync(closing[i]->fd, &syncs[i]);
+  }
+  for (uint16_t i = 0; i < count; ++i) {
+    OpenFileSlot* slot = i < HandleCount ? closing[i] : nullptr;
+    if (slot == nullptr) {
+      codes[i] = kInvalidHandle;
+      continue;
+    }
+    if (slot->writing) FinishHostSync(&syncs[i]);
+    codes[i] = CloseSlot(slot, slot->writing ? syncs[i].error : -1);
+  }
 }

@@ -149,6 +149,21 @@ int HostRead(int fd, void* into, size_t count, size_t* got) {
   return 0;
 }
 
+void StartHostSync(int fd, HostSyncJob* job) {
+  *job = HostSyncJob{fd, 0, false, {}};
+  auto sync = [](void* started) -> void* {
+    HostSyncJob* running = static_cast<HostSyncJob*>(started);
+    running->error = HostSync(running->fd);
+    return nullptr;
+  };
+  job->threaded = pthread_create(&job->thread, nullptr, sync, job) == 0;
+  if (!job->threaded) job->error = HostSync(fd);
+}
+
+void FinishHostSync(HostSyncJob* job) {
+  if (job->threaded) pthread_join(job->thread, nullptr);
+}
+
 int HostSeek(int fd, off_t offset) {
   return lseek(fd, offset, SEEK_SET) < 0 ? errno : 0;
 }

@@ -3,6 +3,7 @@
 // held directory descriptor; no call follows a symbolic link in the last name.
 #pragma once
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -50,6 +51,16 @@ int HostSeek(int fd, off_t offset);
 // Writes until all is written or the host refuses; *written tells how much went.
 int HostWrite(int fd, const void* bytes, size_t count, size_t* written);
 int HostSync(int fd);
+// A sync run beside the caller, so that several files' syncs share the disk's waits: started,
+// then finished, which waits for it and leaves its errno (0 when it went well) in `error`.
+struct HostSyncJob {
+  int fd;
+  int error;
+  bool threaded;  // false: no thread could be started, and the sync ran in the caller
+  pthread_t thread;
+};
+void StartHostSync(int fd, HostSyncJob* job);
+void FinishHostSync(HostSyncJob* job);
 // Starts writing out what the file holds in memory, without waiting; HostSync still makes it
 // durable, it then only waits less.
 void HostStartWriteback(int fd);
