@@ -14,11 +14,9 @@ case $name in
   dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;
   # The unpacker over the whole disk layer of this machine, the scripted console in front.
   zip_archive)
-    sources="$(ls "$root"/src/platform/native/*.cpp "$root"/src/platform/posix/disk*.cpp)
+    sources="$(ls "$root"/src/platform/*.cpp "$root"/src/platform/native/*.cpp \
+      "$root"/src/platform/posix/disk*.cpp)
       $root/src/platform/posix/native_host.cpp $root/src/platform/posix/stop.cpp
-      $root/src/platform/console_lines.cpp $root/src/platform/console_break.cpp
-      $root/src/platform/key_reader.cpp $root/src/platform/text_screen.cpp
-      $root/src/platform/run_error_report.cpp
       $root/tests/support/scripted_console.cpp $root/tests/support/self_unpacking_archive.cpp
       $root/tests/support/temp_tree.cpp -lz" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;

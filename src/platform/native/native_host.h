@@ -31,6 +31,6 @@ DosCode FileSizeOf(FileHandle handle, uint64_t* size);
 // The next read of the handle starts `offset` bytes into the file.
 DosCode SeekFile(FileHandle handle, uint64_t offset);
 
-// Closes each handle as CloseFile does, giving its code in `codes`; the written files are made
-// durable side by side, so that their syncs share the disk's waits.
+// Closes each handle as CloseFile does, giving its code in `codes`. A host may make the written
+// files durable side by side, so that their syncs share the disk's waits.
 void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes);

@@ -206,6 +206,11 @@ DosCode RenameFile(Text name, Text newName) {
   return code;
 }
 
+// One after another: each close flushes its own file.
+void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes) {
+  for (uint16_t i = 0; i < count; ++i) codes[i] = CloseFile(handles[i]);
+}
+
 DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
   OpenFileSlot* slot = SlotOf(handle);
   return slot == nullptr ? kInvalidHandle : Code(HostFileSize(slot->host, size));
