@@ -46,6 +46,13 @@ TEST(ReplaceSignalTest, ASignalBetweenTheDeleteAndTheRenameWaitsForTheRename) {
 
 const rlimit kNoCore{0, 0};
 
+// AddressSanitizer catches SIGSEGV with a handler of its own, which ends with status 1 instead.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitizerTakesSegv = true;
+#else
+constexpr bool kSanitizerTakesSegv = false;
+#endif
+
 // Every other signal that can be held waits as well: then it ends the program as it would have.
 TEST(ReplaceSignalTest, EveryOtherSignalThatEndsWaitsForTheRenameToo) {
   TempTree tree;
@@ -56,6 +63,7 @@ TEST(ReplaceSignalTest, EveryOtherSignalThatEndsWaitsForTheRenameToo) {
   RewriteHostList(HostListForm::kAdding);
   const uint32_t renameCall = DiskCallsForTest();
   for (int signalNumber : {SIGQUIT, SIGSEGV, SIGUSR1, SIGALRM, SIGRTMIN}) {
+    if (signalNumber == SIGSEGV && kSanitizerTakesSegv) continue;
     SCOPED_TRACE(sigabbrev_np(signalNumber) ? sigabbrev_np(signalNumber) : "RTMIN");
     tree.WriteFile("3RDPARTY.DAT", list);
     EXPECT_EXIT(
