@@ -1,4 +1,5 @@
-// The host directory C:\LORD of the DOS scenarios, filled from the native end-to-end fixtures.
+// What the DOS scenarios share: the host directory C:\LORD, filled from the native end-to-end
+// fixtures, and the menu's screen.
 #pragma once
 
 #include <string>
@@ -13,3 +14,7 @@ void DeliverHost(const DosTree& tree, bool withHostList);
 
 // Choice 1, the host directory, the three answers of the native fixtures.
 std::string InstallationKeys(const std::string& hostAnswer);
+
+// The screen the menu leaves while it waits for its key: its texts and colours at their cells,
+// the cursor behind "Get Outta' Here...".
+void ExpectTheMenuScreen(const DosOutcome& run);

@@ -20,21 +20,7 @@ TEST(DosMenu, QEndsWithStatusZeroAndLeavesTheMenuInItsColours) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.standardOutput, "");
   EXPECT_TRUE(run.vectorsKept);
-  EXPECT_EQ(ScreenRow(run, 1), std::string(29, ' ') + "DUSKFANG v1.01 INSTALL");
-  EXPECT_EQ(ScreenRow(run, 2), std::string(29, ' ') + "-----------------------");
-  EXPECT_EQ(ScreenRow(run, 6), std::string(28, ' ') + "1. New Installation");
-  EXPECT_EQ(ScreenRow(run, 7), std::string(28, ' ') + "3. Uninstall");
-  EXPECT_EQ(ScreenRow(run, 9), std::string(28, ' ') + "Q. Get Outta' Here...");
-  struct Cell {
-    int row, column, attribute;
-  } cells[] = {{1, 1, kCyan},  {1, 30, kGreen},       {2, 30, kGreen}, {6, 29, kBrightWhite},
-               {6, 32, kCyan}, {7, 29, kBrightWhite}, {7, 32, kCyan},  {9, 29, kGreen},
-               {9, 32, kCyan}, {25, 80, kCyan}};
-  for (const Cell& cell : cells)
-    EXPECT_EQ(AttributeAt(run, cell.row, cell.column), cell.attribute)
-        << "row " << cell.row << " column " << cell.column;
-  EXPECT_EQ(run.cursorRow, 8);
-  EXPECT_EQ(run.cursorColumn, 49);
+  ExpectTheMenuScreen(run);
 }
 
 // Page Down (scan code 51h, "Q") and Alt+F10 (71h, "q") end the program after one redraw;

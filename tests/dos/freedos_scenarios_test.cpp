@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kGreen = 0x02;
-constexpr int kCyan = 0x03;
-constexpr int kBrightWhite = 0x0F;
-
 const char kMenuEnd[] = "Get Outta' Here...";
 const char kHostQuestion[] = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
 const char kPause[] = "Hit Any Key";
@@ -69,6 +65,12 @@ void InstallUpToThePause(FreeDosMachine& machine) {
   ASSERT_TRUE(WaitForText(machine, kPause));
 }
 
+// Once the job has returned to the menu: Q, and the run as the machine ends it.
+DosOutcome QuitAtTheNextMenu(FreeDosMachine& machine) {
+  if (WaitForText(machine, "1. New Installation")) Type(machine, "q");
+  return FinishFreeDos(machine);
+}
+
 TEST_F(FreeDos, WholeInstallationLeavesTheArchiveDosVectorsAndTheRestOfMemory) {
   DeliverToHostFloppy(machine, true);
   FreeDosSetUp setUp;
@@ -78,9 +80,7 @@ TEST_F(FreeDos, WholeInstallationLeavesTheArchiveDosVectorsAndTheRestOfMemory) {
   Type(machine, " ");
   ASSERT_TRUE(WaitForText(machine, "UnZipping Files..."));
   Type(machine, " ");
-  ASSERT_TRUE(WaitForText(machine, "1. New Installation"));
-  Type(machine, "q");
-  const DosOutcome run = FinishFreeDos(machine);
+  const DosOutcome run = QuitAtTheNextMenu(machine);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.standardOutput, "");
@@ -108,22 +108,7 @@ TEST_F(FreeDos, WholeInstallationLeavesTheArchiveDosVectorsAndTheRestOfMemory) {
   std::cout << "free for the archive started by the installer: " << started.freeParagraphs * 16
             << " bytes, run directly: " << direct.freeParagraphs * 16 << " bytes\n";
 
-  // The last menu, as the menu's layout draws it.
-  EXPECT_EQ(ScreenRow(run, 1), std::string(29, ' ') + "DUSKFANG v1.01 INSTALL");
-  EXPECT_EQ(ScreenRow(run, 2), std::string(29, ' ') + "-----------------------");
-  EXPECT_EQ(ScreenRow(run, 6), std::string(28, ' ') + "1. New Installation");
-  EXPECT_EQ(ScreenRow(run, 7), std::string(28, ' ') + "3. Uninstall");
-  EXPECT_EQ(ScreenRow(run, 9), std::string(28, ' ') + "Q. Get Outta' Here...");
-  struct Cell {
-    int row, column, attribute;
-  } cells[] = {{1, 1, kCyan},  {1, 30, kGreen},       {2, 30, kGreen}, {6, 29, kBrightWhite},
-               {6, 32, kCyan}, {7, 29, kBrightWhite}, {7, 32, kCyan},  {9, 29, kGreen},
-               {9, 32, kCyan}, {25, 80, kCyan}};
-  for (const Cell& cell : cells)
-    EXPECT_EQ(AttributeAt(run, cell.row, cell.column), cell.attribute)
-        << "row " << cell.row << " column " << cell.column;
-  EXPECT_EQ(run.cursorRow, 8);
-  EXPECT_EQ(run.cursorColumn, 49);
+  ExpectTheMenuScreen(run);  // the last menu
 }
 
 TEST_F(FreeDos, UninstallFromTheModuleDirectoryTakesTheEntryOut) {
@@ -135,9 +120,7 @@ TEST_F(FreeDos, UninstallFromTheModuleDirectoryTakesTheEntryOut) {
   Type(machine, "3");
   ASSERT_TRUE(WaitForText(machine, kPause));
   Type(machine, " ");
-  ASSERT_TRUE(WaitForText(machine, "1. New Installation"));
-  Type(machine, "q");
-  const DosOutcome run = FinishFreeDos(machine);
+  const DosOutcome run = QuitAtTheNextMenu(machine);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.standardOutput, "");
