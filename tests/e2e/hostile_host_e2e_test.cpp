@@ -3,15 +3,20 @@
 // Whatever is planted, nothing outside the tree changes and the host list stays whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/host_tree.h"
+#include "e2e/hostile_account.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
 #include "support/run_error_report.h"
@@ -488,6 +493,398 @@ TEST(HostileHostTree, ClosedStandardDescriptorsAreNullForTheArchive) {
       lines.push_back(seen.substr(at, end - at));
     ASSERT_EQ(lines.size(), 3u) << seen;
     for (int fd : closed) EXPECT_EQ(lines[fd], "/dev/null") << "descriptor " << fd;
+  }
+}
+
+// ---- Another local account at work while root installs ----
+
+// Every account may walk the tree to the host directory, as on a real host.
+void OpenToEveryAccount(const Scene& scene) {
+  ASSERT_EQ(chmod(scene.tree.root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(scene.outside.root.c_str(), 0755), 0);
+}
+
+void GiveTo(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
+  ASSERT_EQ(lchown(path.c_str(), owner, group), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  snprintf(text, sizeof text, "0%o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+struct stat LinkStatus(const std::string& path) {
+  struct stat status = {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// Runs the installer under strace, every call of `call` held back by `microseconds` as it
+// begins: a helper that inotify wakes then acts well before the installer's next step.
+std::function<void()> SlowedAt(const std::string& call, int microseconds) {
+  return [call, microseconds] {
+    setenv("TERM", "xterm", 1);
+    const std::string trace = "trace=" + call;
+    const std::string inject = "inject=" + call + ":delay_enter=" + std::to_string(microseconds);
+    execl("/usr/bin/strace", "strace", "-o", "/dev/null", "-e", trace.c_str(), "-e", inject.c_str(),
+          DUSKINST_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  };
+}
+
+// Runs the installer as `account`; the terminal becomes the account's, as its login's would.
+std::function<void()> AsAccount(const HostileAccount& account, const char* program) {
+  return [&account, program] {
+    if (fchown(STDIN_FILENO, account.uid, account.gid) != 0) _exit(125);
+    account.Become();
+    setenv("TERM", "xterm", 1);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  };
+}
+
+// A program that records, when run, the user it ran as.
+std::string RecorderScript(const std::string& record) {
+  return "#!/bin/sh\nid -u > " + record + "\n";
+}
+
+// The host directory's owner (the BBS's own account) renames a hard link of a root-owned file
+// of its group onto 3RDPARTY.TMP as soon as root has written it and deleted the old list, in an
+// uninstall. That file keeps its owner, group, mode and bytes; the rename finds the name no
+// longer holds the list it wrote and refuses: the operator sees the run-error report of code 5.
+TEST(HostileAccount, TemporarySwappedForAHardLinkBeforeTheRenameGivesNothingAway) {
+  HostileAccount bbs("a");
+  if (!bbs.reason.empty()) GTEST_SKIP() << bbs.reason;
+  Scene scene;
+  OpenToEveryAccount(scene);
+  scene.Installed();
+  GiveTo(scene.host, bbs.uid, bbs.gid, 0755);
+  GiveTo(scene.host + "/3RDPARTY.DAT", bbs.uid, bbs.gid, 0644);
+  const std::string groupFile = scene.outside.Path("GROUPFILE");
+  WriteFileBytes(groupFile, kSecret);
+  GiveTo(groupFile, 0, bbs.gid, 0660);
+  AccountHelper helper;
+  StartHelper(helper, bbs, [&](int, int reports) {
+    if (!AwaitEntryEvent(reports, scene.host, IN_DELETE, "3RDPARTY.DAT")) _exit(1);
+    const std::string swap = scene.host + "/SWAP";
+    const bool swapped = link(groupFile.c_str(), swap.c_str()) == 0 &&
+                         rename(swap.c_str(), (scene.host + "/3RDPARTY.TMP").c_str()) == 0;
+    Report(reports, swapped ? "swapped" : "not swapped: " + std::string(strerror(errno)));
+  });
+  ASSERT_EQ(NextReport(helper), "ready");
+  Terminal terminal;
+  StartInstaller(terminal, scene.module, SlowedAt("fsync", 500000));
+  ASSERT_TRUE(Converse(terminal, UninstallSteps()));
+  EXPECT_EQ(NextReport(helper), "swapped");
+  const struct stat status = LinkStatus(groupFile);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_EQ(status.st_gid, bbs.gid);
+  EXPECT_EQ(ModeText(status.st_mode), "0660");
+  EXPECT_EQ(FileBytes(groupFile), kSecret);
+  EXPECT_EQ(terminal.exitStatus, 5);
+  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 5)) << terminal.standardOutput;
+  EXPECT_FALSE(PathExists(scene.host + "/3RDPARTY.DAT")) << "the link became the list";
+  ExpectTerminalHandedBack(terminal);
+}
+
+// An account plants 3RDPARTY.TMP (in either spelling), 0666, and holds it open for reading and
+// writing; root's list is private (0600). Where the planted file is not to be trusted (the
+// directory is root's and others may write it) the installation stops with the run-error
+// report of code 5 before anything is written; where the account owns the directory its file
+// is removed and a fresh one made. Either way it reads nothing of the list and its writes reach
+// no list.
+TEST(HostileAccount, PlantedTemporaryHeldOpenGetsNothingOfTheList) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  const struct {
+    const char* what;
+    bool planterOwnsHost;
+    mode_t hostMode;
+    const char* name;
+    int exitStatus;
+  } cases[] = {
+      {"root's sticky world-writable directory", false, 01777, "3RDPARTY.TMP", 5},
+      {"root's world-writable directory, lower case", false, 0777, "3rdparty.tmp", 5},
+      {"the planter's own directory", true, 0755, "3RDPARTY.TMP", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    OpenToEveryAccount(scene);
+    GiveTo(scene.host, c.planterOwnsHost ? planter.uid : 0, 0, c.hostMode);
+    ASSERT_EQ(chmod((scene.host + "/3RDPARTY.DAT").c_str(), 0600), 0);
+    const std::string planted = scene.host + "/" + c.name;
+    AccountHelper helper;
+    StartHelper(helper, planter, [&](int orders, int reports) {
+      umask(0);
+      const int fd = open(planted.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+      Report(reports, fd >= 0 ? "ready" : "cannot plant");
+      if (NextOrder(orders) != "look") _exit(1);
+      char bytes[65536];
+      const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
+      const bool wrote = pwrite(fd, "PLANTED\r\n", 9, 0) == 9;
+      Report(reports, "read " + std::to_string(got) + (wrote ? ", wrote" : ", could not write"));
+    });
+    ASSERT_EQ(NextReport(helper), "ready");
+    Terminal terminal;
+    StartInstaller(terminal, scene.host);
+    ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+    Order(helper, "look");
+    EXPECT_EQ(NextReport(helper), "read 0, wrote");
+    EXPECT_EQ(terminal.exitStatus, c.exitStatus);
+    if (c.exitStatus != 0) {
+      EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, c.exitStatus))
+          << terminal.standardOutput;
+      EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
+      EXPECT_EQ(FileBytes(planted), "PLANTED\r\n");
+    } else {
+      EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"),
+                FixtureBytes("after_install/3RDPARTY.DAT"));
+      EXPECT_FALSE(PathExists(planted));
+    }
+    EXPECT_EQ(ModeText(LinkStatus(scene.host + "/3RDPARTY.DAT").st_mode), "0600");
+  }
+}
+
+// In a sticky world-writable host directory an account makes DUSKFANG, its own, and stands
+// ready to put its own program in place of the archive once root moves it in. The operator
+// sees "ERROR CREATING DUSKFANG" and "HALTING....": the directory is not reused, nothing is
+// moved and nothing of the account's runs.
+TEST(HostileAccount, PlantedModuleDirectoryIsNotReused) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  Scene scene;
+  OpenToEveryAccount(scene);
+  GiveTo(scene.host, 0, 0, 01777);
+  const std::string record = scene.outside.Path("RAN");
+  AccountHelper helper;
+  StartHelper(helper, planter, [&](int, int reports) {
+    if (mkdir(scene.module.c_str(), 0755) != 0) _exit(1);
+    if (!AwaitEntryEvent(reports, scene.module, IN_MOVED_TO, "DUSKZIP.EXE")) _exit(1);
+    const std::string own = scene.module + "/OWN";
+    WriteFileBytes(own, RecorderScript(record));
+    chmod(own.c_str(), 0755);
+    const bool swapped = rename(own.c_str(), (scene.module + "/DUSKZIP.EXE").c_str()) == 0;
+    Report(reports, swapped ? "swapped" : "not swapped");
+  });
+  ASSERT_EQ(NextReport(helper), "ready");
+  Terminal terminal;
+  StartInstaller(terminal, scene.host);
+  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
+  // Were the archive moved in, the account would swap it before the questions are answered.
+  steps.insert(steps.begin() + 3,
+               Step{[&](Terminal&) { return NextReport(helper) == "swapped"; }, ""});
+  ASSERT_TRUE(Converse(terminal, steps));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_GT(RowWith(terminal, "ERROR CREATING DUSKFANG"), 0);
+  EXPECT_GT(RowWith(terminal, "HALTING...."), 0);
+  EXPECT_EQ(RowWith(terminal, "ERROR Fixed..."), 0);
+  EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
+  EXPECT_EQ(NamesIn(scene.module), std::set<std::string>{});
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
+  ExpectTerminalHandedBack(terminal);
+}
+
+// With no directory planted, an account puts its own DUSKZIP.EXE in the sticky world-writable
+// host directory: a file, its link to one, or a script naming its own interpreter. The operator
+// sees "Cannot move DUSKZIP.EXE - Access denied" among an otherwise normal installation, and
+// nothing of the account's runs.
+TEST(HostileAccount, PlantedArchiveIsNeitherMovedNorRun) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  enum class Form { kFile, kLink, kInterpreter };
+  for (const Form form : {Form::kFile, Form::kLink, Form::kInterpreter}) {
+    SCOPED_TRACE(form == Form::kFile ? "a file" : form == Form::kLink ? "a link" : "a script");
+    Scene scene;
+    OpenToEveryAccount(scene);
+    GiveTo(scene.host, 0, 0, 01777);
+    const std::string record = scene.outside.Path("RAN");
+    const std::string archive = scene.host + "/DUSKZIP.EXE";
+    const std::string own = scene.outside.Path("OWN");
+    WriteFileBytes(own, RecorderScript(record));
+    GiveTo(own, planter.uid, planter.gid, 0755);
+    ASSERT_EQ(unlink(archive.c_str()), 0);
+    if (form == Form::kLink) {
+      ASSERT_EQ(symlink(own.c_str(), archive.c_str()), 0);
+      GiveTo(archive, planter.uid, planter.gid, 0755);
+    } else {
+      WriteFileBytes(archive, form == Form::kFile ? RecorderScript(record) : "#!" + own + "\n");
+      GiveTo(archive, planter.uid, planter.gid, 0755);
+    }
+    Terminal terminal;
+    StartInstaller(terminal, scene.host);
+    ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_EQ(TimesWritten(terminal, "Cannot move DUSKZIP.EXE - Access denied"), 1);
+    EXPECT_EQ(TimesWritten(terminal, "DUSKINST.EXE moved to DUSKFANG\\DUSKINST.EXE"), 1);
+    EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
+    EXPECT_TRUE(PathExists(archive));
+    EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
+    EXPECT_EQ(NamesIn(scene.module), (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE"}));
+  }
+}
+
+// While root writes its private list into 3RDPARTY.TMP, another account opens the temporary as
+// soon as it appears: it is root's alone (0600) until it is the list, so the open is refused.
+TEST(HostileAccount, TemporaryIsPrivateWhileWritten) {
+  HostileAccount reader("a");
+  if (!reader.reason.empty()) GTEST_SKIP() << reader.reason;
+  Scene scene;
+  OpenToEveryAccount(scene);
+  GiveTo(scene.host, 0, 0, 01777);
+  ASSERT_EQ(chmod((scene.host + "/3RDPARTY.DAT").c_str(), 0600), 0);
+  const std::string temporary = scene.host + "/3RDPARTY.TMP";
+  AccountHelper helper;
+  StartHelper(helper, reader, [&](int orders, int reports) {
+    if (!AwaitEntryEvent(reports, scene.host, IN_CREATE, "3RDPARTY.TMP")) _exit(1);
+    struct stat status = {};
+    lstat(temporary.c_str(), &status);
+    const int fd = open(temporary.c_str(), O_RDONLY);
+    Report(reports, "mode " + ModeText(status.st_mode) +
+                        (fd >= 0 ? ", opened" : ", " + std::string(strerror(errno))));
+    if (fd < 0 || NextOrder(orders) != "read") return;
+    char bytes[65536];
+    Report(reports, "read " + std::to_string(read(fd, bytes, sizeof bytes)));
+  });
+  ASSERT_EQ(NextReport(helper), "ready");
+  Terminal terminal;
+  StartInstaller(terminal, scene.host, SlowedAt("fsync", 200000));
+  ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+  const std::string seen = NextReport(helper);
+  EXPECT_EQ(seen, "mode 0600, Permission denied");
+  if (seen.find("opened") != std::string::npos) {
+    Order(helper, "read");
+    ADD_FAILURE() << "the account " << NextReport(helper) << " bytes of root's list";
+  }
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
+  EXPECT_EQ(ModeText(LinkStatus(scene.host + "/3RDPARTY.DAT").st_mode), "0600");
+}
+
+// The operator's umask 000 makes nothing the installer creates writable by others.
+TEST(HostileAccount, UmaskZeroMakesNothingWritableByOthers) {
+  Scene scene;
+  Terminal terminal;
+  StartInstaller(terminal, scene.host, [] { umask(0); });
+  ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(ModeText(LinkStatus(scene.module).st_mode), "0755");
+  EXPECT_EQ(ModeText(LinkStatus(scene.module + "/DUSKFANG.CFG").st_mode), "0644");
+  EXPECT_EQ(FileBytes(scene.module + "/DUSKFANG.CFG"), FixtureBytes("after_install/DUSKFANG.CFG"));
+}
+
+// In a sticky world-writable host directory, an account's exact-spelt 3RDPARTY.DAT beside
+// root's 3rdparty.dat is not taken for the list: the run-error report of code 5, and neither
+// file changes.
+TEST(HostileAccount, AnAccountsTwinOfTheListIsRefused) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  Scene scene;
+  OpenToEveryAccount(scene);
+  GiveTo(scene.host, 0, 0, 01777);
+  ASSERT_EQ(rename((scene.host + "/3RDPARTY.DAT").c_str(), (scene.host + "/3rdparty.dat").c_str()),
+            0);
+  WriteFileBytes(scene.host + "/3RDPARTY.DAT", kTwinList);
+  GiveTo(scene.host + "/3RDPARTY.DAT", planter.uid, planter.gid, 0644);
+  Terminal terminal;
+  StartInstaller(terminal, scene.host);
+  ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+  EXPECT_EQ(terminal.exitStatus, 5);
+  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 5)) << terminal.standardOutput;
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), kTwinList);
+  EXPECT_EQ(FileBytes(scene.host + "/3rdparty.dat"), FixtureBytes("host/3RDPARTY.DAT"));
+  EXPECT_FALSE(PathExists(scene.host + "/3RDPARTY.TMP"));
+}
+
+// A set-user-ID or set-group-ID root copy of the program, started by an account: one line on
+// standard error and status 1, before the terminal is touched.
+TEST(HostileAccount, SetIdRunIsRefusedBeforeTheTerminal) {
+  HostileAccount user("a");
+  if (!user.reason.empty()) GTEST_SKIP() << user.reason;
+  for (const mode_t mode : {04755, 02755}) {
+    SCOPED_TRACE(ModeText(mode));
+    Scene scene;
+    OpenToEveryAccount(scene);
+    const std::string copy = scene.outside.Path("duskinst");
+    WriteFileBytes(copy, FileBytes(DUSKINST_PROGRAM));
+    GiveTo(copy, 0, 0, mode);
+    Terminal terminal;
+    StartInstaller(terminal, scene.host, AsAccount(user, copy.c_str()));
+    ASSERT_TRUE(Converse(terminal, {{[](Terminal& t) { return MenuDrawn(t, 1); }, "q"}}));
+    EXPECT_EQ(terminal.exitStatus, 1);
+    EXPECT_EQ(terminal.screenBytes, "");
+    EXPECT_EQ(terminal.standardOutput, "");
+    ASSERT_FALSE(terminal.standardError.empty());
+    EXPECT_EQ(terminal.standardError.find('\n'), terminal.standardError.size() - 1)
+        << terminal.standardError;
+  }
+}
+
+// The trust rule seen by an ordinary account, so that no half of it hides behind root: links and
+// module directories owned by root, by the running account, by a third account, in directories
+// of root and of that third account.
+TEST(HostileAccount, TrustByOwnerAsAnOrdinaryAccount) {
+  HostileAccount user("a");
+  HostileAccount third("b");
+  if (!user.reason.empty()) GTEST_SKIP() << user.reason;
+  if (!third.reason.empty()) GTEST_SKIP() << third.reason;
+  enum class Owner { kRoot, kUser, kThird };
+  auto uidOf = [&](Owner owner) {
+    return owner == Owner::kRoot ? 0 : owner == Owner::kUser ? user.uid : third.uid;
+  };
+  const struct {
+    const char* what;
+    bool link;     // the host directory typed through a link; else a module directory there
+    Owner holder;  // the owner of the directory holding the link or module directory
+    Owner owner;   // the owner of the link or module directory
+    bool used;
+  } cases[] = {
+      {"root's link in root's directory", true, Owner::kRoot, Owner::kRoot, true},
+      {"the user's link in root's directory", true, Owner::kRoot, Owner::kUser, true},
+      {"a third account's link in root's directory", true, Owner::kRoot, Owner::kThird, false},
+      {"a third account's link in its own directory", true, Owner::kThird, Owner::kThird, true},
+      {"root's module directory, host world-writable", false, Owner::kRoot, Owner::kRoot, true},
+      {"the user's module directory, host world-writable", false, Owner::kRoot, Owner::kUser, true},
+      {"a third account's module directory, host root's and world-writable", false, Owner::kRoot,
+       Owner::kThird, false},
+      {"a third account's module directory, host its own and world-writable", false, Owner::kThird,
+       Owner::kThird, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    OpenToEveryAccount(scene);
+    for (const char* name : {"3RDPARTY.DAT", "DUSKZIP.EXE", "DUSKINST.EXE"})
+      GiveTo(scene.host + "/" + name, user.uid, user.gid, 0755);
+    std::string answer = DosPathOf(scene.host);
+    if (c.link) {
+      GiveTo(scene.host, user.uid, user.gid, 0755);
+      scene.outside.MakeDirectory("LINKS");
+      GiveTo(scene.outside.Path("LINKS"), uidOf(c.holder), 0, 0755);
+      ASSERT_EQ(symlink(scene.host.c_str(), scene.outside.Path("LINKS/BBS").c_str()), 0);
+      ASSERT_EQ(lchown(scene.outside.Path("LINKS/BBS").c_str(), uidOf(c.owner), 0), 0);
+      answer = DosPathOf(scene.outside.Path("LINKS/BBS"));
+    } else {
+      GiveTo(scene.host, uidOf(c.holder), 0, 01777);
+      ASSERT_EQ(mkdir(scene.module.c_str(), 0777), 0);
+      GiveTo(scene.module, uidOf(c.owner), 0, 0777);
+    }
+    Terminal terminal;
+    StartInstaller(terminal, scene.host, AsAccount(user, DUSKINST_PROGRAM));
+    ASSERT_TRUE(Converse(terminal, InstallationSteps(answer)));
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_EQ(terminal.standardOutput, "");
+    if (c.used) {
+      EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"),
+                FixtureBytes("after_install/3RDPARTY.DAT"));
+      EXPECT_EQ(FileBytes(scene.module + "/UNZIPPED.TXT"),
+                FixtureBytes("after_install/UNZIPPED.TXT"));
+    } else {
+      EXPECT_GT(RowWith(terminal, c.link ? "INVALID DIRECTORY" : "HALTING...."), 0);
+      EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
+    }
   }
 }
 
