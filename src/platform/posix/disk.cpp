@@ -101,18 +101,21 @@ DosCode DeleteFile(Text path) {
   code = DosCodeOfErrno(TrustedStatusOf(name, &status));
   if (code != 0) return code;
   if (RefusesChange(status)) return kAccessDenied;
+  int directory = -1;  // held by the replacement
+  code = DosCodeOfErrno(TakeDirectoryOf(&name, &directory));
+  if (code != 0) return code;
   // From here until the rename that may follow, no signal splits the two.
   EndReplacement();
   HoldSignals();
-  code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
-  if (code == 0) code = DosCodeOfErrno(HostSync(name.directory));
+  code = DosCodeOfErrno(HostUnlink(directory, name.name));
+  if (code == 0) code = DosCodeOfErrno(HostSync(directory));
   if (code != 0) {
+    HostClose(directory);
     ReleaseHeldSignals();
     return code;
   }
-  replacement = Replacement{true, name.directory, DosNameOf(name), name.name, false, {}};
+  replacement = Replacement{true, directory, DosNameOf(name), name.name, false, {}};
   replacement.wasRead = WasRead(status, &replacement.ownership);
-  name.directory = -1;  // held by the replacement now
   return 0;
 }
 

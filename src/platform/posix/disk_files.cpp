@@ -54,9 +54,10 @@ DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
 
 // Opens for reading a regular file only, one the trust rule lets the layer use: a link, FIFO,
 // device, socket or directory in its place is refused, and nothing waits for a FIFO's other end.
-// `status` is what the open found.
+// The open asks not to wait, which a regular file ignores, so it is left so. `status` is what
+// the open found.
 DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
-  DosCode code = DosCodeOfErrno(StatusOf(name, status));
+  DosCode code = DosCodeOfErrno(LookedUpStatusOf(name, status));
   if (code != 0) return code;
   if (!S_ISREG(status->st_mode)) return kAccessDenied;
   code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_RDONLY, fd));
@@ -65,7 +66,6 @@ DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
   if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
   if (code == 0 && !S_ISREG(status->st_mode)) code = kAccessDenied;
   if (code == 0) code = DosCodeOfErrno(TrustOf(name.directory, *status));
-  if (code == 0) code = DosCodeOfErrno(HostMakeBlocking(*fd));
   if (code != 0 && *fd >= 0) HostClose(*fd);
   return code;
 }

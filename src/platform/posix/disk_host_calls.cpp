@@ -53,27 +53,27 @@ int HostStat(int fd, struct stat* status) {
 }
 
 bool HostSameFile(int first, int second) {
+  if (first == second) return first >= 0;
   struct stat a, b;
   return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }
 
 int HostListDirectory(int directory, std::vector<std::string>* names) {
-  int fd = -1;
-  int error = HostOpenDirectory(directory, ".", &fd);
-  if (error != 0) return error;
-  DIR* listing = fdopendir(fd);
-  if (listing == nullptr) {
-    error = errno;
-    close(fd);
-    return error;
-  }
+  // Read straight from the held descriptor, from its first entry on.
+  if (lseek(directory, 0, SEEK_SET) < 0) return errno;
   names->clear();
-  errno = 0;
-  while (dirent* entry = readdir(listing)) names->emplace_back(entry->d_name);
-  error = errno;
-  closedir(listing);
-  return error;
+  alignas(dirent64) char entries[32 * 1024];
+  for (;;) {
+    const ssize_t got = getdents64(directory, entries, sizeof entries);
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    for (ssize_t at = 0; at < got;) {
+      const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
+      names->emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
 }
 
 int HostChangeDirectory(int directory) {
@@ -108,12 +108,6 @@ int HostOpen(int directory, const std::string& name, int flags, int* fd) {
   do result = openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   while (result < 0 && errno == EINTR);
   return Opened(result, fd);
-}
-
-int HostMakeBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return errno;
-  return ErrnoOf(fcntl(fd, F_SETFL, flags & ~O_NONBLOCK));
 }
 
 int HostCreateFresh(int directory, const std::string& name, int* fd) {

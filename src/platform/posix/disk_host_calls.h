@@ -22,6 +22,7 @@ int HostStatAt(int directory, const std::string& name, struct stat* status);
 int HostStat(int fd, struct stat* status);
 // True when both descriptors hold the same file or directory.
 bool HostSameFile(int first, int second);
+// The names in the held directory, "." and ".." among them.
 int HostListDirectory(int directory, std::vector<std::string>* names);
 int HostChangeDirectory(int directory);
 // Never group- or other-writable, whatever the umask.
@@ -34,10 +35,8 @@ int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirect
 int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
                         const std::string& to);
 
-// Opens without waiting for a FIFO's other end (O_NONBLOCK); HostMakeBlocking takes that back
-// once the file is known to be a regular one.
+// Opens without waiting for a FIFO's other end (O_NONBLOCK, which a regular file ignores).
 int HostOpen(int directory, const std::string& name, int flags, int* fd);
-int HostMakeBlocking(int fd);
 // A new file `name`, write-only and owner-only; an existing name fails (EEXIST).
 int HostCreateFresh(int directory, const std::string& name, int* fd);
 // The process's umask.

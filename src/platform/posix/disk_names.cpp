@@ -16,11 +16,13 @@
 
 namespace {
 
-// The host name of `dosName` in `directory`, or false when none matches.
-bool FindHostName(int directory, const std::string& dosName, std::string* found) {
-  struct stat status;
+// The host name of `dosName` in `directory`, or false when none matches. `status` is what the
+// look found, when `lookedUp` says it found the exact name.
+bool FindHostName(int directory, const std::string& dosName, std::string* found,
+                  struct stat* status, bool* lookedUp) {
   const std::string exact = HostSpellingOf(dosName);
-  if (HostStatAt(directory, exact, &status) == 0) {
+  *lookedUp = HostStatAt(directory, exact, status) == 0;
+  if (*lookedUp) {
     *found = exact;
     return true;
   }
@@ -122,7 +124,7 @@ DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
   ReduceDosNames(parts.names, &ups, &down);
 
   name->drive = drive;
-  if (name->directory >= 0) HostClose(name->directory);
+  if (name->directory >= 0 && name->ownsDirectory) HostClose(name->directory);
   name->directory = -1;
   const std::vector<int>& chain = DriveChain(drive);
   walk->kept = chain.size();
@@ -137,10 +139,11 @@ DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
     if (StepBack(drive, walk) != 0) return kPathNotFound;
   name->name.assign(1, '.');  // GCC 12 warns falsely (-Wrestrict) on = "."
   name->exists = true;
+  name->lookedUp = false;
   for (size_t i = 0; i < down.size(); ++i) {
     const int at = Reached(*walk, chain);
     const bool last = i + 1 == down.size();
-    if (!FindHostName(at, down[i], &name->name)) {
+    if (!FindHostName(at, down[i], &name->name, &name->status, &name->lookedUp)) {
       if (!last) return kPathNotFound;
       name->name = HostSpellingOf(DosUpperCase(down[i]));
       name->exists = false;
@@ -153,10 +156,10 @@ DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
   return 0;
 }
 
-// The name's own hold on the directory the walk reached.
-DosCode HoldReached(const DosWalk& walk, HostName* name) {
-  const int reached = Reached(walk, DriveChain(name->drive));
-  return HostOpenDirectory(reached, ".", &name->directory) == 0 ? 0 : kPathNotFound;
+// The name borrows the directory the walk reached, which the walk or the drive's chain holds.
+void BorrowReached(const DosWalk& walk, HostName* name) {
+  name->directory = Reached(walk, DriveChain(name->drive));
+  name->ownsDirectory = false;
 }
 
 }  // namespace
@@ -167,7 +170,7 @@ int EnterEntry(int directory, const std::string& name, int* fd) {
 }
 
 HostName::~HostName() {
-  if (directory >= 0) HostClose(directory);
+  if (directory >= 0 && ownsDirectory) HostClose(directory);
 }
 
 DosWalk::~DosWalk() {
@@ -176,16 +179,21 @@ DosWalk::~DosWalk() {
 
 DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk) {
   DosCode code = WalkDosPath(path, name, walk);
-  return code != 0 ? code : HoldReached(*walk, name);
+  if (code == 0) BorrowReached(*walk, name);
+  return code;
 }
 
 DosCode ResolveDosPath(Text path, HostName* name) {
   DosWalk walk;
   DosCode code = WalkDosPath(path, name, &walk);
   if (code != 0) return code;
-  if (walk.entered.empty()) return HoldReached(walk, name);
+  if (walk.entered.empty()) {
+    BorrowReached(walk, name);
+    return 0;
+  }
   // The walk's last directory passes to the name rather than being held twice.
   name->directory = walk.entered.back();
+  name->ownsDirectory = true;
   walk.entered.pop_back();
   return 0;
 }
@@ -194,9 +202,22 @@ int StatusOf(const HostName& name, struct stat* status) {
   return HostStatAt(name.directory, name.name, status);
 }
 
+int LookedUpStatusOf(const HostName& name, struct stat* status) {
+  if (!name.lookedUp) return StatusOf(name, status);
+  *status = name.status;
+  return 0;
+}
+
 int TrustedStatusOf(const HostName& name, struct stat* status) {
-  const int error = StatusOf(name, status);
+  const int error = LookedUpStatusOf(name, status);
   return error != 0 ? error : TrustOf(name.directory, *status);
+}
+
+int TakeDirectoryOf(HostName* name, int* fd) {
+  if (!name->ownsDirectory) return HostOpenDirectory(name->directory, ".", fd);
+  *fd = name->directory;
+  name->directory = -1;
+  return 0;
 }
 
 bool RefusesChange(const struct stat& status) {

@@ -13,9 +13,12 @@
 
 struct HostName {
   char drive = 0;
-  int directory = -1;   // held: the directory that holds the entry, closed with the HostName
-  std::string name;     // the entry's host name; "." when the path names that directory itself
-  bool exists = false;  // the entry is there; otherwise its name is the DOS name upper-cased
+  int directory = -1;         // the directory that holds the entry, held while the HostName is
+  bool ownsDirectory = true;  // closed with the HostName; else the drive's chain or a walk holds it
+  std::string name;       // the entry's host name; "." when the path names that directory itself
+  bool exists = false;    // the entry is there; otherwise its name is the DOS name upper-cased
+  bool lookedUp = false;  // exists, and `status` is what the look for its name found
+  struct stat status;
 
   HostName() = default;
   HostName(const HostName&) = delete;
@@ -46,10 +49,16 @@ struct DosWalk {
 DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk);
 DosCode ResolveDosPath(Text path, HostName* name);
 
-// The entry's status, links not followed.
+// The entry's status, links not followed, as the host has it now.
 int StatusOf(const HostName& name, struct stat* status);
-// The same, or EACCES for an entry the trust rule refuses.
+// The same, but as the resolution's look found it when it found it by its name.
+int LookedUpStatusOf(const HostName& name, struct stat* status);
+// That, or EACCES for an entry the trust rule refuses.
 int TrustedStatusOf(const HostName& name, struct stat* status);
+
+// A hold of the entry's directory for keeping beyond the HostName: the name's own, which it then
+// no longer holds, or a new one.
+int TakeDirectoryOf(HostName* name, int* fd);
 
 // A directory, or a file without its owner's write bit (read-only to DOS, whoever runs the
 // program): DOS refuses to write over, replace or delete it.

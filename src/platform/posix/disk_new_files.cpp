@@ -33,13 +33,28 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // The existing file of the name goes; its ownership passes to the new one.
-DosCode RemoveOld(const HostName& name, Ownership* final) {
+DosCode RemoveOld(const HostName& name, NewFile* made) {
   struct stat status;
   DosCode code = DosCodeOfErrno(TrustedStatusOf(name, &status));
   if (code == 0 && (!S_ISREG(status.st_mode) || RefusesChange(status))) code = kAccessDenied;
   if (code == 0) code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
-  if (code == 0) *final = OwnershipOf(status);
+  if (code == 0) {
+    made->final = OwnershipOf(status);
+    made->inherits = true;
+  }
   return code;
+}
+
+// The umask is asked only for a file that takes the creator's ownership.
+Ownership FinalOf(const NewFile& made) {
+  return made.inherits ? made.final : CreatorsOwnership();
+}
+
+// An owner and group the file has already are not given again.
+void GiveOwnership(int fd, const Ownership& ownership, const struct stat& held) {
+  const uid_t owner = ownership.owner == held.st_uid ? static_cast<uid_t>(-1) : ownership.owner;
+  const gid_t group = ownership.group == held.st_gid ? static_cast<gid_t>(-1) : ownership.group;
+  HostTakeOwnership(fd, owner, group, ownership.mode);
 }
 
 void GiveOwnership(int fd, const Ownership& ownership) {
@@ -57,11 +72,10 @@ bool IsKeptName(const HostName& name) {
          HostSameFile(name.directory, kept.made.directory);
 }
 
-// The name still holds the kept file, by device and inode.
-DosCode StillHoldsKept(const HostName& name) {
-  struct stat named, held;
+// The name still holds the kept file, whose status is `held`, by device and inode.
+DosCode StillHoldsKept(const HostName& name, const struct stat& held) {
+  struct stat named;
   DosCode code = DosCodeOfErrno(StatusOf(name, &named));
-  if (code == 0) code = DosCodeOfErrno(HostStat(kept.fd, &held));
   return code == 0 && !SameFile(named, held) ? kAccessDenied : code;
 }
 
@@ -72,8 +86,7 @@ DosCode Rename(const HostName& from, const HostName& to) {
 }  // namespace
 
 DosCode CreateFresh(const HostName& name, int* fd, NewFile* made) {
-  made->final = CreatorsOwnership();
-  DosCode code = name.exists ? RemoveOld(name, &made->final) : 0;
+  DosCode code = name.exists ? RemoveOld(name, made) : 0;
   if (code == 0) code = DosCodeOfErrno(HostOpenDirectory(name.directory, ".", &made->directory));
   if (code == 0) code = DosCodeOfErrno(HostCreateFresh(name.directory, name.name, fd));
   if (code != 0 && made->directory >= 0) {
@@ -103,7 +116,7 @@ void KeepWritten(int fd, NewFile* made) {
 
 void FinishWritten() {
   if (!kept.held) return;
-  GiveOwnership(kept.fd, kept.made.final);
+  GiveOwnership(kept.fd, FinalOf(kept.made));
   LetGo();
 }
 
@@ -112,8 +125,10 @@ DosCode RenameWritten(const HostName& from, const HostName& to, const Ownership*
     FinishWritten();
     return Rename(from, to);
   }
-  GiveOwnership(kept.fd, replaced != nullptr ? *replaced : kept.made.final);
-  DosCode code = StillHoldsKept(from);
+  struct stat held;
+  DosCode code = DosCodeOfErrno(HostStat(kept.fd, &held));
+  if (code == 0) GiveOwnership(kept.fd, replaced != nullptr ? *replaced : FinalOf(kept.made), held);
+  if (code == 0) code = StillHoldsKept(from, held);
   if (code == 0) code = Rename(from, to);
   LetGo();
   return code;

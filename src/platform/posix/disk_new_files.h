@@ -19,8 +19,9 @@ struct Ownership {
 
 // Where a new file was made and what it takes once it is in place of nothing.
 struct NewFile {
-  int directory = -1;  // held: the directory it was made in
-  std::string name;    // its host name there
+  int directory = -1;     // held: the directory it was made in
+  std::string name;       // its host name there
+  bool inherits = false;  // `final` is the removed old file's; else the creator's, asked for late
   Ownership final = {};
 };
 

@@ -9,8 +9,10 @@
 
 namespace {
 
-bool OwnedByTrusted(const struct stat& entry, const struct stat& holder) {
-  return entry.st_uid == 0 || entry.st_uid == geteuid() || entry.st_uid == holder.st_uid;
+// A set-id run is refused at start, so the running user stays the same.
+uid_t RunningUser() {
+  static const uid_t user = geteuid();
+  return user;
 }
 
 bool OthersMayWrite(const struct stat& directory) {
@@ -20,9 +22,11 @@ bool OthersMayWrite(const struct stat& directory) {
 }  // namespace
 
 int TrustOf(int directory, const struct stat& entry) {
+  // Root's and the running user's entries count wherever they are, without a look at it.
+  if (entry.st_uid == 0 || entry.st_uid == RunningUser()) return 0;
   struct stat holder;
   const int error = HostStat(directory, &holder);
   if (error != 0) return error;
-  if (OwnedByTrusted(entry, holder)) return 0;
+  if (entry.st_uid == holder.st_uid) return 0;
   return OthersMayWrite(holder) || S_ISLNK(entry.st_mode) ? EACCES : 0;
 }
