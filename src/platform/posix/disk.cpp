@@ -38,21 +38,17 @@ DosCode FollowDrive(char drive) {
 // The directory part of a change, within the drive already made current. The drive's chain
 // changes only once the whole path has been entered.
 DosCode ChangeWithinDrive(Text path) {
-  HostName name;
+  char drive = 0;
   DosWalk walk;
-  DosCode code = ResolveDosPath(path, &name, &walk);
+  DosCode code = WalkIntoDosPath(path, &drive, &walk);
   if (code != 0) return code;
-  if (!name.exists) return kPathNotFound;
-  int reached = name.directory;
-  if (name.name != ".") {
-    if (EnterEntry(name.directory, name.name, &reached) != 0) return kPathNotFound;
-    walk.entered.push_back(reached);
-  }
-  if (name.drive == CurrentDrive()) {
+  if (drive == CurrentDrive()) {
+    const int reached =
+        walk.entered.empty() ? DriveChain(drive)[walk.kept - 1] : walk.entered.back();
     code = DosCodeOfErrno(HostChangeDirectory(reached));
     if (code != 0) return code;
   }
-  SetDriveChain(name.drive, walk.kept, &walk.entered);
+  SetDriveChain(drive, walk.kept, &walk.entered);
   return 0;
 }
 

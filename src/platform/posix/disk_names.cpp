@@ -112,46 +112,75 @@ DosCode StepBack(char drive, DosWalk* walk) {
   return 0;
 }
 
-// The resolution up to the directory that holds the entry, which the walk or the chain holds.
-DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
+// Enters the directory `dosName` of `directory`: its exact spelling at once, and only when no
+// entry has that name, the first one matching it without regard to case.
+DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
+  int next = -1;
+  int error = EnterEntry(directory, HostSpellingOf(dosName), &next);
+  if (error == ENOENT) {
+    std::string found;
+    struct stat status;
+    bool lookedUp = false;
+    if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) return kPathNotFound;
+    error = EnterEntry(directory, found, &next);
+  }
+  if (error != 0) return kPathNotFound;
+  walk->entered.push_back(next);
+  return 0;
+}
+
+// A path walked up to its last name, which `last` receives ("" when it names no entry of a
+// directory: a root, ".." or nothing). Each directory on the way is entered once.
+DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last) {
   DosPathParts parts;
   DosCode code = SplitDosPath(path, &parts);
   if (code != 0) return code;
-  const char drive = parts.drive != 0 ? parts.drive : CurrentDrive();
-  if (!DriveExists(drive)) return kInvalidDrive;
+  *drive = parts.drive != 0 ? parts.drive : CurrentDrive();
+  if (!DriveExists(*drive)) return kInvalidDrive;
   size_t ups = 0;
   std::vector<std::string> down;
   ReduceDosNames(parts.names, &ups, &down);
-
-  name->drive = drive;
-  if (name->directory >= 0 && name->ownsDirectory) HostClose(name->directory);
-  name->directory = -1;
-  const std::vector<int>& chain = DriveChain(drive);
+  const std::vector<int>& chain = DriveChain(*drive);
   walk->kept = chain.size();
   if (parts.fromRoot) {
     int root = -1;
-    if (HostOpenDirectory(DriveRoot(drive), ".", &root) != 0) return kPathNotFound;
+    if (HostOpenDirectory(DriveRoot(*drive), ".", &root) != 0) return kPathNotFound;
     walk->kept = 0;
     walk->entered.push_back(root);
   }
   if (Reached(*walk, chain) < 0) return kPathNotFound;
   for (size_t up = 0; up < ups; ++up)
-    if (StepBack(drive, walk) != 0) return kPathNotFound;
-  name->name.assign(1, '.');  // GCC 12 warns falsely (-Wrestrict) on = "."
+    if (StepBack(*drive, walk) != 0) return kPathNotFound;
+  last->clear();
+  for (size_t i = 0; i < down.size(); ++i) {
+    if (i + 1 == down.size()) {
+      *last = down[i];
+      break;
+    }
+    code = EnterName(Reached(*walk, chain), down[i], walk);
+    if (code != 0) return code;
+  }
+  return 0;
+}
+
+// The resolution up to the directory that holds the entry, which the walk or the chain holds,
+// and the entry's host name there.
+DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
+  if (name->directory >= 0 && name->ownsDirectory) HostClose(name->directory);
+  name->directory = -1;
+  std::string last;
+  DosCode code = WalkToLast(path, &name->drive, walk, &last);
+  if (code != 0) return code;
   name->exists = true;
   name->lookedUp = false;
-  for (size_t i = 0; i < down.size(); ++i) {
-    const int at = Reached(*walk, chain);
-    const bool last = i + 1 == down.size();
-    if (!FindHostName(at, down[i], &name->name, &name->status, &name->lookedUp)) {
-      if (!last) return kPathNotFound;
-      name->name = HostSpellingOf(DosUpperCase(down[i]));
-      name->exists = false;
-    }
-    if (last) break;
-    int next = -1;
-    if (EnterEntry(at, name->name, &next) != 0) return kPathNotFound;
-    walk->entered.push_back(next);
+  if (last.empty()) {
+    name->name.assign(1, '.');  // GCC 12 warns falsely (-Wrestrict) on = "."
+    return 0;
+  }
+  const int at = Reached(*walk, DriveChain(name->drive));
+  if (!FindHostName(at, last, &name->name, &name->status, &name->lookedUp)) {
+    name->name = HostSpellingOf(DosUpperCase(last));
+    name->exists = false;
   }
   return 0;
 }
@@ -177,10 +206,11 @@ DosWalk::~DosWalk() {
   for (int held : entered) HostClose(held);
 }
 
-DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk) {
-  DosCode code = WalkDosPath(path, name, walk);
-  if (code == 0) BorrowReached(*walk, name);
-  return code;
+DosCode WalkIntoDosPath(Text path, char* drive, DosWalk* walk) {
+  std::string last;
+  DosCode code = WalkToLast(path, drive, walk, &last);
+  if (code != 0 || last.empty()) return code;
+  return EnterName(Reached(*walk, DriveChain(*drive)), last, walk);
 }
 
 DosCode ResolveDosPath(Text path, HostName* name) {

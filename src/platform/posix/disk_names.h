@@ -45,9 +45,11 @@ struct DosWalk {
 
 // 15 when the drive does not exist, 3 when a directory on the way is missing, no directory,
 // refused by the trust rule or a link that cannot be followed, or ".." would climb above the
-// drive's root. `walk` receives the directories walked through, up to `name`'s.
-DosCode ResolveDosPath(Text path, HostName* name, DosWalk* walk);
+// drive's root.
 DosCode ResolveDosPath(Text path, HostName* name);
+// The same codes for the directory the path names, which it enters too: `walk` receives every
+// directory walked through, that one last, on `drive`.
+DosCode WalkIntoDosPath(Text path, char* drive, DosWalk* walk);
 
 // The entry's status, links not followed, as the host has it now.
 int StatusOf(const HostName& name, struct stat* status);
