@@ -1,4 +1,3 @@
-// A DOS command line taken apart at its blanks.
 #include "platform/native/command_line.h"
 
 std::vector<std::string> WordsOf(Text commandLine) {

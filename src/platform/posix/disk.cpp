@@ -1,4 +1,8 @@
-// Changing the current drive and directory, making directories, deleting and renaming files.
+// The disk role: DOS's file and directory services over the host file system. The names go
+// through disk_names (resolution, case, trust), the open files through disk_handles, the files
+// made through disk_new_files; each read and write is one host call, since the text files of
+// this host hand over blocks as large as a call can carry.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -6,13 +10,19 @@
 #include "platform/backend.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_errors.h"
+#include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_paths.h"
+#include "platform/posix/disk_trust.h"
 #include "platform/posix/stop.h"
 
 namespace {
+
+// Every this many bytes written, the host starts writing the file out, so the disk works while
+// the rest is produced and the sync at close has less left to wait for.
+constexpr size_t WritebackBytes = 1024 * 1024;
 
 // The file a delete has just removed: a rename onto its name completes a replacement, so the
 // new file gets the old one's name as the host spelt it and, when the old one was the file read,
@@ -63,6 +73,24 @@ void EndReplacement() {
   ReleaseHeldSignals();
 }
 
+// Opens for reading a regular file only, one the trust rule lets the layer use: a link, FIFO,
+// device, socket or directory in its place is refused, and nothing waits for a FIFO's other end.
+// The open asks not to wait, which a regular file ignores, so it is left so. `status` is what
+// the open found.
+DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
+  DosCode code = DosCodeOfErrno(LookedUpStatusOf(name, status));
+  if (code != 0) return code;
+  if (!S_ISREG(status->st_mode)) return kAccessDenied;
+  code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_RDONLY, fd));
+  // Swapped for a link or a FIFO after the look.
+  if (code == kPathNotFound || code == kDriveNotReady) return kAccessDenied;
+  if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
+  if (code == 0 && !S_ISREG(status->st_mode)) code = kAccessDenied;
+  if (code == 0) code = DosCodeOfErrno(TrustOf(name.directory, *status));
+  if (code != 0 && *fd >= 0) HostClose(*fd);
+  return code;
+}
+
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
@@ -86,6 +114,71 @@ DosCode MakeDirectory(Text path) {
   if (code != 0) return code;
   if (name.exists) return kAccessDenied;
   return DosCodeOfErrno(HostMakeDirectory(name.directory, name.name));
+}
+
+DosCode OpenFileToRead(Text path, FileHandle* handle) {
+  FinishWritten();
+  HostName name;
+  DosCode code = ResolveDosPath(path, &name);
+  if (code != 0) return code;
+  if (!name.exists) return kFileNotFound;
+  int fd = -1;
+  struct stat status;
+  code = OpenRegular(name, &fd, &status);
+  if (code != 0) return code;
+  RememberRead(status);
+  return Attach(fd, nullptr, handle);
+}
+
+DosCode CreateFile(Text path, FileHandle* handle) {
+  FinishWritten();
+  HostName name;
+  DosCode code = ResolveDosPath(path, &name);
+  if (code != 0) return code;
+  int fd = -1;
+  NewFile made;
+  code = CreateFresh(name, &fd, &made);
+  if (code != 0) return code;
+  return Attach(fd, &made, handle);
+}
+
+DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
+  *got = 0;
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (slot->writing) return kAccessDenied;
+  // As DOS does, a read gives all that was asked for unless the file ends first.
+  while (*got < count) {
+    size_t part = 0;
+    DosCode code = DosCodeOfErrno(HostRead(slot->fd, into + *got, count - *got, &part));
+    if (code != 0) return code;
+    if (part == 0) break;
+    *got = static_cast<uint16_t>(*got + part);
+  }
+  return 0;
+}
+
+DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
+  *taken = 0;
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (!slot->writing) return kAccessDenied;
+  size_t written = 0;
+  DosCode code = DosCodeOfErrno(HostWrite(slot->fd, bytes, count, &written));
+  *taken = static_cast<uint16_t>(written);
+  // A full disk takes what it can and reports nothing more, as DOS does.
+  if (code == kDiskFull) code = 0;
+  slot->unsynced += written;
+  if (slot->unsynced >= WritebackBytes) {
+    HostStartWriteback(slot->fd);
+    slot->unsynced = 0;
+  }
+  return code;
+}
+
+DosCode CloseFile(FileHandle handle) {
+  OpenFileSlot* slot = SlotOf(handle);
+  return slot == nullptr ? kInvalidHandle : CloseSlot(slot, -1);
 }
 
 DosCode DeleteFile(Text path) {

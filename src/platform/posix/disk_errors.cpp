@@ -1,4 +1,4 @@
-// The one translation of host error numbers into DOS result codes.
+// Each errno the layer meets, by the DOS code it stands for; any other is a general failure.
 #include "platform/posix/disk_errors.h"
 
 #include <cerrno>

@@ -1,20 +1,58 @@
 // A DOS path turned into the host entry it names. Each name is taken exactly when the host has
 // it so, else its first case-insensitive match in byte order, else it is new and upper-cased.
 // The walk holds each directory by descriptor and steps into the next, each entry judged by the
-// trust rule before it is entered.
+// trust rule before it is entered. Names are code page 437 here and UTF-8 on the host.
 #include "platform/posix/disk_names.h"
 
 #include <cerrno>
 #include <vector>
 
+#include "platform/native/code_page_437.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_paths.h"
-#include "platform/posix/disk_spelling.h"
 #include "platform/posix/disk_trust.h"
 
 namespace {
+
+// DOS names are code page 437 bytes, host names UTF-8: the one conversion between them, made at
+// the boundary of the layer. Bytes below 80h are the same in both.
+std::string HostSpellingOf(const std::string& dosName) {
+  std::string hostName;
+  for (char c : dosName) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      hostName.push_back(c);
+      continue;
+    }
+    char utf8[kLongestGlyphUtf8];
+    hostName.append(utf8, static_cast<size_t>(GlyphToUtf8(byte, utf8)));
+  }
+  return hostName;
+}
+
+// False when the host name has no code page 437 form: not UTF-8, or a character the code page
+// lacks. Such a name matches no DOS name.
+bool DosSpellingOf(const std::string& hostName, std::string* dosName) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(hostName.data());
+  dosName->clear();
+  for (size_t at = 0; at < hostName.size();) {
+    if (bytes[at] < 0x80) {
+      dosName->push_back(static_cast<char>(bytes[at++]));
+      continue;
+    }
+    uint32_t codePoint = 0;
+    size_t length = 0;
+    uint8_t glyph = 0;
+    if (!DecodeUtf8Character(bytes + at, hostName.size() - at, &codePoint, &length) ||
+        !UpperGlyphOf(codePoint, &glyph))
+      return false;
+    dosName->push_back(static_cast<char>(glyph));
+    at += length;
+  }
+  return true;
+}
 
 // The host name of `dosName` in `directory`, or false when none matches. `status` is what the
 // look found, when `lookedUp` says it found the exact name.

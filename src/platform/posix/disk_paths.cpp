@@ -1,4 +1,4 @@
-// DOS path text taken apart, and "." and ".." applied, without touching the host.
+// Separators, drive letters, "." and ".." and case, on the path text alone.
 #include "platform/posix/disk_paths.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/posix/disk_errors.h"
+#include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 
@@ -68,4 +69,37 @@ DosCode RenameReplacing(Text from, Text to) {
                                               destination.name));
   if (code == 0) code = SyncDirectoriesOf(destination, source);
   return code;
+}
+
+DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  struct stat status;
+  DosCode code = DosCodeOfErrno(HostStat(slot->fd, &status));
+  if (code == 0) *size = static_cast<uint64_t>(status.st_size);
+  return code;
+}
+
+DosCode SeekFile(FileHandle handle, uint64_t offset) {
+  OpenFileSlot* slot = SlotOf(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  return DosCodeOfErrno(HostSeek(slot->fd, static_cast<off_t>(offset)));
+}
+
+void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes) {
+  OpenFileSlot* closing[kHandleCount] = {};
+  HostSyncJob syncs[kHandleCount] = {};
+  for (uint16_t i = 0; i < count && i < kHandleCount; ++i) {
+    closing[i] = SlotOf(handles[i]);
+    if (closing[i] != nullptr && closing[i]->writing) StartHostSync(closing[i]->fd, &syncs[i]);
+  }
+  for (uint16_t i = 0; i < count; ++i) {
+    OpenFileSlot* slot = i < kHandleCount ? closing[i] : nullptr;
+    if (slot == nullptr) {
+      codes[i] = kInvalidHandle;
+      continue;
+    }
+    if (slot->writing) FinishHostSync(&syncs[i]);
+    codes[i] = CloseSlot(slot, slot->writing ? syncs[i].error : -1);
+  }
 }

@@ -1,0 +1,40 @@
+// The handle table: free slots found in order, as DOS hands out the lowest free handle.
+#include "platform/posix/disk_handles.h"
+
+#include <utility>
+
+#include "platform/posix/disk_errors.h"
+#include "platform/posix/disk_host_calls.h"
+
+namespace {
+
+OpenFileSlot slots[kHandleCount];
+
+}  // namespace
+
+OpenFileSlot* SlotOf(FileHandle handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kHandleCount) return nullptr;
+  OpenFileSlot* slot = &slots[handle - kFirstHandle];
+  return slot->open ? slot : nullptr;
+}
+
+DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
+  for (int i = 0; i < kHandleCount; ++i) {
+    if (slots[i].open) continue;
+    slots[i] = OpenFileSlot{true, made != nullptr, fd, 0, {}};
+    if (made != nullptr) std::swap(slots[i].made, *made);
+    *handle = static_cast<FileHandle>(kFirstHandle + i);
+    return 0;
+  }
+  HostClose(fd);
+  if (made != nullptr) HostClose(made->directory);
+  return kTooManyOpenFiles;
+}
+
+DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
+  slot->open = false;
+  if (!slot->writing) return DosCodeOfErrno(HostClose(slot->fd));
+  DosCode code = DosCodeOfErrno(syncError >= 0 ? syncError : HostSync(slot->fd));
+  KeepWritten(slot->fd, &slot->made);
+  return code;
+}

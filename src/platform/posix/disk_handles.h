@@ -1,0 +1,32 @@
+// The table of DOS file handles, each over a host descriptor, for the disk role's file calls and
+// the native host's.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/backend.h"
+#include "platform/posix/disk_new_files.h"
+
+// DOS hands a program handles 5 to 19 beside the five standard ones.
+constexpr FileHandle kFirstHandle = 5;
+constexpr int kHandleCount = 15;
+
+struct OpenFileSlot {
+  bool open;
+  bool writing;
+  int fd;
+  size_t unsynced;  // writing: bytes written since the host last started writing out
+  NewFile made;     // writing: where the file was made, kept with it after the close
+};
+
+// The slot of an open handle, or null.
+OpenFileSlot* SlotOf(FileHandle handle);
+
+// Gives the descriptor the first free handle: a reading one when `made` is null, else a writing
+// one that takes `made` over. No handle free: both closed, 4.
+DosCode Attach(int fd, NewFile* made, FileHandle* handle);
+
+// Frees the slot and closes its descriptor. A written file is synced first (`syncError` is what
+// its sync gave when that ran already, -1 when not yet), so its bytes are durable before the
+// close returns, and stays held until it is in place.
+DosCode CloseSlot(OpenFileSlot* slot, int syncError);
