@@ -1,6 +1,7 @@
 // The benchmark report: the list rewrite against the floor program (the same durable system calls
 // and nothing else) and against what an operator would type, the peak memory of whole
-// installations, and the instructions per byte of each form.
+// installations, the instructions per byte of each form, and the native unpacking of a
+// self-unpacking archive against unzip and sync.
 // Usage: benchmarks [WORK_DIRECTORY]   (needs about 2.2 GB free there for the 1 GB list)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/self_unpacking_archive.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +279,80 @@ void BenchmarkInstructions(const Paths& paths) {
   fs::remove(original);
 }
 
+// A module of text that packs well and data that does not, files from 1 KB to some 200 KB.
+void WriteModule(const fs::path& directory, int files, size_t total) {
+  std::mt19937 random(22);
+  std::vector<size_t> sizes;
+  size_t sum = 0;
+  for (int i = 0; i < files; ++i) {
+    sizes.push_back(1024 + random() % 200000);
+    sum += sizes.back();
+  }
+  for (int i = 0; i < files; ++i) {
+    const size_t size = sizes[i] * total / sum;
+    std::string bytes;
+    while (bytes.size() < size) {
+      if (i % 3 != 0)
+        bytes += "Line " + std::to_string(random() % 100000) + " of the module's text.\r\n";
+      else
+        bytes.push_back(static_cast<char>(random()));
+    }
+    bytes.resize(size);
+    const fs::path name =
+        directory / (i < 20 ? "" : "DATA") / ("FILE" + std::to_string(i) + ".DAT");
+    fs::create_directories(name.parent_path());
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+}
+
+// The layer unpacking the archive it cannot start, and unzip -o -q followed by sync, in turns,
+// each into a fresh directory.
+void BenchmarkUnpacking(const Paths& paths) {
+  constexpr int kFiles = 200, kRepeats = 7;
+  const fs::path module = paths.work / "MODULE", archive = paths.work / "DUSKZIP.EXE";
+  const fs::path into = paths.work / "INTO";
+  // Made by a child of its own: a child's peak memory counts from the benchmark's own, which
+  // therefore stays as small as it was.
+  const pid_t maker = fork();
+  if (maker == 0) {
+    WriteModule(module, kFiles, size_t{20} << 20);
+    MakeSelfUnpackingArchive(module.string(), archive.string());
+    _exit(0);
+  }
+  waitpid(maker, nullptr, 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {(paths.tools / "unpack_run").string(), into.string(), "..\\DUSKZIP.EXE"},
+      Shell("cd \"$1\" && unzip -o -q ../DUSKZIP.EXE && sync", into.string())};
+  std::vector<std::vector<double>> walls(commands.size());
+  long peak = 0;
+  for (int i = 0; i < kRepeats; ++i)
+    for (size_t c = 0; c < commands.size(); ++c) {
+      fs::remove_all(into);
+      fs::create_directory(into);
+      std::system("sync");
+      const Child run = RunChild(commands[c]);
+      if (run.status != 0) {
+        std::fprintf(stderr, "benchmarks: %s failed (status %d)\n", commands[c][0].c_str(),
+                     run.status);
+        std::exit(1);
+      }
+      walls[c].push_back(run.seconds);
+      if (c == 0) peak = std::max(peak, run.peakKilobytes);
+    }
+  const double ours = Median(walls[0]), peer = Median(walls[1]);
+  const std::string size = std::to_string(kFiles) + " files, 20 MB, " +
+                           std::to_string(fs::file_size(archive) >> 10) + " KB packed";
+  AddRow("unpacking the archive: wall", size, Format("%.4f s", ours), "", false, false);
+  AddRow("unzip -o -q + sync: wall", size, Format("%.4f s", peer), "", false, false);
+  AddRow("unpacking / (unzip + sync): wall", size, Format("%.2fx", ours / peer), "<= 1.0x", true,
+         ours <= peer);
+  AddRow("peak resident memory, unpacking", size, Format("%.2f MB", peak / 1024.0), "<= 8 MB", true,
+         peak <= 8 * 1024);
+  fs::remove_all(module);
+  fs::remove_all(into);
+  fs::remove(archive);
+}
+
 void PrintTable() {
   size_t widths[4] = {7, 4, 6, 6};
   for (const Row& row : rows) {
@@ -307,6 +385,7 @@ int main(int argc, char** argv) {
   BenchmarkThroughput(paths);
   BenchmarkMemory(paths);
   BenchmarkInstructions(paths);
+  BenchmarkUnpacking(paths);
   fs::remove_all(paths.work);
   PrintTable();
   return 0;

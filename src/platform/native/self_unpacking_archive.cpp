@@ -227,6 +227,12 @@ struct Unpacking {
   std::vector<WrittenFile> unclosed;
 };
 
+// A disk call's failure for this member; a full disk stops the unpacking.
+void ReportCode(Unpacking* unpacking, const std::string& dosPath, DosCode code) {
+  Report(dosPath, ReasonOf(code));
+  if (code == kDiskFull) unpacking->diskFull = true;
+}
+
 // The file written beside takes the place of the old one.
 DosCode PutInPlace(const std::string& temporary, const std::string& dosPath) {
   DosCode code = DeleteFile(TextOfString(dosPath));
@@ -247,8 +253,7 @@ void CloseWritten(Unpacking* unpacking) {
     if (code == 0 && file.target != file.dosPath) code = PutInPlace(file.target, file.dosPath);
     if (code == 0) continue;
     DeleteFile(TextOfString(file.target));
-    Report(file.dosPath, ReasonOf(code));
-    if (code == kDiskFull) unpacking->diskFull = true;
+    ReportCode(unpacking, file.dosPath, code);
   }
   unpacking->unclosed.clear();
 }
@@ -259,7 +264,7 @@ void WriteMember(Unpacking* unpacking, const ZipMember& member, const std::strin
   FileHandle file;
   DosCode code = CreateFile(TextOfString(target), &file);
   if (code != 0) {
-    Report(dosPath, ReasonOf(code));
+    ReportCode(unpacking, dosPath, code);
     return;
   }
   DataOutcome outcome = CopyData(unpacking->archive.handle, member, file, &code);
@@ -278,7 +283,7 @@ void WriteMember(Unpacking* unpacking, const ZipMember& member, const std::strin
 void UnpackFile(Unpacking* unpacking, const ZipMember& member, const std::string& dosPath) {
   DosCode code = MakeDirectories(dosPath, false);
   if (code != 0) {
-    Report(dosPath, ReasonOf(code));
+    ReportCode(unpacking, dosPath, code);
     return;
   }
   bool replacing = FileExists(dosPath);
@@ -312,7 +317,7 @@ void UnpackMember(Unpacking* unpacking, const ZipMember& member) {
     Report(path.dosPath, "Compression method " + std::to_string(member.method) + " not supported");
   else
     UnpackFile(unpacking, member, path.dosPath);
-  if (code != 0) Report(path.dosPath, ReasonOf(code));
+  if (code != 0) ReportCode(unpacking, path.dosPath, code);
 }
 
 void Unpack(Text path, FileHandle program, uint64_t dataStart) {
