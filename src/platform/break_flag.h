@@ -7,6 +7,11 @@
 // with it.
 extern bool breakRaised;
 
+// True while a break is raised; the flag stays (a key wait ends on it, ActOnBreak then acts).
+inline bool BreakRaised() {
+  return __atomic_load_n(&breakRaised, __ATOMIC_RELAXED);
+}
+
 // True when a break was raised since the last call; clears the flag.
 inline bool TakeBreak() {
   if (!__atomic_load_n(&breakRaised, __ATOMIC_RELAXED)) return false;

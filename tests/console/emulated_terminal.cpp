@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "platform/posix/terminal.h"
+#include "platform/posix/console_terminal.h"
 #include "platform/text_screen.h"
 
 namespace {

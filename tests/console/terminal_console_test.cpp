@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/emulated_terminal.h"
-#include "platform/posix/terminal_handover.h"
+#include "platform/posix/console_handover.h"
 
 namespace {
 

@@ -16,7 +16,8 @@ case $name in
   zip_archive)
     sources="$(ls "$root"/src/platform/*.cpp "$root"/src/platform/native/*.cpp \
       "$root"/src/platform/posix/disk*.cpp)
-      $root/src/platform/posix/native_host.cpp $root/src/platform/posix/stop.cpp
+      $root/src/platform/posix/native_host.cpp $root/src/platform/posix/stop_signals.cpp
+      $root/src/platform/posix/stop.cpp
       $root/tests/support/scripted_console.cpp $root/tests/support/self_unpacking_archive.cpp
       $root/tests/support/temp_tree.cpp -lz" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;

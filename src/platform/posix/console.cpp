@@ -4,10 +4,11 @@
 #include "platform/posix/console.h"
 
 #include "platform/backend.h"
+#include "platform/posix/console_handover.h"
+#include "platform/posix/console_input.h"
 #include "platform/posix/console_output.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/terminal_handover.h"
+#include "platform/posix/console_terminal.h"
+#include "platform/posix/stop_signals.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ void FollowTerminalCursor(uint8_t row, uint8_t column) {
 
 }  // namespace
 
-void ResumeTerminalScreen() {
+void ReclaimConsole() {
+  TakeContinue();  // a stop while the program ran ends here too, its cells kept
+  RetakeTerminal();
   ForgetTerminalState();
   uint8_t row, column;
   if (AskCursorPosition(&row, &column)) FollowTerminalCursor(row, column);
@@ -72,7 +75,10 @@ void ResumeTerminalScreen() {
   ShowCursor();
 }
 
-void RepaintTerminalScreen() {
+void ActOnContinue() {
+  if (!TakeContinue()) return;
+  RetakeTerminal();
+  LearnTerminalSize();
   ForgetTerminalState();
   SetTerminalRows(TerminalRows());
   SetScreenScrollRegion();

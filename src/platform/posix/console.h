@@ -1,10 +1,7 @@
-// The screen model behind the terminal console, as the terminal handover needs it.
+// The terminal console beyond the contract, for the keyboard's wait.
 #pragma once
 
-// After a started program wrote to the terminal: the model's cursor follows the terminal's where
-// the terminal tells it, and the cells the program drew are left as they are.
-void ResumeTerminalScreen();
-
-// After the terminal was given up and taken again (a stop and continue): the whole screen drawn
-// anew from the model, cursor and colour where they were.
-void RepaintTerminalScreen();
+// After the program was stopped and continued: the terminal taken again and the whole screen
+// drawn anew from the model, cursor and colour where they were. Nothing otherwise. Called where
+// the program waits or writes.
+void ActOnContinue();

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/native/code_page_437.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/console_terminal.h"
 
 namespace {
 

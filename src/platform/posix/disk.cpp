@@ -16,7 +16,7 @@
 #include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_paths.h"
 #include "platform/posix/disk_trust.h"
-#include "platform/posix/stop.h"
+#include "platform/posix/stop_signals.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
-// Taking over the host's interruptions at start, and the two ways the program ends.
-#include "platform/posix/stop.h"
-
+// Taking over the host's interruptions at start (the signals themselves: stop_signals.cpp), and
+// the two ways the program ends.
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,33 +8,12 @@
 #include "platform/backend.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_host_calls.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/run_error_report.h"
 
 namespace {
 
-constexpr int SignalEndStatus = 255;
 constexpr int StartFailedStatus = 1;
-
-void OnInterrupt(int) {
-  RaiseBreak();
-}
-
-void OnTermination(int) {
-  ReleaseConsole();
-  _exit(SignalEndStatus);
-}
-
-void Handle(int signalNumber, void (*handler)(int)) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a waiting key read returns, so the console sees the break at once.
-  sigaction(signalNumber, &action, nullptr);
-}
-
-// The signal mask from before a hold, while one lasts.
-bool holding = false;
-sigset_t maskBeforeHold;
 
 // A closed standard descriptor would be taken by the next file opened, which started programs
 // and the run-error report would then write to.
@@ -64,28 +41,11 @@ void RefuseSetIdRun() {
 
 }  // namespace
 
-void HoldSignals() {
-  if (holding) return;
-  sigset_t every;
-  sigfillset(&every);
-  sigprocmask(SIG_BLOCK, &every, &maskBeforeHold);
-  holding = true;
-}
-
-void ReleaseHeldSignals() {
-  if (!holding) return;
-  holding = false;
-  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
-}
-
 void TakeOverErrorHandling() {
   OpenClosedStandardDescriptors();
   RefuseSetIdRun();
   if (!StartDrives()) NoWorkingDirectory();
-  Handle(SIGINT, OnInterrupt);
-  Handle(SIGTERM, OnTermination);
-  Handle(SIGHUP, OnTermination);
-  signal(SIGPIPE, SIG_IGN);
+  HandleSignals();
 }
 
 void EndProgram(uint8_t status) {

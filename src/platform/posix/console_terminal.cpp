@@ -1,4 +1,4 @@
-#include "platform/posix/terminal.h"
+#include "platform/posix/console_terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,9 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include "platform/backend.h"
 
 namespace {
 
@@ -19,18 +18,21 @@ constexpr uint8_t kNoTerminalStatus = 1;
 constexpr uint16_t kFewestColumns = 80;
 constexpr uint16_t kFewestRows = 10;
 constexpr uint16_t kUntoldRows = 25;
+constexpr uint16_t kUntoldColumns = 80;
 
 int terminal = -1;
 termios savedModes;
 volatile sig_atomic_t rawModeOn = 0;
 uint16_t rows = kUntoldRows;
+uint16_t columns = kUntoldColumns;
 
-// Before the screen is touched: the line on standard error, exit status 1.
+// Before the screen is touched, so there is nothing to hand back: the line on standard error,
+// exit status 1.
 [[noreturn]] void Refuse(const char* line) {
   if (terminal >= 0) close(terminal);
   terminal = -1;
   std::fprintf(stderr, "duskinst: %s\n", line);
-  EndProgram(kNoTerminalStatus);
+  std::exit(kNoTerminalStatus);
 }
 
 // A size of 0 means the terminal does not tell; it is then taken as big enough.
@@ -83,9 +85,15 @@ uint16_t TerminalRows() {
   return rows;
 }
 
+uint16_t TerminalColumns() {
+  return columns;
+}
+
 void LearnTerminalSize() {
   winsize size{};
-  rows = ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 ? size.ws_row : kUntoldRows;
+  const bool told = ioctl(terminal, TIOCGWINSZ, &size) == 0;
+  rows = told && size.ws_row != 0 ? size.ws_row : kUntoldRows;
+  columns = told && size.ws_col != 0 ? size.ws_col : kUntoldColumns;
 }
 
 bool EnterRawMode() {

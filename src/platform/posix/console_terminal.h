@@ -1,22 +1,23 @@
-// The controlling terminal (/dev/tty) as a device: opened once, its modes saved, raw mode on and
-// off, bytes in and out. Standard input and output are never used for the console.
+// The terminal console's device, the controlling terminal (/dev/tty): opened once, its modes
+// saved, raw mode on and off, bytes in and out. Standard input and output are never used for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 // Opens /dev/tty and saves its modes. Without a terminal, or on one narrower than 80 columns or
-// shorter than 10 rows: one line on standard error and the program ends with exit status 1.
+// shorter than 10 rows: one line on standard error and the process ends with exit status 1.
 void OpenTerminal();
 
 // Gives up on the terminal before its screen was touched: "no terminal" and the reason on
-// standard error, exit status 1.
+// standard error, and the process ends with exit status 1.
 [[noreturn]] void RefuseTerminal(int error);
 
-// The terminal's rows as found at the last OpenTerminal or LearnTerminalSize; 25 when the
-// terminal does not tell.
+// The terminal's size as found at the last OpenTerminal or LearnTerminalSize; 25 rows and 80
+// columns where the terminal does not tell.
 uint16_t TerminalRows();
-// Asks the terminal for its size again (after it was lent, or stopped and continued).
+uint16_t TerminalColumns();
+// Asks the terminal for its size again (after it was lent, stopped and continued, or resized).
 void LearnTerminalSize();
 
 // No echo, no canonical input, no signals, no flow control, CR kept as CR. The flag and the

@@ -1,0 +1,53 @@
+#include "platform/posix/console_handover.h"
+
+#include <errno.h>
+
+#include "platform/backend.h"
+#include "platform/posix/console_terminal.h"
+
+namespace {
+
+// xterm's mode 1036: Meta (Alt) sends ESC in front of the key, as the key decoder expects.
+constexpr char kTakeMeta[] = "\x1b[?1036s\x1b[?1036h";
+// The Meta mode as found, plain colours and a visible cursor.
+constexpr char kLend[] = "\x1b[?1036r\x1b[0m\x1b[?25h";
+// The same, and the scroll region reset; that homes the cursor, so it is saved around it.
+constexpr char kRelease[] =
+    "\x1b[?1036r\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[0m\x1b[?25h";
+
+// False when the terminal refused raw mode (errno tells).
+bool Take() {
+  if (!EnterRawMode()) return false;
+  WriteToTerminal(kTakeMeta, sizeof kTakeMeta - 1);
+  return true;
+}
+
+}  // namespace
+
+void TakeTerminal() {
+  OpenTerminal();
+  if (!Take()) RefuseTerminal(errno);
+}
+
+void RetakeTerminal() {
+  // Still raw after SIGSTOP, when the shell may have set its own modes: only those again.
+  if (InRawMode())
+    EnterRawMode();
+  else
+    Take();
+}
+
+// Only write and tcsetattr: both async-signal-safe.
+void ReleaseConsole() {
+  if (!InRawMode()) return;
+  WriteToTerminal(kRelease, sizeof kRelease - 1);
+  LeaveRawMode();
+}
+
+void LendConsole() {
+  if (!InRawMode()) return;
+  WriteToTerminal(kLend, sizeof kLend - 1);
+  LeaveRawMode();
+}
