@@ -1,0 +1,239 @@
+// The Windows build end to end: duskinst.exe on wine's console, typed on through a pseudo-terminal
+// and read by libvterm, beside the native build on the same scenario. Files are checked on the
+// host side (wine's Z: is "/"); the files, the exit status and the screen must be the same.
+//
+// What wine cannot show, and so no test here claims: the Ctrl-Break key and the console's close
+// event (wine's console on a terminal has neither), real DOS programs (wine64 starts none, as
+// 64-bit Windows), read-only files as an administrator of Windows, and terminals smaller than
+// 80x25 (wine's console keeps its buffer whatever the terminal's size).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/host_tree.h"
+#include "e2e/screen_checks.h"
+#include "e2e/terminal_harness.h"
+#include "support/run_error_report.h"
+#include "support/self_unpacking_archive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Build { kNative, kWindows };
+
+const char* const kBuildNames[] = {"native", "windows"};
+
+// The installer of `build` on `terminal` in `directory`; the Windows one through wine64, with the
+// prefix whose server the test fixture keeps running. Wine puts its console on the terminal only
+// when standard output or standard error is one, so standard error is the terminal there.
+void Start(Build build, Terminal& terminal, const std::string& directory) {
+  if (build == Build::kNative) return StartInstaller(terminal, directory);
+  StartInstaller(terminal, directory, [] {
+    dup2(STDIN_FILENO, STDERR_FILENO);
+    setenv("WINEPREFIX", DUSKINST_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=;explorer.exe=d", 1);
+    setenv("TERM", "xterm", 1);
+    execl(WINE64, WINE64, DUSKINST_WINDOWS_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  });
+}
+
+// How the operator types a host path: the native build's C: and wine's Z: are both "/".
+std::string DosPathOn(Build build, const std::string& hostPath) {
+  std::string dos = (build == Build::kNative ? "C:" : "Z:") + hostPath;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  return dos;
+}
+
+// A screen as rows of characters, then rows of foreground colours ('.' for a blank), the cursor
+// last; the typed host path is "HOST" in it, so both builds' screens compare.
+std::vector<std::string> ScreenOf(const Terminal& terminal, const std::string& typedPath) {
+  std::vector<std::string> screen;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string text = RowText(terminal, row);
+    const size_t at = typedPath.empty() ? std::string::npos : text.find(typedPath);
+    if (at != std::string::npos) text.replace(at, typedPath.size(), "HOST");
+    std::string colours;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const ScreenCell cell = CellAt(terminal, row, column);
+      colours += cell.character == U' ' ? '.' : static_cast<char>('a' + (cell.foreground & 15));
+    }
+    screen.push_back(text + " | " + colours);
+  }
+  const ScreenPosition cursor = CursorPosition(terminal);
+  screen.push_back("cursor " + std::to_string(cursor.row) + "," + std::to_string(cursor.column));
+  return screen;
+}
+
+// Every file below `root` by its relative path, with its bytes; directories as "/".
+std::map<std::string, std::string> TreeBelow(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    tree[name] = entry.is_directory() ? "/" : FileBytes(entry.path().string());
+  }
+  return tree;
+}
+
+// What one build did with one scenario.
+struct Outcome {
+  std::vector<std::vector<std::string>> screens;  // at each pause, and at the end
+  int exitStatus;
+  std::string standardOutput;
+  std::map<std::string, std::string> files;
+};
+
+// The module's files, as the self-unpacking archive delivers them.
+void DeliverRealArchive(const TempTree& tree) {
+  tree.MakeDirectory("module/DATA");
+  tree.WriteFile("module/DUSKFANG.EXE", "the module's program");
+  tree.WriteFile("module/DUSKFANG.DOC", "how to play\r\n");
+  tree.WriteFile("module/DATA/MONSTERS.DAT", std::string(3000, 'm'));
+  MakeSelfUnpackingArchive(tree.Path("module"), tree.Path("LORD/DUSKZIP.EXE"));
+  fs::remove_all(tree.Path("module"));
+}
+
+struct Question {
+  const std::string& prompt;
+  const char* answer;
+};
+const Question kQuestions[] = {{kSysOpQuestion, "Ada Quill"},
+                               {kBbsQuestion, "The Lantern Board"},
+                               {kDonorQuestion, "Bo Rook"}};
+
+// Menu choice 1 in the host directory up to the pause after the configuration file.
+void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost) {
+  EXPECT_TRUE(MenuDrawn(terminal, 1));
+  Type(terminal, "1");
+  EXPECT_TRUE(Prompted(terminal, kHostQuestion));
+  Type(terminal, typedHost + "\r");
+  for (const Question& question : kQuestions) {
+    EXPECT_TRUE(Prompted(terminal, question.prompt));
+    Type(terminal, std::string(question.answer) + "\r");
+  }
+  EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
+}
+
+// The end of a run: the last screen, the status, standard output and every file of the tree.
+void Finish(Terminal& terminal, const std::string& typedHost, const TempTree& tree,
+            Outcome* outcome) {
+  EXPECT_TRUE(WaitForEnd(terminal));
+  outcome->screens.push_back(ScreenOf(terminal, typedHost));
+  outcome->exitStatus = terminal.exitStatus;
+  outcome->standardOutput = terminal.standardOutput;
+  outcome->files = TreeBelow(tree.root);
+}
+
+// A newcomer's installation from the host directory, then the uninstall from the module
+// directory it leaves current, then Q.
+Outcome InstallAndUninstall(Build build) {
+  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  DeliverRealArchive(tree);
+  const std::string typed = DosPathOn(build, host);
+  Outcome outcome{};
+  Terminal terminal;
+  Start(build, terminal, host);
+  InstallUpToTheConfiguration(terminal, typed);
+  outcome.screens.push_back(ScreenOf(terminal, typed));
+  Type(terminal, " ");
+  EXPECT_TRUE(WaitUntil(
+      terminal, [&] { return RowWith(terminal, "Hit Any Key") > RowWith(terminal, kUnzipping); }));
+  outcome.screens.push_back(ScreenOf(terminal, typed));
+  Type(terminal, " ");
+  EXPECT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "3");
+  EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
+  outcome.screens.push_back(ScreenOf(terminal, typed));
+  Type(terminal, " ");
+  EXPECT_TRUE(MenuDrawn(terminal, 3));
+  Type(terminal, "q");
+  Finish(terminal, typed, tree, &outcome);
+  return outcome;
+}
+
+// No host list: the run-error stop once the configuration file is written.
+Outcome InstallWithoutAHostList(Build build) {
+  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, false);
+  const std::string typed = DosPathOn(build, host);
+  Outcome outcome{};
+  Terminal terminal;
+  Start(build, terminal, host);
+  InstallUpToTheConfiguration(terminal, typed);
+  Type(terminal, " ");
+  Finish(terminal, typed, tree, &outcome);
+  return outcome;
+}
+
+// Ctrl-C typed at the host directory question, halfway through an answer.
+Outcome CtrlCAtTheHostQuestion(Build build) {
+  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  Outcome outcome{};
+  Terminal terminal;
+  Start(build, terminal, host);
+  EXPECT_TRUE(MenuDrawn(terminal, 1));
+  Type(terminal, "1");
+  EXPECT_TRUE(Prompted(terminal, kHostQuestion));
+  // Wine's console turns Ctrl-C into the control event alone and drops the keys still
+  // unread, so the answer is typed and shown first.
+  Type(terminal, "C:\\BB");
+  EXPECT_TRUE(WaitUntil(terminal, [&] { return RowText(terminal, 9).ends_with("C:\\BB"); }));
+  Type(terminal, "\x03");
+  Finish(terminal, "", tree, &outcome);
+  return outcome;
+}
+
+void ExpectSameOutcome(const Outcome& windows, const Outcome& native) {
+  EXPECT_EQ(windows.exitStatus, native.exitStatus);
+  EXPECT_EQ(windows.standardOutput, native.standardOutput);
+  EXPECT_EQ(windows.files, native.files);
+  ASSERT_EQ(windows.screens.size(), native.screens.size());
+  for (size_t screen = 0; screen < native.screens.size(); ++screen)
+    for (size_t row = 0; row < native.screens[screen].size(); ++row)
+      EXPECT_EQ(windows.screens[screen][row], native.screens[screen][row])
+          << "screen " << screen + 1 << " row " << row + 1;
+}
+
+TEST(WindowsBuild, InstallsAndUninstallsAsTheNativeBuildDoes) {
+  const Outcome native = InstallAndUninstall(Build::kNative);
+  const Outcome windows = InstallAndUninstall(Build::kWindows);
+  ExpectSameOutcome(windows, native);
+  EXPECT_EQ(windows.exitStatus, 0);
+  // The archive was unpacked into the module directory.
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/DUSKFANG.DOC"), "how to play\r\n");
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/DATA/MONSTERS.DAT"), std::string(3000, 'm'));
+  EXPECT_EQ(windows.files.at("LORD/3RDPARTY.DAT"), FixtureBytes("after_uninstall/3RDPARTY.DAT"));
+}
+
+TEST(WindowsBuild, StopsWithTheRunErrorAsTheNativeBuildDoes) {
+  const Outcome native = InstallWithoutAHostList(Build::kNative);
+  const Outcome windows = InstallWithoutAHostList(Build::kWindows);
+  ExpectSameOutcome(windows, native);
+  EXPECT_EQ(windows.exitStatus, 2);
+  EXPECT_TRUE(IsRunErrorReport(windows.standardOutput, 2)) << windows.standardOutput;
+}
+
+// Ctrl-C through the console's control handler (wine gives no key record for it); Ctrl-Break
+// cannot be typed on wine's console.
+TEST(WindowsBuild, CtrlCEndsAsTheNativeBuildDoes) {
+  const Outcome native = CtrlCAtTheHostQuestion(Build::kNative);
+  const Outcome windows = CtrlCAtTheHostQuestion(Build::kWindows);
+  ExpectSameOutcome(windows, native);
+  EXPECT_EQ(windows.exitStatus, 255);
+  EXPECT_NE(windows.screens.back()[8].find(kHostQuestion + "C:\\BB^C |"), std::string::npos);
+}
+
+}  // namespace
