@@ -185,6 +185,37 @@ TEST_F(SelfUnpackingArchiveTest, ADamagedArchiveOrMemberIsReportedAndLeavesNothi
   }
 }
 
+// A name flagged as UTF-8 is taken to code page 437; one it cannot spell is refused.
+TEST_F(SelfUnpackingArchiveTest, AUtf8NameIsWrittenInCodePage437) {
+  source.WriteFile(
+      "\xC3\xBC"
+      "BER.TXT",
+      "u with diaeresis");
+  source.WriteFile(
+      "\xE2\x82\xAC"
+      "URO.TXT",
+      "euro");
+  MakeArchive();
+  MarkNameUtf8(tree.Path("DUSKZIP.EXE"),
+               "\xC3\xBC"
+               "BER.TXT");
+  MarkNameUtf8(tree.Path("DUSKZIP.EXE"),
+               "\xE2\x82\xAC"
+               "URO.TXT");
+  Lines lines = Run();
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+            (std::set<std::string>{"  Unpacking \x81"
+                                   "BER.TXT",
+                                   "Cannot unpack \xE2\x82\xAC"
+                                   "URO.TXT - Bad name"}));
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"DUSKZIP.EXE",
+                                                       "\xC3\xBC"
+                                                       "BER.TXT"}));
+  EXPECT_EQ(tree.ReadFile("\xC3\xBC"
+                          "BER.TXT"),
+            "u with diaeresis");
+}
+
 TEST_F(SelfUnpackingArchiveTest, AMethodNotInflatedHereIsReportedAndTheRestGoesOn) {
   source.WriteFile("A.TXT", "a");
   source.WriteFile("B.TXT", "b");

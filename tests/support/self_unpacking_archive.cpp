@@ -77,13 +77,30 @@ void RenameMembers(const std::string& archive, const std::string& from, const st
   WriteFileBytes(archive, bytes);
 }
 
-void SetMemberMethod(const std::string& archive, const std::string& name, int method) {
+namespace {
+
+// Each record of member `name` with the 16-bit field at `local` or `central` (its offset in the
+// local header or the directory entry) set to what `change` makes of it.
+template <typename Change>
+void ChangeMemberField(const std::string& archive, const std::string& name, size_t local,
+                       size_t central, Change change) {
   std::string bytes = FileBytes(archive);
   int found = 0;
-  ForEachRecordOf(&bytes, name, [&](size_t at, size_t, bool local) {
-    Put16(&bytes, at + (local ? 8 : 10), static_cast<unsigned>(method));
+  ForEachRecordOf(&bytes, name, [&](size_t at, size_t, bool isLocal) {
+    const size_t field = at + (isLocal ? local : central);
+    Put16(&bytes, field, change(Get16(bytes, field)));
     ++found;
   });
   if (found != 2) throw std::runtime_error("no member " + name + " in " + archive);
   WriteFileBytes(archive, bytes);
+}
+
+}  // namespace
+
+void SetMemberMethod(const std::string& archive, const std::string& name, int method) {
+  ChangeMemberField(archive, name, 8, 10, [=](unsigned) { return unsigned(method); });
+}
+
+void MarkNameUtf8(const std::string& archive, const std::string& name) {
+  ChangeMemberField(archive, name, 6, 8, [](unsigned flags) { return flags | 0x0800; });
 }

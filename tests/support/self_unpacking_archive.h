@@ -22,3 +22,6 @@ void RenameMembers(const std::string& archive, const std::string& from, const st
 
 // The compression method both records of member `name` give.
 void SetMemberMethod(const std::string& archive, const std::string& name, int method);
+
+// Both records of member `name` say that the name is UTF-8, as zip here never does.
+void MarkNameUtf8(const std::string& archive, const std::string& name);
