@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/disk_services.h"
+#include "platform/native/self_unpacking_archive.h"
 #include "services/disk_tree.h"
 #include "support/drive_mapping.h"
 #include "support/scripted_console.h"
@@ -374,12 +375,10 @@ TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) 
   MakeSelfUnpackingArchive(source.root, tree.Path("PUBLIC/DUSKZIP.EXE"));
   ASSERT_EQ(chown(tree.Path("PUBLIC/DUSKZIP.EXE").c_str(), 65534, 65534), 0);
   ASSERT_EQ(ChangeDirectory(TextOf("PUBLIC")), 0);
-  FileHandle handle;
-  if (OpenFileToRead(TextOf("DUSKZIP.EXE"), &handle) == 0) {
-    CloseFile(handle);
-    GTEST_SKIP() << "the disk layer still opens another account's file here (trust rule)";
-  }
   EXPECT_EQ(Run(), Lines{});
+  // Nor does the unpacker itself read it, whoever calls it.
+  UnpackIfSelfUnpackingArchive(TextOf("DUSKZIP.EXE"));
+  EXPECT_EQ(ScreenRows(ScriptedScreen())[0], "");
   EXPECT_EQ(NamesIn(tree.Path("PUBLIC")), std::set<std::string>{"DUSKZIP.EXE"});
 }
 
