@@ -30,10 +30,11 @@ struct HandlerVectors {
 };
 
 // DOS's vectors as found at start, and the termination address DOS gave our PSP (at 0Ah); what
-// ProgramEnded (stop_handlers.S) puts back, the BIOS Ctrl-Break vector coming first.
+// ProgramEnded puts back, the BIOS Ctrl-Break vector coming first. Kept in stop_handlers.S, so
+// that its handlers call nothing here.
 extern "C" {
-HandlerVectors OriginalVectors;
-Vector OriginalTermination;
+extern HandlerVectors OriginalVectors;
+extern Vector OriginalTermination;
 }
 
 namespace {

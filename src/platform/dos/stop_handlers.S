@@ -74,3 +74,10 @@ interrupted_esp:
         .long   0
 interrupted_ss:
         .word   0
+        .balign 4
+        .globl  OriginalVectors
+OriginalVectors:                        // HandlerVectors (stop.cpp): BIOS break, DOS break, errors
+        .skip   12
+        .globl  OriginalTermination
+OriginalTermination:                    // the termination address of our PSP, as DOS gave it
+        .skip   4
