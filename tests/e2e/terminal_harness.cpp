@@ -221,6 +221,10 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   int waitStatus = 0;
   while (waitpid(job, &waitStatus, 0) < 0 && errno == EINTR) {
   }
+  // The foreground back, as a shell takes it when its job ends: what the job left running gets no
+  // hang-up from this session's end, as it would not under a shell that goes on.
+  signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(slave, getpgrp());
   if (WIFSIGNALED(waitStatus)) {
     signal(WTERMSIG(waitStatus), SIG_DFL);
     sigset_t only;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
 #include "support/temp_tree.h"
@@ -132,5 +133,92 @@ TEST(StartUpRace, ATerminationSignalDuringStartUpNeverLeavesTheTerminalRaw) {
   }
   EXPECT_EQ(leftRaw, 0) << "of " << kRuns << " runs";
 }
+
+// A whole installation up to the archive, here a stand-in that notes its process id, says it
+// started and sleeps; on a terminal taller than the screen, so a scroll region left set shows.
+struct ArchiveRun {
+  TempTree tree;
+  Terminal terminal;
+  std::string host;
+};
+
+void StartTheSleepingArchive(ArchiveRun& run) {
+  run.host = MakeHostDirectory(run.tree, true);
+  run.tree.WriteFile("LORD/DUSKZIP.EXE", "#!/bin/sh\necho $$ >" + run.tree.root +
+                                             "/archive.pid\necho 'archive started' >/dev/tty\n"
+                                             "exec sleep 20 >/dev/null 2>&1\n");
+  Terminal& terminal = run.terminal;
+  terminal.rows = 30;
+  StartInstaller(terminal, run.host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  Type(terminal, "1");
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
+  Type(terminal, DosPathOf(run.host) + "\r");
+  for (const std::string& question : {kSysOpQuestion, kBbsQuestion, kDonorQuestion}) {
+    ASSERT_TRUE(Prompted(terminal, question));
+    Type(terminal, "A\r");
+  }
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  Type(terminal, " ");
+  ASSERT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "archive started") > 0; }));
+}
+
+// The archive's process has ended (or waits, ended, for a parent to collect it).
+bool ArchiveEnded(const ArchiveRun& run) {
+  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
+  for (int wait = 0; wait < 100; ++wait) {
+    std::ifstream status("/proc/" + std::to_string(archive) + "/stat");
+    std::string pidField, name, state;
+    if (!(status >> pidField >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+class KeyWhileTheArchiveRuns : public testing::TestWithParam<const char*> {};
+
+// As on DOS, where DOS's own handlers are in force for a started program: the interrupt or quit
+// key ends the archive, and the installer goes on to its pause.
+TEST_P(KeyWhileTheArchiveRuns, EndsTheArchiveAndTheInstallerGoesOnToItsPause) {
+  ArchiveRun run;
+  ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
+  Terminal& terminal = run.terminal;
+  Type(terminal, GetParam());
+  ASSERT_TRUE(PausedAfter(terminal, "archive started"))
+      << "status " << terminal.exitStatus << ", row " << RowWith(terminal, "archive started")
+      << ": " << RowText(terminal, RowWith(terminal, "archive started") + 1);
+  EXPECT_TRUE(ArchiveEnded(run));
+  Type(terminal, " ");
+  ASSERT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectTerminalHandedBack(terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndQuit, KeyWhileTheArchiveRuns, testing::Values("\x03", "\x1c"),
+                         [](const auto& info) {
+                           return std::string(info.param[0] == 3 ? "CtrlC" : "CtrlBackslash");
+                         });
+
+class SignalWhileTheArchiveRuns : public testing::TestWithParam<int> {};
+
+// A signal from outside that ends the installer hands the lent terminal back too, and the archive
+// ends with the installer.
+TEST_P(SignalWhileTheArchiveRuns, HandsTheTerminalBackAndEndsTheArchiveToo) {
+  ArchiveRun run;
+  ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
+  Terminal& terminal = run.terminal;
+  ASSERT_EQ(kill(terminal.pid, GetParam()), 0);
+  ASSERT_TRUE(WaitForEnd(terminal));
+  const bool endsWith255 = GetParam() == SIGTERM || GetParam() == SIGHUP;
+  EXPECT_EQ(terminal.exitStatus, endsWith255 ? 255 : -GetParam());
+  ExpectTerminalHandedBack(terminal);
+  EXPECT_TRUE(ArchiveEnded(run)) << "the archive runs on";
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalWhileTheArchiveRuns,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "platform/posix/console_handover.h"
 
 #include <errno.h>
+#include <signal.h>
 
 #include "platform/backend.h"
 #include "platform/posix/console_terminal.h"
 
 namespace {
+
+// From LendConsole until the terminal is taken again: its modes are the saved ones (unless the
+// started program changed them), but the scroll region is still the screen's.
+volatile sig_atomic_t lent = 0;
 
 // xterm's mode 1036: Meta (Alt) sends ESC in front of the key, as the key decoder expects.
 constexpr char kTakeMeta[] = "\x1b[?1036s\x1b[?1036h";
@@ -20,6 +25,7 @@ constexpr char kRelease[] =
 // False when the terminal refused raw mode (errno tells).
 bool Take() {
   if (!EnterRawMode()) return false;
+  lent = 0;
   WriteToTerminal(kTakeMeta, sizeof kTakeMeta - 1);
   return true;
 }
@@ -41,13 +47,15 @@ void RetakeTerminal() {
 
 // Only write and tcsetattr: both async-signal-safe.
 void ReleaseConsole() {
-  if (!InRawMode()) return;
+  if (!InRawMode() && !lent) return;
   WriteToTerminal(kRelease, sizeof kRelease - 1);
   LeaveRawMode();
+  lent = 0;
 }
 
 void LendConsole() {
   if (!InRawMode()) return;
   WriteToTerminal(kLend, sizeof kLend - 1);
   LeaveRawMode();
+  lent = 1;
 }

@@ -1,7 +1,8 @@
 // Taking the controlling terminal and handing it back: at every end of the program, to a started
 // program, and around a stop. The hand-over of backend.h is defined here too: ReleaseConsole hands
 // the terminal back exactly as found (saved modes and Meta mode, colours and scroll region reset,
-// cursor shown; only write and tcsetattr, so signal handlers may call it, and idempotent), and
+// cursor shown; only write and tcsetattr, so signal handlers may call it, and idempotent), also
+// while it is lent, and
 // LendConsole does the same but keeps the scroll region on the screen's rows, so what a started
 // program prints shows inside them. ReclaimConsole, with its screen steps, is the console's.
 #pragma once

@@ -111,7 +111,7 @@ bool InRawMode() {
 }
 
 void LeaveRawMode() {
-  if (rawModeOn) SetModes(savedModes, false);
+  if (terminal >= 0) SetModes(savedModes, false);
 }
 
 void WriteToTerminal(const char* bytes, size_t count) {

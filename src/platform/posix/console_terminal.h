@@ -27,7 +27,8 @@ bool EnterRawMode();
 // True from EnterRawMode until LeaveRawMode; async-signal-safe.
 bool InRawMode();
 
-// The saved modes again; async-signal-safe, and nothing when raw mode is not on.
+// The saved modes again, also over modes a started program set; async-signal-safe. Nothing
+// without a terminal.
 void LeaveRawMode();
 
 // Writes every byte (retrying after interruptions); async-signal-safe. Nothing without a terminal.

@@ -18,6 +18,7 @@
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_trust.h"
+#include "platform/posix/stop_signals.h"
 
 namespace {
 
@@ -74,12 +75,20 @@ bool StartAndWait(int program, const std::vector<std::string>& arguments) {
   int failed[2];
   if (pipe2(failed, O_CLOEXEC) != 0) return false;
   LendConsole();
+  HoldSignals();  // until the child is noted, so that a signal ending the installer reaches it
   pid_t child = fork();
   if (child == 0) ExecuteInChild(program, arguments, failed[1]);
+  NoteStartedProgram(child);
+  ReleaseHeldSignals();
   close(failed[1]);
   bool started = child > 0 && StartSucceeded(failed[0]);
   close(failed[0]);
   if (child > 0) {
+    // Its end seen before it is collected, so its process id is not another's while noted.
+    siginfo_t end;
+    while (waitid(P_PID, child, &end, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    NoteStartedProgram(0);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

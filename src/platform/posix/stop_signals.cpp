@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -9,16 +11,21 @@
 namespace {
 
 constexpr int kSignalEndStatus = 255;
+// How long a started program is waited for once the signal was passed on: up to a second.
+constexpr int kPassedOnWaits = 100;
+constexpr long kPassedOnWaitNanoseconds = 10 * 1000 * 1000;
 
 volatile sig_atomic_t continued = 0;
+// The started program that runs meanwhile, 0 for none.
+volatile sig_atomic_t startedProgram = 0;
 
 // The signal mask from before a hold, while one lasts.
 bool holding = false;
 sigset_t maskBeforeHold;
 
-// Reset on entry and not held, so raising the signal again acts as its default at once.
-constexpr int kEndFlags = SA_RESETHAND | SA_NODEFER;
-constexpr int kStopFlags = kEndFlags | SA_RESTART;
+// Not held, so raising the signal again (its default put back) acts at once.
+constexpr int kEndFlags = SA_SIGINFO | SA_NODEFER;
+constexpr int kStopFlags = SA_RESETHAND | SA_NODEFER | SA_RESTART;
 
 // Signals whose default action ends the program, besides SIGINT, SIGTERM and SIGHUP (handled
 // apart) and SIGPIPE (ignored).
@@ -34,25 +41,51 @@ void Handle(int signalNumber, void (*handler)(int), int flags) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-void HandleUnlessIgnored(int signalNumber, void (*handler)(int), int flags) {
+bool Ignored(int signalNumber) {
   struct sigaction found;
-  if (sigaction(signalNumber, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) return;
-  Handle(signalNumber, handler, flags);
+  return sigaction(signalNumber, nullptr, &found) != 0 || found.sa_handler == SIG_IGN;
 }
 
+// The started program gets the signal too and is waited for briefly, so that it ends with the
+// installer instead of printing after it. Only kill, waitpid and nanosleep: async-signal-safe.
+void PassOnToStartedProgram(int signalNumber) {
+  const pid_t program = startedProgram;
+  if (program <= 0) return;
+  kill(program, signalNumber);
+  const timespec pause = {0, kPassedOnWaitNanoseconds};
+  for (int wait = 0; wait < kPassedOnWaits && waitpid(program, nullptr, WNOHANG) == 0; ++wait)
+    nanosleep(&pause, nullptr);
+}
+
+// While a program runs, the terminal's interrupt key is the program's, as under system().
 void OnInterrupt(int) {
-  RaiseBreak();
+  if (startedProgram == 0) RaiseBreak();
 }
 
-void OnTermination(int) {
+void OnTermination(int signalNumber) {
+  PassOnToStartedProgram(signalNumber);
   ReleaseConsole();
   _exit(kSignalEndStatus);
 }
 
-// Raised again, the signal ends the program as it would have, and the status tells which.
-void OnEndingSignal(int signalNumber) {
+// Raised again, the signal ends the program as it would have, and the status tells which. The
+// terminal's quit key while a program runs is the program's, as under system(); a SIGQUIT sent
+// from outside ends the installer as any other.
+void OnEndingSignal(int signalNumber, siginfo_t* info, void*) {
+  if (signalNumber == SIGQUIT && startedProgram != 0 && info->si_code == SI_KERNEL) return;
+  signal(signalNumber, SIG_DFL);
+  PassOnToStartedProgram(signalNumber);
   ReleaseConsole();
   raise(signalNumber);
+}
+
+void HandleEnding(int signalNumber) {
+  if (Ignored(signalNumber)) return;  // started with it ignored: it stays so
+  struct sigaction action = {};
+  action.sa_sigaction = OnEndingSignal;
+  action.sa_flags = kEndFlags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
 }
 
 // Stops as SIGTSTP would, with the terminal handed back; runs on here once continued, or at once
@@ -80,11 +113,10 @@ void HandleSignals() {
   Handle(SIGTERM, OnTermination, 0);
   Handle(SIGHUP, OnTermination, 0);
   signal(SIGPIPE, SIG_IGN);
-  for (int signalNumber : kEndingSignals)
-    HandleUnlessIgnored(signalNumber, OnEndingSignal, kEndFlags);
+  for (int signalNumber : kEndingSignals) HandleEnding(signalNumber);
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
-    HandleUnlessIgnored(signalNumber, OnEndingSignal, kEndFlags);
-  HandleUnlessIgnored(SIGTSTP, OnStopSignal, kStopFlags);
+    HandleEnding(signalNumber);
+  if (!Ignored(SIGTSTP)) Handle(SIGTSTP, OnStopSignal, kStopFlags);
   // No call is restarted through it but a waiting poll, which then looks at the flag.
   Handle(SIGCONT, OnContinueSignal, SA_RESTART);
 }
@@ -107,4 +139,8 @@ void ReleaseHeldSignals() {
   if (!holding) return;
   holding = false;
   sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+}
+
+void NoteStartedProgram(pid_t program) {
+  startedProgram = program > 0 ? program : 0;
 }
