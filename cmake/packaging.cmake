@@ -34,6 +34,31 @@ if(TARGET duskinst_dos)
   add_custom_target(dist ALL DEPENDS ${DUSKINST_DIST_DIR}/DUSKINST.EXE)
 endif()
 
+# The Windows distribution, once the MinGW-w64 build exists: build/duskinst-windows.zip holding
+# duskinst.exe (its debugging information stripped), README.TXT and the manual as CR LF text.
+find_program(ZIP_PROGRAM zip)
+find_program(GROFF_PROGRAM groff)
+find_program(MINGW_W64_STRIP x86_64-w64-mingw32-strip)
+if(TARGET duskinst_windows AND ZIP_PROGRAM AND GROFF_PROGRAM AND MINGW_W64_STRIP)
+  set(windows_dist ${PROJECT_BINARY_DIR}/dist-windows)
+  set(DUSKINST_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/duskinst-windows.zip)
+  add_custom_command(
+    OUTPUT ${DUSKINST_WINDOWS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_dist} ${DUSKINST_WINDOWS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_dist}
+    COMMAND ${MINGW_W64_STRIP} -o ${windows_dist}/duskinst.exe ${DUSKINST_WINDOWS_EXE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${DUSKINST_DIST_DIR}/README.TXT ${windows_dist}/README.TXT
+    COMMAND sh -c "${GROFF_PROGRAM} -man -Tascii -P-bcou \"$0\" | sed 's/$/\\r/' > \"$1\""
+            ${PROJECT_SOURCE_DIR}/docs/duskinst.1 ${windows_dist}/DUSKINST.TXT
+    COMMAND ${ZIP_PROGRAM} -q -X -j ${DUSKINST_WINDOWS_ZIP} ${windows_dist}/duskinst.exe
+            ${windows_dist}/README.TXT ${windows_dist}/DUSKINST.TXT
+    DEPENDS duskinst_windows ${DUSKINST_WINDOWS_EXE} ${DUSKINST_DIST_DIR}/README.TXT
+            ${PROJECT_SOURCE_DIR}/docs/duskinst.1
+    COMMENT "Packing duskinst.exe, README.TXT and the manual into duskinst-windows.zip"
+    VERBATIM)
+  add_custom_target(dist_windows ALL DEPENDS ${DUSKINST_WINDOWS_ZIP})
+endif()
+
 install(TARGETS duskinst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${DUSKINST_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${DUSKINST_DIST_DIR}/README.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/duskinst)
