@@ -18,6 +18,7 @@
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
+#include "support/generated_scenarios.h"
 #include "support/run_error_report.h"
 #include "support/self_unpacking_archive.h"
 
@@ -196,6 +197,30 @@ Outcome CtrlCAtTheHostQuestion(Build build) {
   return outcome;
 }
 
+// One of the cross-build comparison's generated scenarios. Keys are typed all at once, as there,
+// but a Ctrl-C only at the uninstall's pause: wine's console drops the keys still unread when
+// Ctrl-C comes. The archive is a DOS program holding no ZIP data, which both builds pass over.
+Outcome RunScenario(Build build, const Scenario& scenario) {
+  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
+  TempTree tree;
+  tree.MakeDirectory("LORD");
+  tree.WriteFile("LORD/DUSKINST.EXE", FixtureBytes("host/DUSKINST.EXE"));
+  tree.WriteFile("LORD/DUSKZIP.EXE", DosProgramBytes());
+  tree.WriteFile("LORD/3RDPARTY.DAT", scenario.hostList);
+  Outcome outcome{};
+  Terminal terminal;
+  Start(build, terminal, tree.Path("LORD"));
+  EXPECT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "1. New Installation") > 0; }));
+  const size_t ctrlC = scenario.keys.find('\x03');
+  Type(terminal, scenario.keys.substr(0, ctrlC));
+  if (ctrlC != std::string::npos) {
+    EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
+    Type(terminal, "\x03");
+  }
+  Finish(terminal, "", tree, &outcome);
+  return outcome;
+}
+
 void ExpectSameOutcome(const Outcome& windows, const Outcome& native) {
   EXPECT_EQ(windows.exitStatus, native.exitStatus);
   EXPECT_EQ(windows.standardOutput, native.standardOutput);
@@ -235,5 +260,17 @@ TEST(WindowsBuild, CtrlCEndsAsTheNativeBuildDoes) {
   EXPECT_EQ(windows.exitStatus, 255);
   EXPECT_NE(windows.screens.back()[8].find(kHostQuestion + "C:\\BB^C |"), std::string::npos);
 }
+
+class WindowsSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowsSeeds, GiveTheNativeBuildsFilesStatusAndScreen) {
+  const Scenario scenario = MakeScenario(GetParam());
+  const Outcome native = RunScenario(Build::kNative, scenario);
+  const Outcome windows = RunScenario(Build::kWindows, scenario);
+  ExpectSameOutcome(windows, native);
+  EXPECT_EQ(windows.exitStatus, scenario.breakAtTheEnd ? 255 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WindowsSeeds, ::testing::ValuesIn(Seeds()));
 
 }  // namespace
