@@ -845,12 +845,15 @@ TEST(HostileAccount, TrustByOwnerAsAnOrdinaryAccount) {
       {"the user's link in root's directory", true, Owner::kRoot, Owner::kUser, true},
       {"a third account's link in root's directory", true, Owner::kRoot, Owner::kThird, false},
       {"a third account's link in its own directory", true, Owner::kThird, Owner::kThird, true},
+      {"root's link in a third account's directory", true, Owner::kThird, Owner::kRoot, true},
       {"root's module directory, host world-writable", false, Owner::kRoot, Owner::kRoot, true},
       {"the user's module directory, host world-writable", false, Owner::kRoot, Owner::kUser, true},
       {"a third account's module directory, host root's and world-writable", false, Owner::kRoot,
        Owner::kThird, false},
       {"a third account's module directory, host its own and world-writable", false, Owner::kThird,
        Owner::kThird, true},
+      {"root's module directory, host a third account's and world-writable", false, Owner::kThird,
+       Owner::kRoot, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -123,6 +123,29 @@ TEST_F(NewFileTest, NewFilesArePrivateUntilInPlaceAndNeverWritableByOthers) {
   }
 }
 
+// A file made over an older one takes that one's owner, group and permission bits, but never
+// the group's or others' write bit.
+TEST_F(NewFileTest, AFileMadeOverAnOlderOneTakesItsOwnerButNoWriteBitOfOthers) {
+  const bool root = geteuid() == 0;
+  const uid_t owner = root ? kOtherAccount : geteuid();
+  const gid_t group = root ? kOtherGroup : getegid();
+  for (const mode_t before : {0666, 0640}) {
+    SCOPED_TRACE(testing::Message() << "older file of mode " << std::oct << before);
+    tree.WriteFile("DUSKFANG.CFG", "old\r\n");
+    ASSERT_EQ(chown(tree.Path("DUSKFANG.CFG").c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(tree.Path("DUSKFANG.CFG").c_str(), before), 0);
+    FileHandle handle = 0;
+    ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
+    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "while written";
+    EXPECT_EQ(CloseFile(handle), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("")), 0);
+    const struct stat status = StatusOf(tree.Path("DUSKFANG.CFG"));
+    EXPECT_EQ(Octal(status.st_mode), Octal(before & 0755));
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+  }
+}
+
 // The replaced list keeps its permission bits, its set-id and sticky bits dropped, and its owner
 // and group, as the descriptor it was read through showed them.
 TEST_F(NewFileTest, AReplacedListKeepsItsOwnerGroupAndPermissionBits) {

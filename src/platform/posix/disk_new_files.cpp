@@ -7,6 +7,7 @@
 namespace {
 
 constexpr mode_t kPermissionBits = 0777;
+constexpr mode_t kWrittenByOthers = S_IWGRP | S_IWOTH;
 
 // The written file whose handle has closed, until it is in place.
 struct KeptFile {
@@ -24,7 +25,7 @@ Ownership OwnershipOf(const struct stat& status) {
 }
 
 Ownership CreatorsOwnership() {
-  const mode_t mode = 0666 & ~HostCreationMask() & ~(S_IWGRP | S_IWOTH);
+  const mode_t mode = 0666 & ~HostCreationMask() & ~kWrittenByOthers;
   return Ownership{static_cast<uid_t>(-1), static_cast<gid_t>(-1), mode};
 }
 
@@ -32,17 +33,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The existing file of the name goes; its ownership passes to the new one.
+// The existing file of the name goes; its owner, group and permission bits pass to the new one,
+// but for the group's and others' write bits.
 DosCode RemoveOld(const HostName& name, NewFile* made) {
   struct stat status;
   DosCode code = DosCodeOfErrno(TrustedStatusOf(name, &status));
   if (code == 0 && (!S_ISREG(status.st_mode) || RefusesChange(status))) code = kAccessDenied;
   if (code == 0) code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
-  if (code == 0) {
-    made->final = OwnershipOf(status);
-    made->inherits = true;
-  }
-  return code;
+  if (code != 0) return code;
+  made->final = OwnershipOf(status);
+  made->final.mode &= ~kWrittenByOthers;
+  made->inherits = true;
+  return 0;
 }
 
 // The umask is asked only for a file that takes the creator's ownership.

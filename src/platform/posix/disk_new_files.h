@@ -27,8 +27,8 @@ struct NewFile {
 
 // Creates the file with O_EXCL, owner-only. An existing file of the name is removed first, never
 // emptied and reused, when it is a regular file the trust rule lets the layer use and it is not
-// read-only; 5 otherwise. The new file later takes the old one's ownership, else the creator's
-// with the mode the umask gives, never group- or other-writable.
+// read-only; 5 otherwise. The new file later takes the old one's owner, group and permission
+// bits, else the creator's with the mode the umask gives; never group- or other-writable.
 DosCode CreateFresh(const HostName& name, int* fd, NewFile* made);
 
 // The file last opened for reading, as its descriptor showed it.
