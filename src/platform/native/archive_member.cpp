@@ -16,27 +16,6 @@ bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-// The UTF-8 name in code page 437; false when a character has no glyph there.
-bool Utf8ToCodePage437(const std::string& utf8, std::string* name) {
-  name->clear();
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-  for (size_t at = 0; at < utf8.size();) {
-    if (bytes[at] < 0x80) {
-      name->push_back(static_cast<char>(bytes[at++]));
-      continue;
-    }
-    uint32_t codePoint = 0;
-    size_t length = 0;
-    uint8_t glyph = 0;
-    if (!DecodeUtf8Character(bytes + at, utf8.size() - at, &codePoint, &length) ||
-        !UpperGlyphOf(codePoint, &glyph))
-      return false;
-    name->push_back(static_cast<char>(glyph));
-    at += length;
-  }
-  return true;
-}
-
 MemberRefusal RefusalOfKind(const ZipMember& member) {
   if (member.madeBy >> 8 != kUnixHost) return MemberRefusal::kNone;
   uint32_t type = (member.externalAttributes >> 16) & kUnixTypeMask;

@@ -81,3 +81,23 @@ bool DecodeUtf8Character(const uint8_t* bytes, size_t count, uint32_t* codePoint
   constexpr uint32_t kShortestOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
   return *codePoint >= kShortestOfLength[*length];
 }
+
+bool Utf8ToCodePage437(const std::string& utf8, std::string* text) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  text->clear();
+  for (size_t at = 0; at < utf8.size();) {
+    if (bytes[at] < 0x80) {
+      text->push_back(static_cast<char>(bytes[at++]));
+      continue;
+    }
+    uint32_t codePoint = 0;
+    size_t length = 0;
+    uint8_t glyph = 0;
+    if (!DecodeUtf8Character(bytes + at, utf8.size() - at, &codePoint, &length) ||
+        !UpperGlyphOf(codePoint, &glyph))
+      return false;
+    text->push_back(static_cast<char>(glyph));
+    at += length;
+  }
+  return true;
+}

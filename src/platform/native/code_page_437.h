@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int kLongestGlyphUtf8 = 3;
 
@@ -16,3 +17,7 @@ bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph);
 // false when the bytes are no complete, shortest-form character of 2 to 4 bytes. `length` is the
 // one the lead byte announces (0 for no lead byte) even then.
 bool DecodeUtf8Character(const uint8_t* bytes, size_t count, uint32_t* codePoint, size_t* length);
+
+// The UTF-8 text in code page 437; false when it is no UTF-8 or holds a character the code page
+// lacks.
+bool Utf8ToCodePage437(const std::string& utf8, std::string* text);

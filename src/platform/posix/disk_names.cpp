@@ -32,28 +32,6 @@ std::string HostSpellingOf(const std::string& dosName) {
   return hostName;
 }
 
-// False when the host name has no code page 437 form: not UTF-8, or a character the code page
-// lacks. Such a name matches no DOS name.
-bool DosSpellingOf(const std::string& hostName, std::string* dosName) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(hostName.data());
-  dosName->clear();
-  for (size_t at = 0; at < hostName.size();) {
-    if (bytes[at] < 0x80) {
-      dosName->push_back(static_cast<char>(bytes[at++]));
-      continue;
-    }
-    uint32_t codePoint = 0;
-    size_t length = 0;
-    uint8_t glyph = 0;
-    if (!DecodeUtf8Character(bytes + at, hostName.size() - at, &codePoint, &length) ||
-        !UpperGlyphOf(codePoint, &glyph))
-      return false;
-    dosName->push_back(static_cast<char>(glyph));
-    at += length;
-  }
-  return true;
-}
-
 // The host name of `dosName` in `directory`, or false when none matches. `status` is what the
 // look found, when `lookedUp` says it found the exact name.
 bool FindHostName(int directory, const std::string& dosName, std::string* found,
@@ -68,8 +46,9 @@ bool FindHostName(int directory, const std::string& dosName, std::string* found,
   if (HostListDirectory(directory, &entries) != 0) return false;
   bool any = false;
   std::string entryDosName;
+  // A host name that code page 437 cannot spell matches no DOS name.
   for (const std::string& entry : entries)
-    if (DosSpellingOf(entry, &entryDosName) && DosNamesEqual(entryDosName, dosName) &&
+    if (Utf8ToCodePage437(entry, &entryDosName) && DosNamesEqual(entryDosName, dosName) &&
         (!any || entry < *found)) {
       *found = entry;
       any = true;
@@ -295,7 +274,7 @@ bool RefusesChange(const struct stat& status) {
 std::string DosNameOf(const HostName& name) {
   // Every name a resolution gives has its code page form: it was matched or made from one.
   std::string dosName;
-  DosSpellingOf(name.name, &dosName);
+  Utf8ToCodePage437(name.name, &dosName);
   return dosName;
 }
 
