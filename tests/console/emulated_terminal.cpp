@@ -92,6 +92,9 @@ void RefuseTerminal(int) {
 uint16_t TerminalRows() {
   return kScreenRows;
 }
+uint16_t TerminalColumns() {
+  return kScreenColumns;
+}
 void LearnTerminalSize() {}
 bool EnterRawMode() {
   rawMode = true;

@@ -287,6 +287,14 @@ void StartInstaller(Terminal& terminal, const std::string& workingDirectory,
   SetNonBlocking(terminal.errorPipe);
 }
 
+void ResizeTerminal(Terminal& terminal, int rows, int columns) {
+  terminal.rows = rows;
+  terminal.columns = columns;
+  vterm_set_size(terminal.emulator, rows, columns);
+  const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+  ioctl(terminal.master, TIOCSWINSZ, &size);
+}
+
 void Type(Terminal& terminal, const std::string& keys) {
   WriteAll(terminal.master, keys.data(), keys.size());
 }

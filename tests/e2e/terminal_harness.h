@@ -63,6 +63,10 @@ void StartInstaller(Terminal& terminal, const std::string& workingDirectory);
 void StartInstaller(Terminal& terminal, const std::string& workingDirectory,
                     const std::function<void()>& prepare);
 
+// The terminal changes size, as when its window is resized: the emulator's screen first, then the
+// pseudo-terminal's, which tells the program (SIGWINCH).
+void ResizeTerminal(Terminal& terminal, int rows, int columns);
+
 // Sends bytes as if typed on the terminal's keyboard.
 void Type(Terminal& terminal, const std::string& keys);
 

@@ -5,11 +5,13 @@
 #include <string.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
@@ -112,6 +114,70 @@ TEST_P(StopSignal, ContinuesWithTheScreenRedrawnAndTheTerminalRawAgain) {
 
 INSTANTIATE_TEST_SUITE_P(StopAndContinue, StopSignal, testing::Values(SIGTSTP, SIGSTOP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The 80x25 screen's cells as the terminal shows them now, top row first.
+std::vector<std::vector<ScreenCell>> ScreenCells(const Terminal& terminal) {
+  std::vector<std::vector<ScreenCell>> cells(kScreenRows);
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells[row - 1].push_back(CellAt(terminal, row, column));
+  return cells;
+}
+
+// Each cell the terminal has room for shows the screen's cell from row `top` (0-based) on: its
+// character, and for a visible one its colours; below the screen's last row nothing.
+std::string CellsDifferingFrom(const Terminal& terminal,
+                               const std::vector<std::vector<ScreenCell>>& screen, int top) {
+  std::string differing;
+  for (int row = 1; row <= terminal.rows; ++row) {
+    for (int column = 1; column <= std::min(terminal.columns, kScreenColumns); ++column) {
+      const ScreenCell shown = CellAt(terminal, row, column);
+      const bool onScreen = top + row <= kScreenRows;
+      const ScreenCell expected =
+          onScreen ? screen[top + row - 1][column - 1] : ScreenCell{U' ', 0, 0};
+      const bool same = shown.character == expected.character &&
+                        (expected.character == U' ' || (shown.foreground == expected.foreground &&
+                                                        shown.background == expected.background));
+      if (!same) differing += " " + std::to_string(row) + "," + std::to_string(column);
+    }
+  }
+  return differing;
+}
+
+// A change of size redraws the screen from its model, as a continue does: narrower than 80
+// columns what fits, fewer than 25 rows the rows around the cursor; back at full size, every
+// cell as it was, also the ones that did not fit meanwhile.
+TEST(TerminalResized, TheScreenIsDrawnAnewFromItsModelAtEverySize) {
+  SignalRun run;
+  Terminal& terminal = run.terminal;
+  StartAtMenu(run);
+  Type(terminal, "1");
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
+  Type(terminal, "C:\\BB");
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion + "C:\\BB"));
+  const std::vector<std::vector<ScreenCell>> screen = ScreenCells(terminal);
+  const ScreenPosition cursor = CursorPosition(terminal);
+  struct Size {
+    int rows, columns, top;
+  };
+  for (const Size size :
+       {Size{25, 60, 0}, Size{25, 80, 0}, Size{30, 100, 0}, Size{8, 80, 1}, Size{25, 80, 0}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    const int clears = TimesWritten(terminal, "\x1b[2J");
+    ResizeTerminal(terminal, size.rows, size.columns);
+    ASSERT_TRUE(WaitUntil(terminal, [&] {
+      const ScreenPosition now = CursorPosition(terminal);
+      return TimesWritten(terminal, "\x1b[2J") > clears && now.row == cursor.row - size.top &&
+             now.column == cursor.column;
+    })) << "not redrawn";
+    EXPECT_EQ(CellsDifferingFrom(terminal, screen, size.top), "");
+  }
+  Type(terminal, "S\r");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectText(terminal, Expected{10, 1, "INVALID DIRECTORY", kGreen});
+  ExpectTerminalHandedBack(terminal);
+}
 
 // SIGTERM at random moments of the first milliseconds, while the program takes the terminal:
 // whenever it comes, the terminal is never left raw.

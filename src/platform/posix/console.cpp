@@ -76,11 +76,12 @@ void ReclaimConsole() {
 }
 
 void ActOnContinue() {
-  if (!TakeContinue()) return;
+  const bool continued = TakeContinue();
+  if (!TakeResize() && !continued) return;
   RetakeTerminal();
   LearnTerminalSize();
   ForgetTerminalState();
-  SetTerminalRows(TerminalRows());
+  SetTerminalSize(TerminalRows(), TerminalColumns());
   SetScreenScrollRegion();
   ClearTerminal(screen.attribute);
   ShowRowInView(screen.cursorRow, screen.attribute);
@@ -90,7 +91,7 @@ void ActOnContinue() {
 
 void ConsoleInit() {
   TakeTerminal();
-  SetTerminalRows(TerminalRows());
+  SetTerminalSize(TerminalRows(), TerminalColumns());
   screen.attribute = kStartAttribute;
   ClearTextScreen(screen);
   ForgetTerminalState();

@@ -14,8 +14,9 @@ constexpr size_t kLongestPiece = 32;
 char buffer[kBufferSize];
 size_t buffered = 0;
 
-// The terminal's rows that show the screen, and the screen row shown at the top.
+// The terminal's rows and columns that show the screen, and the screen row shown at the top.
 uint8_t viewRows = kScreenRows;
+uint8_t viewColumns = kScreenColumns;
 uint8_t viewTop = 0;
 
 // Where the terminal's cursor stands and which foreground it uses, when known.
@@ -68,8 +69,9 @@ void BlankRowInBlack(uint8_t row, uint8_t attribute) {
 
 }  // namespace
 
-void SetTerminalRows(uint16_t rows) {
+void SetTerminalSize(uint16_t rows, uint16_t columns) {
   viewRows = rows < kScreenRows ? static_cast<uint8_t>(rows) : kScreenRows;
+  viewColumns = columns < kScreenColumns ? static_cast<uint8_t>(columns) : kScreenColumns;
   viewTop = 0;
 }
 
@@ -106,13 +108,13 @@ bool RowInView(uint8_t row) {
 }
 
 void ShowCell(uint8_t row, uint8_t column, ScreenCell cell) {
-  if (!RowInView(row)) return;
+  if (!RowInView(row) || column >= viewColumns) return;
   PlaceTerminalCursor(row, column);
   UseColour(cell.attribute);
   char glyph[kLongestGlyphUtf8];
   Append(glyph, static_cast<size_t>(GlyphToUtf8(cell.glyph, glyph)));
-  // At the last column the terminal waits to wrap; its cursor is placed afresh next time.
-  cursorKnown = column + 1 < kScreenColumns;
+  // At its last column the terminal waits to wrap; its cursor is placed afresh next time.
+  cursorKnown = column + 1 < viewColumns;
   cursorColumn = static_cast<uint8_t>(column + 1);
 }
 

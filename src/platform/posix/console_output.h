@@ -10,8 +10,9 @@
 
 #include "platform/text_screen.h"
 
-// How many rows the terminal has; the view is moved back to the top.
-void SetTerminalRows(uint16_t rows);
+// How many rows and columns the terminal has; the view is moved back to the top. Columns beyond
+// the terminal's are not drawn.
+void SetTerminalSize(uint16_t rows, uint16_t columns);
 
 // The scroll region of the shown screen rows, set after the terminal was taken or given back.
 void SetScreenScrollRegion();
@@ -25,7 +26,7 @@ uint8_t ShowRowInView(uint8_t row, uint8_t attribute);
 uint8_t ViewTop();
 // The shown rows; a row below them is not drawn.
 bool RowInView(uint8_t row);
-// One cell at its place, in its colour.
+// One cell at its place, in its colour, when the terminal shows that place.
 void ShowCell(uint8_t row, uint8_t column, ScreenCell cell);
 // The shown rows scroll up; the new rows at the bottom are blank in `attribute`.
 void ScrollTerminalUp(uint32_t rows, uint8_t attribute);

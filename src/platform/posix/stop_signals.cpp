@@ -16,6 +16,7 @@ constexpr int kPassedOnWaits = 100;
 constexpr long kPassedOnWaitNanoseconds = 10 * 1000 * 1000;
 
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
 // The started program that runs meanwhile, 0 for none.
 volatile sig_atomic_t startedProgram = 0;
 
@@ -105,6 +106,10 @@ void OnContinueSignal(int) {
   continued = 1;
 }
 
+void OnResize(int) {
+  resized = 1;
+}
+
 }  // namespace
 
 void HandleSignals() {
@@ -117,13 +122,20 @@ void HandleSignals() {
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
     HandleEnding(signalNumber);
   if (!Ignored(SIGTSTP)) Handle(SIGTSTP, OnStopSignal, kStopFlags);
-  // No call is restarted through it but a waiting poll, which then looks at the flag.
+  // No call is restarted through these but a waiting poll, which then looks at the flags.
   Handle(SIGCONT, OnContinueSignal, SA_RESTART);
+  Handle(SIGWINCH, OnResize, SA_RESTART);
 }
 
 bool TakeContinue() {
   if (!continued) return false;
   continued = 0;
+  return true;
+}
+
+bool TakeResize() {
+  if (!resized) return false;
+  resized = 0;
   return true;
 }
 

@@ -21,6 +21,9 @@ void NoteStartedProgram(pid_t program);
 // again and draws the screen anew.
 bool TakeContinue();
 
+// True once after the terminal's size changed (SIGWINCH): the console then draws anew too.
+bool TakeResize();
+
 // Every signal that can be held waits from here until released, then acts as it always does; for
 // the moment between the delete of a file and the rename that takes its place, and while a
 // started program is being noted. Releasing without a hold does nothing.
