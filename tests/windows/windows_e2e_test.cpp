@@ -7,6 +7,7 @@
 // 64-bit Windows), read-only files as an administrator of Windows, and terminals smaller than
 // 80x25 (wine's console keeps its buffer whatever the terminal's size).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -259,6 +260,22 @@ TEST(WindowsBuild, CtrlCEndsAsTheNativeBuildDoes) {
   ExpectSameOutcome(windows, native);
   EXPECT_EQ(windows.exitStatus, 255);
   EXPECT_NE(windows.screens.back()[8].find(kHostQuestion + "C:\\BB^C |"), std::string::npos);
+}
+
+// Started with no console at all (no terminal, a session of its own): one line on standard
+// error, exit status 1, as the native build.
+TEST(WindowsBuild, WithoutAConsoleOneLineOnStandardErrorAndStatus1) {
+  TempTree tree;
+  const std::string command = "cd '" + tree.root +
+                              "' && WINEPREFIX='" DUSKINST_WINE_PREFIX
+                              "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml=;explorer.exe=d' "
+                              "setsid " WINE64 " " DUSKINST_WINDOWS_EXE " </dev/null >" +
+                              tree.Path("out") + " 2>" + tree.Path("err");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(tree.ReadFile("out"), "");
+  EXPECT_EQ(tree.ReadFile("err"), "duskinst: no console to run on\r\n");
 }
 
 class WindowsSeeds : public ::testing::TestWithParam<int> {};

@@ -3,7 +3,6 @@
 // model and buffer agree from the first write whatever the window showed.
 #include "platform/backend.h"
 #include "platform/windows/console_host.h"
-#include "platform/windows/stop.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ void Draw() {
 }  // namespace
 
 void ConsoleInit() {
-  if (!TakeConsole()) RefuseStart("duskinst: no console to run on");
   screen.attribute = FoundConsoleAttribute() & 0x7F;
   ClearTextScreen(screen);
   drawn = screen;

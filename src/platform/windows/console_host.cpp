@@ -88,7 +88,10 @@ bool TakeConsole() {
 }
 
 uint8_t FoundConsoleAttribute() {
-  return static_cast<uint8_t>(found.buffer.wAttributes);
+  WORD attribute = found.buffer.wAttributes;
+  DWORD read = 0;
+  ReadConsoleOutputAttribute(output, &attribute, 1, found.buffer.dwCursorPosition, &read);
+  return static_cast<uint8_t>(read == 1 ? attribute : found.buffer.wAttributes);
 }
 
 void ReleaseConsoleDevice() {

@@ -11,7 +11,8 @@
 // 80x25 buffer, code page 437 output. False when the process has no console.
 bool TakeConsole();
 
-// The attribute the console writes in as found, for the starting colour.
+// The attribute under the cursor as found (the console's writing colour where it tells none),
+// for the starting colour.
 uint8_t FoundConsoleAttribute();
 
 // Hands back the modes, code page, buffer size and cursor as found, the cursor shown. Once only,

@@ -25,6 +25,13 @@ uint16_t LengthOf(const char* text) {
   ExitProcessWith(status);
 }
 
+// One line on standard error and exit status 1, for a start that cannot go on.
+[[noreturn]] void RefuseStart(const char* line) {
+  WriteStandardError(line, LengthOf(line));
+  WriteStandardError("\r\n", 2);
+  HandBackAndExit(kStartFailedStatus);
+}
+
 }  // namespace
 
 void BreakFromConsole() {
@@ -32,15 +39,10 @@ void BreakFromConsole() {
   WakeKeyWait();
 }
 
-void RefuseStart(const char* line) {
-  WriteStandardError(line, LengthOf(line));
-  WriteStandardError("\r\n", 2);
-  HandBackAndExit(kStartFailedStatus);
-}
-
 void TakeOverErrorHandling() {
   TakeOverHostErrors();
   if (!StartDrives()) RefuseStart("duskinst: the working directory is not on a drive letter");
+  if (!TakeConsole()) RefuseStart("duskinst: no console to run on");
 }
 
 void EndProgram(uint8_t status) {

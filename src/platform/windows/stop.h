@@ -5,9 +5,6 @@
 // a waiting key read woken.
 void BreakFromConsole();
 
-// One line on standard error and exit status 1, for a start that cannot go on.
-[[noreturn]] void RefuseStart(const char* line);
-
 // From a delete until the rename that may follow it, a console close waits before it ends the
 // program, so the old list is never gone without the new one named. Released by the rename, by
 // the next delete, or at the end.
