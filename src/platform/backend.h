@@ -12,7 +12,9 @@
 // report's text is RunErrorReport's.
 //
 // The functions have C linkage, so the DOS backend's assembly and the tests' link-time wraps
-// name them plainly.
+// name them plainly. So none may bear the name of a function a host's system library exports
+// (kernel32's ReadFile and WriteFile would clash at link time), and CreateFile and DeleteFile,
+// macros of <windows.h>, mean these only where that header is not included.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +47,8 @@ void ShowText(const char* bytes, uint16_t length);
 // window's): its stop role calls ReleaseConsole at every end, its program role LendConsole and
 // ReclaimConsole around a started program. DOS's screen and keys need none and define none.
 
-// The console as ConsoleInit found it (modes, colours, cursor shown). Safe in a signal handler
-// and more than once.
+// The console as ConsoleInit found it (modes, colours, cursor shown). Safe in a signal handler,
+// on another thread (a console control handler that ends the program) and more than once.
 void ReleaseConsole();
 
 // As ReleaseConsole, for a started program, whose output shows inside the 80x25 screen.
@@ -171,9 +173,10 @@ DosCode DeleteFile(Text name);
 
 // 2 when `name` is missing, 3 when either path is, 5 when the new name exists (never replaced),
 // 17 across drives. Both directories are on the disk before it returns. A rename onto the name
-// that the call before deleted completes one replacement: nothing (no signal) ends the program
-// between the two, and on a host with owners the new file keeps the old one's owner, group and
-// permission bits (set-id and sticky bits dropped), read through the descriptor it was read by.
+// that the call before deleted completes one replacement: nothing (no signal, no console's
+// close) ends the program between the two, and on a host with owners the new file keeps the old
+// one's owner, group and permission bits (set-id and sticky bits dropped), read through the
+// descriptor it was read by.
 DosCode RenameFile(Text name, Text newName);
 }
 
