@@ -102,9 +102,10 @@ constexpr uint8_t kShiftTabScan = 15;
 constexpr uint8_t kCtrlAtScan = 3;  // Ctrl-@, the NUL byte, reads as extended key 3
 
 extern "C" {
-// Waits for the next key, without echo. The Ctrl-C key: RaiseBreak, then it is returned. A break
-// raised while it waits (the Ctrl-Break key, a host's interrupt) must end the wait within 100 ms;
-// the key then returned is not used.
+// Waits for the next key, without echo. The Ctrl-Break key raises a break (RaiseBreak); so does
+// Ctrl-C where it is the host's interrupt key (a terminal, the Windows console), and it then
+// reads as character 3; DOS gives a Ctrl-C read through the BIOS as character 3 alone. A break
+// raised while it waits must end the wait within 100 ms; the key then returned is not used.
 KeyPress WaitForKeyPress();
 
 // Drops every key typed ahead.
@@ -157,7 +158,8 @@ DosCode MakeDirectory(Text path);
 // read from a writing handle or a write to a reading one.
 // An existing file, read only: 2 when missing, 3 when the path to it is.
 DosCode OpenFileToRead(Text name, FileHandle* handle);
-// Created, or an existing file emptied, write only: 5 when read-only, 3 when the path is missing.
+// Created, or an existing file of the name given up for an empty one, write only: 5 when it is
+// read-only, 3 when the path is missing.
 DosCode CreateFile(Text name, FileHandle* handle);
 // Gives all `count` bytes unless the file ends first (`got` tells how many).
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
