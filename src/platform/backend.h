@@ -1,10 +1,10 @@
 // The backend contract: every function a backend supplies, and every obligation it keeps. The
 // core and the shared platform layer (break_flag, console_break, console_lines, key_reader,
 // run_error_report, text_screen; native/ for the hosts that lack DOS's programs) are built on
-// these alone; the build links exactly one backend. posix/ and dos/ define each function in the
-// file of its role (console, keyboard, disk, program, stop); tests/support/scripted_console.cpp is
-// the worked example of the console and keyboard roles, hand-over included. A native host also
-// supplies platform/native/native_host.h for the shared stand-ins of DOS programs.
+// these alone; the build links exactly one backend. posix/, dos/ and windows/ define each function
+// in the file of its role (console, keyboard, disk, program, stop); the worked example of the
+// console and keyboard roles, hand-over included, is tests/support/scripted_console.cpp. A native
+// host also supplies platform/native/native_host.h for the shared stand-ins of DOS programs.
 //
 // The shared layer keeps the rules every backend would otherwise repeat: a pending Ctrl-Break
 // ends the program after each text is shown and after each key is read (ActOnBreak: typed-ahead
