@@ -1,7 +1,7 @@
 // The benchmark report: the list rewrite against the floor program (the same durable system calls
-// and nothing else) and against what an operator would type, the peak memory of whole
-// installations, the instructions per byte of each form, and the native unpacking of a
-// self-unpacking archive against unzip and sync.
+// and nothing else) and against what an operator would type, the system calls of a small list's
+// rewrite and of a walk, the peak memory of whole installations, the instructions per byte of
+// each form, and the native unpacking of a self-unpacking archive against unzip and sync.
 // Usage: benchmarks [WORK_DIRECTORY]   (needs about 2.2 GB free there for the 1 GB list)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -191,6 +191,8 @@ void BenchmarkForm(const Paths& paths, size_t size, const fs::path& original, bo
   const bool sameBytes = ReadWhole(copy) == rewritten;
   const std::string name = SizeName(size);
   const bool large = size >= (64u << 20);
+  const bool small = size <= (4u << 10);
+  const double wallTarget = large ? 1.1 : 1.2;
   AddRow("rewrite " + form + ": wall, CPU (MB/s)", name,
          Format("%.4f s", rewrite.wall) + Format(", %.4f s", rewrite.cpu) +
              Format(" (%.0f MB/s)", size / rewrite.wall / (1u << 20)),
@@ -198,9 +200,10 @@ void BenchmarkForm(const Paths& paths, size_t size, const fs::path& original, bo
   AddRow("floor program: wall, CPU", name,
          Format("%.4f s", floor.wall) + Format(", %.4f s", floor.cpu), "", false, false);
   AddRow("rewrite " + form + " / floor: wall", name, Format("%.2fx", rewrite.wall / floor.wall),
-         large ? "<= 1.2x" : "", large, rewrite.wall <= 1.2 * floor.wall);
+         large || small ? Format("<= %.1fx", wallTarget) : "", large || small,
+         rewrite.wall <= wallTarget * floor.wall);
   AddRow("rewrite " + form + " / floor: CPU", name, Format("%.2fx", rewrite.cpu / floor.cpu),
-         large ? "<= 1.5x" : "", large, rewrite.cpu <= 1.5 * floor.cpu);
+         large ? "<= 1.3x" : "", large, rewrite.cpu <= 1.3 * floor.cpu);
   AddRow((adding ? "(printf >> + sync) / rewrite adding" : "(sed -i + sync) / rewrite removing"),
          name,
          Format("%.2fx", typed / rewrite.wall) + Format(" (%.4f s", typed) +
@@ -239,7 +242,7 @@ void BenchmarkMemory(const Paths& paths) {
     AddRow("peak resident memory, whole installation", SizeName(size),
            Format("%.2f MB", run.peakKilobytes / 1024.0) +
                (complete ? "" : " (installation did NOT complete)"),
-           "< 4 MB", true, complete && run.peakKilobytes < 4 * 1024);
+           "<= 3 MB", true, complete && run.peakKilobytes <= 3 * 1024);
     fs::remove_all(paths.work / "MEMORY");
   }
 }
@@ -271,8 +274,8 @@ void BenchmarkInstructions(const Paths& paths) {
     const long long total = run.status == 0 ? CallgrindTotal(output) : -1;
     const double perByte = static_cast<double>(total) / size;
     AddRow("instructions per byte, rewrite " + FormName(adding) + " (callgrind)", SizeName(size),
-           total < 0 ? "valgrind not run" : Format("%.2f", perByte), "<= 4", true,
-           total >= 0 && perByte <= 4);
+           total < 0 ? "valgrind not run" : Format("%.2f", perByte), "<= 1.0", true,
+           total >= 0 && perByte <= 1.0);
     fs::remove(output);
   }
   fs::remove_all(host);
@@ -353,6 +356,59 @@ void BenchmarkUnpacking(const Paths& paths) {
   fs::remove(archive);
 }
 
+// The system calls a program makes from the first one that starts with `from` (its own first
+// step, past the loader and the C library's start) to its end, by strace; -1 without strace.
+long CallsFrom(const std::vector<std::string>& command, const std::string& from,
+               const fs::path& trace) {
+  std::vector<std::string> traced = {"strace", "-o", trace.string()};
+  traced.insert(traced.end(), command.begin(), command.end());
+  if (RunChild(traced).status != 0) return -1;
+  std::ifstream in(trace);
+  std::string line;
+  long calls = 0;
+  bool counting = false;
+  while (std::getline(in, line)) {
+    counting = counting || line.rfind(from, 0) == 0;
+    if (counting && line.rfind("+++", 0) != 0 && line.rfind("exit_group", 0) != 0) ++calls;
+  }
+  fs::remove(trace);
+  return calls;
+}
+
+// The calls after each program's chdir to the host directory, which both make first; the
+// rewrite's include the three that start its drive table (a whole run makes those at its start).
+void BenchmarkSystemCalls(const Paths& paths) {
+  const fs::path host = paths.work / "CALLS" / "LORD";
+  fs::create_directories(host);
+  const fs::path original = paths.work / "ORIGINAL.DAT";
+  const fs::path trace = paths.work / "trace.txt";
+  WriteList(original, 4u << 10);
+  FreshCopy(original, host / "3RDPARTY.DAT");
+  const long floor =
+      CallsFrom({(paths.tools / "list_floor_run").string(), host.string()}, "chdir(", trace);
+  for (bool adding : {true, false}) {
+    FreshCopy(original, host / "3RDPARTY.DAT");
+    const long calls = CallsFrom(RewriteCommand(paths, host, adding), "chdir(", trace);
+    AddRow("system calls, rewrite " + FormName(adding) + " (floor's)", "4 KB",
+           calls < 0 || floor < 0 ? "strace not run"
+                                  : std::to_string(calls) + " (" + std::to_string(floor) + ")",
+           "<= floor + 10", true, calls >= 0 && floor >= 0 && calls <= floor + 10);
+  }
+  // Six names from the root in the default work directory (/tmp/duskbench.*/A/B/BBS/LORD); the
+  // count starts with the drive table's hold of the root.
+  const fs::path deep = paths.work / "A" / "B" / "BBS" / "LORD";
+  fs::create_directories(deep);
+  const std::string dosPath = DosPathOf(deep);
+  const long walk = CallsFrom({(paths.tools / "change_directory_run").string(), dosPath},
+                              "openat(AT_FDCWD, \"/\"", trace);
+  AddRow("system calls, ChangeDirectory over " +
+             std::to_string(std::count(dosPath.begin(), dosPath.end(), '\\')) + " names",
+         "", walk < 0 ? "strace not run" : std::to_string(walk), "", false, false);
+  fs::remove_all(paths.work / "CALLS");
+  fs::remove_all(paths.work / "A");
+  fs::remove(original);
+}
+
 void PrintTable() {
   size_t widths[4] = {7, 4, 6, 6};
   for (const Row& row : rows) {
@@ -383,6 +439,7 @@ int main(int argc, char** argv) {
   }
   Paths paths{fs::canonical("/proc/self/exe").parent_path(), pattern};
   BenchmarkThroughput(paths);
+  BenchmarkSystemCalls(paths);
   BenchmarkMemory(paths);
   BenchmarkInstructions(paths);
   BenchmarkUnpacking(paths);

@@ -2,6 +2,8 @@
 // larger than DOS's. The line ends of a block are found 16 bytes at a time; a line is compared
 // only when its length is one of the dropped lines', and runs of kept lines go over as they lie
 // in the read buffer, large ones written straight from it.
+#include <cstddef>
+
 #include "install/text_blocks.h"
 #include "install/text_file.h"
 
@@ -64,6 +66,11 @@ DosCode PutRun(TextFile& file, const uint8_t* bytes, uint16_t length) {
   return 0;
 }
 
+// What the CR that ends a block leaves to the next: an LF first there belongs to its line end,
+// which the run then carries on over or which is passed over with the line dropped, and when
+// none comes, the kept line's LF is added.
+enum class EdgeCarriageReturn : uint8_t { kNone, kOfAKeptLine, kOfADroppedLine };
+
 // A copy under way. `from`'s block holds the kept run from `runStart` that is not yet handed
 // over, and the line under way from `lineStart`. A line that went over with an earlier block
 // counts as starting far enough before this one to be longer than any dropped line.
@@ -76,7 +83,7 @@ struct LineCopy {
   uint64_t droppedLengths;  // bit n: a dropped line's length is n modulo 64
   int runStart;
   int lineStart;
-  bool lineFeedMayFollow;  // the last block ended with a line's CR: an LF first in this one is its
+  EdgeCarriageReturn edge;
 };
 
 // Whether a line of `length` bytes may be a dropped one, by its length alone.
@@ -102,16 +109,19 @@ DosCode PutRunUpTo(LineCopy& copy, int end, int next) {
 }
 
 // The line under way ends at the CR at `carriageReturn`, where the run does not simply go on: the
-// line may be a dropped one, which the run ends before, or the CR has no LF behind it in the
-// block, so the run ends with it and the LF is added.
-DosCode EndLine(LineCopy& copy, int carriageReturn) {
+// line may be a dropped one, which the run ends before; or no LF is behind the CR in the block,
+// so the run ends with it and the LF is added, unless the CR ends the block, which leaves the LF
+// to the next.
+[[gnu::cold]] DosCode EndLine(LineCopy& copy, int carriageReturn) {
   const int lineStart = copy.lineStart;
   const int end = carriageReturn + 1;
-  const bool lineFeed = end < copy.from.count && copy.from.buffer[end] == kLineFeed;
+  const bool atEdge = end == copy.from.count;
+  const bool lineFeed = !atEdge && copy.from.buffer[end] == kLineFeed;
   const bool kept = IsKept(copy, carriageReturn - lineStart);
-  copy.lineFeedMayFollow = end == copy.from.count;
   copy.lineStart = end + lineFeed;
-  if (kept && lineFeed) return 0;
+  if (atEdge)
+    copy.edge = kept ? EdgeCarriageReturn::kOfAKeptLine : EdgeCarriageReturn::kOfADroppedLine;
+  if (kept && (lineFeed || atEdge)) return 0;
   if (!kept) return PutRunUpTo(copy, lineStart, copy.lineStart);
   DosCode code = PutRunUpTo(copy, end, end);
   return code != 0 ? code : PutRun(copy.to, &kLineFeed, 1);
@@ -121,18 +131,18 @@ DosCode EndLine(LineCopy& copy, int carriageReturn) {
 // kept line whose CR LF lies in the block only moves the line's start; any other goes the long
 // way, through EndLine.
 template <bool kDropping>
-[[gnu::always_inline]] inline DosCode EndLinesAt(LineCopy& copy, unsigned at,
-                                                 uint64_t carriageReturns, int& lineStart) {
-  const uint8_t* const bytes = copy.from.buffer;
-  const uint64_t droppedLengths = copy.droppedLengths;
+[[gnu::always_inline]] inline DosCode EndLinesAt(LineCopy& copy, const uint8_t* bytes,
+                                                 uint64_t droppedLengths, ptrdiff_t at,
+                                                 uint64_t carriageReturns, ptrdiff_t& lineStart) {
   for (; carriageReturns != 0; carriageReturns &= carriageReturns - 1) {
-    const unsigned carriageReturn = at + __builtin_ctzll(carriageReturns);
-    if (bytes[carriageReturn + 1] == kLineFeed &&
-        !(kDropping && MayBeDropped(droppedLengths, carriageReturn - lineStart))) {
-      lineStart = static_cast<int>(carriageReturn + 2);
+    const ptrdiff_t carriageReturn = at + static_cast<unsigned>(__builtin_ctzll(carriageReturns));
+    if (__builtin_expect(bytes[carriageReturn + 1] == kLineFeed, 1) &&
+        !(kDropping &&
+          MayBeDropped(droppedLengths, static_cast<unsigned>(carriageReturn - lineStart)))) {
+      lineStart = carriageReturn + 2;
       continue;
     }
-    copy.lineStart = lineStart;
+    copy.lineStart = static_cast<int>(lineStart);
     DosCode code = EndLine(copy, static_cast<int>(carriageReturn));
     if (code != 0) return code;
     lineStart = copy.lineStart;
@@ -145,42 +155,64 @@ template <bool kDropping>
 template <bool kDropping>
 DosCode EndBlockLines(LineCopy& copy) {
   uint8_t* const bytes = copy.from.buffer;
-  const unsigned count = copy.from.count;
+  const ptrdiff_t count = copy.from.count;
+  const uint64_t droppedLengths = copy.droppedLengths;
   __builtin_memset(bytes + count, 0, kScanSlack);
-  int lineStart = copy.lineStart;
-  unsigned at = lineStart > 0 ? lineStart : 0;
+  ptrdiff_t lineStart = copy.lineStart;
+  ptrdiff_t at = lineStart > 0 ? lineStart : 0;
   DosCode code = 0;
   for (; code == 0 && at + 64 <= count; at += 64)
-    code = EndLinesAt<kDropping>(copy, at, CarriageReturnsIn64(bytes + at), lineStart);
+    code = EndLinesAt<kDropping>(copy, bytes, droppedLengths, at, CarriageReturnsIn64(bytes + at),
+                                 lineStart);
   if (code == 0 && at < count)
-    code = EndLinesAt<kDropping>(copy, at, CarriageReturnsIn64(bytes + at), lineStart);
-  copy.lineStart = lineStart;
+    code = EndLinesAt<kDropping>(copy, bytes, droppedLengths, at, CarriageReturnsIn64(bytes + at),
+                                 lineStart);
+  copy.lineStart = static_cast<int>(lineStart);
   return code;
 }
 
-// The block's last line goes on in the next block. While it may still be a dropped one, it is
-// held: moved to the front, the next block fetched behind it. Else it goes over with the run.
+// Whether the `length` bytes of the line under way begin a dropped line.
+bool MayBecomeDropped(const LineCopy& copy, int length) {
+  const uint8_t* const line = copy.from.buffer + copy.lineStart;
+  for (uint16_t i = 0; i < copy.droppedCount; ++i)
+    if (copy.dropped[i].length >= length &&
+        __builtin_memcmp(copy.dropped[i].bytes, line, length) == 0)
+      return true;
+  return false;
+}
+
+// The block's last line goes on in the next block. While it may still become a dropped one, it
+// is held: moved to the front, the next block fetched behind it. Else it goes over with the run.
 DosCode NextBlock(LineCopy& copy) {
   TextFile& from = copy.from;
   const int tail = from.count - copy.lineStart;
-  const bool held = tail <= copy.longestDropped;
+  const bool held = tail == 0 || (tail <= copy.longestDropped && MayBecomeDropped(copy, tail));
   DosCode code = PutRunUpTo(copy, held ? copy.lineStart : from.count, 0);
   if (code == 0) code = FetchBehind(from, static_cast<uint16_t>(held ? tail : 0));
   copy.lineStart = held ? 0 : -(copy.longestDropped + 1);
-  if (copy.lineFeedMayFollow && from.count > 0 && from.buffer[0] == kLineFeed)
-    copy.runStart = copy.lineStart = 1;
-  copy.lineFeedMayFollow = false;
-  return code;
+  const EdgeCarriageReturn edge = copy.edge;
+  copy.edge = EdgeCarriageReturn::kNone;
+  if (code != 0 || edge == EdgeCarriageReturn::kNone) return code;
+  if (from.count > 0 && from.buffer[0] == kLineFeed) {
+    copy.lineStart = 1;
+    if (edge == EdgeCarriageReturn::kOfADroppedLine) copy.runStart = 1;
+    return 0;
+  }
+  return edge == EdgeCarriageReturn::kOfAKeptLine ? PutRun(copy.to, &kLineFeed, 1) : 0;
 }
 
-// The text ends in this block: a last line without a line end is ended as any other.
+// The text ends in this block: a last line without a line end is ended as any other, and a kept
+// line's CR at its end gets its LF.
 DosCode EndText(LineCopy& copy) {
   TextFile& from = copy.from;
   const int tail = from.count - copy.lineStart;
   const bool kept = tail > 0 && IsKept(copy, tail);
   from.position = from.count;
   DosCode code = PutRunUpTo(copy, tail > 0 && !kept ? copy.lineStart : from.count, from.count);
-  return code != 0 || !kept ? code : PutRun(copy.to, kLineEnd, sizeof kLineEnd);
+  if (code == 0 && kept) code = PutRun(copy.to, kLineEnd, sizeof kLineEnd);
+  if (code == 0 && copy.edge == EdgeCarriageReturn::kOfAKeptLine)
+    code = PutRun(copy.to, &kLineFeed, 1);
+  return code;
 }
 
 }  // namespace
@@ -188,7 +220,15 @@ DosCode EndText(LineCopy& copy) {
 DosCode CopyTextLines(TextFile& from, TextFile& to, const Text* dropped, uint16_t droppedCount) {
   if (from.state != TextFileState::kReading) return kNotOpenForInput;
   if (to.state != TextFileState::kWriting) return kNotOpenForOutput;
-  LineCopy copy{from, to, dropped, droppedCount, 0, 0, from.position, from.position, false};
+  LineCopy copy{from,
+                to,
+                dropped,
+                droppedCount,
+                0,
+                0,
+                from.position,
+                from.position,
+                EdgeCarriageReturn::kNone};
   for (uint16_t i = 0; i < droppedCount; ++i) {
     const uint16_t length = dropped[i].length;
     if (length > copy.longestDropped) copy.longestDropped = length;
