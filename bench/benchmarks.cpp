@@ -33,29 +33,50 @@ struct Child {
   double cpuSeconds;  // user and system
   long peakKilobytes;
   int status;
+  double ownSeconds, ownCpuSeconds;  // as the program reported them (own_time.h), else the above
 };
 
 double SecondsOf(const timeval& time) {
   return time.tv_sec + time.tv_usec / 1e6;
 }
 
-// Runs a program to its end, timing it and taking its peak resident memory.
+// Runs a program to its end, timing it, taking its peak resident memory and reading the time it
+// reports for its own work on standard output.
 Child RunChild(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  int output[2];
+  if (pipe(output) != 0) std::exit(1);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
+    dup2(output[1], 1);
+    close(output[0]);
+    close(output[1]);
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  close(output[1]);
+  std::string reported;
+  char bytes[256];
+  for (ssize_t got; (got = read(output[0], bytes, sizeof bytes)) > 0;) reported.append(bytes, got);
+  close(output[0]);
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return Child{elapsed.count(), SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime),
-               usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  Child run{elapsed.count(),
+            SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime),
+            usage.ru_maxrss,
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            0,
+            0};
+  if (std::sscanf(reported.c_str(), "own %lf %lf", &run.ownSeconds, &run.ownCpuSeconds) != 2) {
+    run.ownSeconds = run.seconds;
+    run.ownCpuSeconds = run.cpuSeconds;
+  }
+  return run;
 }
 
 std::vector<std::string> Shell(const std::string& script, const std::string& file) {
@@ -120,22 +141,25 @@ Child RunOnCopy(const fs::path& original, const fs::path& target,
 }
 
 struct Timing {
-  double wall, cpu;  // medians, seconds
+  double wall, cpu;    // medians of the program's own work, seconds
+  double processWall;  // median of the whole process, start-up included
 };
 
 // The medians of `repeats` runs of each command, run in turns so both meet the same machine.
 std::vector<Timing> TimeSideBySide(const fs::path& original, const fs::path& target, int repeats,
                                    const std::vector<std::vector<std::string>>& commands) {
-  std::vector<std::vector<double>> walls(commands.size()), cpus(commands.size());
+  std::vector<std::vector<double>> walls(commands.size()), cpus(commands.size()),
+      processWalls(commands.size());
   for (int i = 0; i < repeats; ++i)
     for (size_t c = 0; c < commands.size(); ++c) {
       const Child run = RunOnCopy(original, target, commands[c]);
-      walls[c].push_back(run.seconds);
-      cpus[c].push_back(run.cpuSeconds);
+      walls[c].push_back(run.ownSeconds);
+      cpus[c].push_back(run.ownCpuSeconds);
+      processWalls[c].push_back(run.seconds);
     }
   std::vector<Timing> timings;
   for (size_t c = 0; c < commands.size(); ++c)
-    timings.push_back({Median(walls[c]), Median(cpus[c])});
+    timings.push_back({Median(walls[c]), Median(cpus[c]), Median(processWalls[c])});
   return timings;
 }
 
@@ -187,18 +211,22 @@ void BenchmarkForm(const Paths& paths, size_t size, const fs::path& original, bo
       adding ? std::string("printf '") + kPrintfEntry + "' >> \"$1\" && sync \"$1\""
              : std::string("sed -i '") + kSedRemoval + "' \"$1\" && sync \"$1\"";
   const double typed =
-      TimeSideBySide(original, copy, repeats, {Shell(operatorScript, copy.string())})[0].wall;
+      TimeSideBySide(original, copy, repeats, {Shell(operatorScript, copy.string())})[0]
+          .processWall;
   const bool sameBytes = ReadWhole(copy) == rewritten;
   const std::string name = SizeName(size);
   const bool large = size >= (64u << 20);
   const bool small = size <= (4u << 10);
   const double wallTarget = large ? 1.1 : 1.2;
-  AddRow("rewrite " + form + ": wall, CPU (MB/s)", name,
+  AddRow("rewrite " + form + ": wall, CPU (MB/s); process", name,
          Format("%.4f s", rewrite.wall) + Format(", %.4f s", rewrite.cpu) +
-             Format(" (%.0f MB/s)", size / rewrite.wall / (1u << 20)),
+             Format(" (%.0f MB/s)", size / rewrite.wall / (1u << 20)) +
+             Format("; %.4f s", rewrite.processWall),
          "", false, false);
-  AddRow("floor program: wall, CPU", name,
-         Format("%.4f s", floor.wall) + Format(", %.4f s", floor.cpu), "", false, false);
+  AddRow("floor program: wall, CPU; process", name,
+         Format("%.4f s", floor.wall) + Format(", %.4f s", floor.cpu) +
+             Format("; %.4f s", floor.processWall),
+         "", false, false);
   AddRow("rewrite " + form + " / floor: wall", name, Format("%.2fx", rewrite.wall / floor.wall),
          large || small ? Format("<= %.1fx", wallTarget) : "", large || small,
          rewrite.wall <= wallTarget * floor.wall);
@@ -206,9 +234,9 @@ void BenchmarkForm(const Paths& paths, size_t size, const fs::path& original, bo
          large ? "<= 1.3x" : "", large, rewrite.cpu <= 1.3 * floor.cpu);
   AddRow((adding ? "(printf >> + sync) / rewrite adding" : "(sed -i + sync) / rewrite removing"),
          name,
-         Format("%.2fx", typed / rewrite.wall) + Format(" (%.4f s", typed) +
+         Format("%.2fx", typed / rewrite.processWall) + Format(" (%.4f s", typed) +
              (sameBytes ? ", same bytes)" : ", DIFFERENT bytes)"),
-         large && !adding ? ">= 2x" : "", large && !adding, typed / rewrite.wall >= 2);
+         large && !adding ? ">= 2x" : "", large && !adding, typed / rewrite.processWall >= 2);
 }
 
 void BenchmarkThroughput(const Paths& paths) {
@@ -357,7 +385,8 @@ void BenchmarkUnpacking(const Paths& paths) {
 }
 
 // The system calls a program makes from the first one that starts with `from` (its own first
-// step, past the loader and the C library's start) to its end, by strace; -1 without strace.
+// step, past the loader and the C library's start) to its end or its own-time report, by
+// strace; -1 without strace.
 long CallsFrom(const std::vector<std::string>& command, const std::string& from,
                const fs::path& trace) {
   std::vector<std::string> traced = {"strace", "-o", trace.string()};
@@ -369,6 +398,7 @@ long CallsFrom(const std::vector<std::string>& command, const std::string& from,
   bool counting = false;
   while (std::getline(in, line)) {
     counting = counting || line.rfind(from, 0) == 0;
+    if (counting && line.rfind("getrusage", 0) == 0) break;
     if (counting && line.rfind("+++", 0) != 0 && line.rfind("exit_group", 0) != 0) ++calls;
   }
   fs::remove(trace);

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "own_time.h"
+
 namespace {
 
 bool SyncDirectory() {
@@ -30,6 +32,7 @@ bool CopyBlocks(int from, int to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const OwnStart start = StartOwnTime();
   if (argc != 2 || chdir(argv[1]) != 0) {
     std::fprintf(stderr, "usage: list_floor_run DIRECTORY\n");
     return 2;
@@ -41,5 +44,6 @@ int main(int argc, char** argv) {
                     unlink("3RDPARTY.DAT") == 0 && SyncDirectory() &&
                     rename("3RDPARTY.TMP", "3RDPARTY.DAT") == 0 && SyncDirectory();
   if (!done) std::perror("list_floor_run");
+  if (done) PrintOwnTime(start);
   return done ? 0 : 1;
 }

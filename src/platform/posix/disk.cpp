@@ -169,8 +169,9 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   // A full disk takes what it can and reports nothing more, as DOS does.
   if (code == kDiskFull) code = 0;
   slot->unsynced += written;
+  slot->written += written;
   if (slot->unsynced >= WritebackBytes) {
-    HostStartWriteback(slot->fd);
+    HostStartWriteback(slot->fd, slot->written);
     slot->unsynced = 0;
   }
   return code;
