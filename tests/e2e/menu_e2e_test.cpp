@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
@@ -182,6 +183,54 @@ TEST(MenuOnTerminal, WithoutATerminalOneLineOnStandardErrorAndStatus1) {
   EXPECT_EQ(run.standardOutput, "");
   ASSERT_FALSE(run.standardError.empty());
   EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
+}
+
+// As a Debian program: --help and --version print to standard output with status 0 and need
+// no terminal (this run has none, where the dialogue ends with status 1); any other argument
+// gives one line on standard error and status 2.
+TEST(CommandLine, HelpAndVersionNeedNoTerminalAndOtherArgumentsAreRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string outputStart;  // what standard output starts with
+    std::string errorNames;   // what the line on standard error names, "" for no line
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: duskinst [--help | --version]\n", ""},
+      {{"--version"}, 0, "duskinst 1.01\n", ""},
+      {{"-h"}, 2, "", "'-h'"},
+      {{"C:\\BBS\\LORD"}, 2, "", "'C:\\BBS\\LORD'"},
+      {{"--version", "--help"}, 2, "", "'--help'"},
+      {{""}, 2, "", "''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    TempTree tree;
+    const DetachedRun run = RunWithoutTerminal(tree.root, c.arguments);
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_EQ(run.standardOutput.substr(0, c.outputStart.size()), c.outputStart);
+    if (c.errorNames.empty()) {
+      EXPECT_EQ(run.standardError, "");
+      EXPECT_TRUE(!run.standardOutput.empty() && run.standardOutput.back() == '\n')
+          << run.standardOutput;
+      continue;
+    }
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_NE(run.standardError.find(c.errorNames), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
+  }
+}
+
+// On a terminal, --version leaves it untouched: nothing written to it, its modes as they were.
+TEST(CommandLine, VersionOnATerminalLeavesItUntouched) {
+  MenuRun run;
+  run.terminal.arguments = {"--version"};
+  StartInstaller(run.terminal, run.tree.root);
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(run.terminal.exitStatus, 0);
+  EXPECT_EQ(run.terminal.standardOutput, "duskinst 1.01\n");
+  EXPECT_EQ(run.terminal.screenBytes, "");
+  EXPECT_TRUE(SameSettings(TerminalSettings(run.terminal), run.terminal.settingsBefore));
 }
 
 }  // namespace

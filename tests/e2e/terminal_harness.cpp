@@ -185,10 +185,20 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   return (value.color.type & VTERM_COLOR_DEFAULT_MASK) != 0;
 }
 
+// The installer with this command line in place of the child.
+[[noreturn]] void ExecInstaller(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(DUSKINST_PROGRAM)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(DUSKINST_PROGRAM, argv.data());
+  _exit(127);
+}
+
 // Child side: the pseudo-terminal becomes the controlling terminal and standard input.
 // The installer, as a shell starts a job: a process group of its own in the terminal's
 // foreground, so a stop signal stops it as it would under a shell.
 [[noreturn]] void ExecAsJob(int slave, int output, int error, const std::string& directory,
+                            const std::vector<std::string>& arguments,
                             const std::function<void()>& prepare) {
   signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
   setpgid(0, 0);
@@ -200,8 +210,7 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   if (chdir(directory.c_str()) != 0) _exit(126);
   if (prepare) prepare();
   setenv("TERM", "xterm", 1);
-  execl(DUSKINST_PROGRAM, DUSKINST_PROGRAM, static_cast<char*>(nullptr));
-  _exit(127);
+  ExecInstaller(arguments);
 }
 
 // Child side, the shell's part: a session on the pseudo-terminal, the installer started as its
@@ -209,13 +218,14 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 // or the same signal.
 [[noreturn]] void RunShellOnTerminal(int slave, int output, int error, int told,
                                      const std::string& directory,
+                                     const std::vector<std::string>& arguments,
                                      const std::function<void()>& prepare) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   const rlimit noCore{0, 0};  // the signal tests end it by SIGSEGV, SIGQUIT and the like
   setrlimit(RLIMIT_CORE, &noCore);
   const pid_t job = fork();
-  if (job == 0) ExecAsJob(slave, output, error, directory, prepare);
+  if (job == 0) ExecAsJob(slave, output, error, directory, arguments, prepare);
   setpgid(job, job);
   WriteAll(told, reinterpret_cast<const char*>(&job), sizeof job);
   int waitStatus = 0;
@@ -271,7 +281,8 @@ void StartInstaller(Terminal& terminal, const std::string& workingDirectory,
   terminal.shell = fork();
   ASSERT_GE(terminal.shell, 0);
   if (terminal.shell == 0)
-    RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory, prepare);
+    RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory,
+                       terminal.arguments, prepare);
   close(output[1]);
   close(error[1]);
   close(told[1]);
@@ -394,7 +405,8 @@ void ExpectTerminalHandedBack(const Terminal& terminal) {
   }
 }
 
-DetachedRun RunWithoutTerminal(const std::string& workingDirectory) {
+DetachedRun RunWithoutTerminal(const std::string& workingDirectory,
+                               const std::vector<std::string>& arguments) {
   int output[2], error[2];
   DetachedRun run{-1, "", ""};
   if (pipe2(output, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0) return run;
@@ -406,8 +418,7 @@ DetachedRun RunWithoutTerminal(const std::string& workingDirectory) {
     dup2(output[1], STDOUT_FILENO);
     dup2(error[1], STDERR_FILENO);
     if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    execl(DUSKINST_PROGRAM, DUSKINST_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
+    ExecInstaller(arguments);
   }
   close(output[1]);
   close(error[1]);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
@@ -32,6 +33,7 @@ struct ScreenPosition {
 struct Terminal {
   int rows = kScreenRows;  // the terminal's size, set before the start
   int columns = kScreenColumns;
+  std::vector<std::string> arguments;  // the program's command line, none unless a test sets it
   // When set, the emulator's answers (a cursor report) are kept in heldAnswers instead of being
   // sent, so a test can send them late, as a slow link or a multiplexer delivers them.
   bool holdAnswers = false;
@@ -104,4 +106,5 @@ struct DetachedRun {
   std::string standardOutput;
   std::string standardError;
 };
-DetachedRun RunWithoutTerminal(const std::string& workingDirectory);
+DetachedRun RunWithoutTerminal(const std::string& workingDirectory,
+                               const std::vector<std::string>& arguments = {});
