@@ -521,11 +521,21 @@ struct stat LinkStatus(const std::string& path) {
   return status;
 }
 
+// A sanitized build's leak check stops the world by ptrace, which fails under strace and in a
+// set-id process; it would end such a run with status 1.
+constexpr char kNoLeakCheck[] = "detect_leaks=0";
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Runs the installer under strace, every call of `call` held back by `microseconds` as it
 // begins: a helper that inotify wakes then acts well before the installer's next step.
 std::function<void()> SlowedAt(const std::string& call, int microseconds) {
   return [call, microseconds] {
     setenv("TERM", "xterm", 1);
+    setenv("ASAN_OPTIONS", kNoLeakCheck, 1);
     const std::string trace = "trace=" + call;
     const std::string inject = "inject=" + call + ":delay_enter=" + std::to_string(microseconds);
     execl("/usr/bin/strace", "strace", "-o", "/dev/null", "-e", trace.c_str(), "-e", inject.c_str(),
@@ -540,6 +550,7 @@ std::function<void()> AsAccount(const HostileAccount& account, const char* progr
     if (fchown(STDIN_FILENO, account.uid, account.gid) != 0) _exit(125);
     account.Become();
     setenv("TERM", "xterm", 1);
+    setenv("ASAN_OPTIONS", kNoLeakCheck, 1);
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   };
@@ -805,6 +816,9 @@ TEST(HostileAccount, SetIdRunIsRefusedBeforeTheTerminal) {
   if (!user.reason.empty()) GTEST_SKIP() << user.reason;
   for (const mode_t mode : {04755, 02755}) {
     SCOPED_TRACE(ModeText(mode));
+    // A set-group-ID process cannot read its own /proc entries, so a sanitized build's leak check
+    // neither sees its options nor works there, and writes its failure to standard error.
+    if (mode == 02755 && kSanitized) continue;
     Scene scene;
     OpenToEveryAccount(scene);
     const std::string copy = scene.outside.Path("duskinst");
