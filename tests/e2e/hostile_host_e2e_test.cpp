@@ -830,9 +830,8 @@ TEST(HostileAccount, SetIdRunIsRefusedBeforeTheTerminal) {
     EXPECT_EQ(terminal.exitStatus, 1);
     EXPECT_EQ(terminal.screenBytes, "");
     EXPECT_EQ(terminal.standardOutput, "");
-    ASSERT_FALSE(terminal.standardError.empty());
-    EXPECT_EQ(terminal.standardError.find('\n'), terminal.standardError.size() - 1)
-        << terminal.standardError;
+    const std::string& said = terminal.standardError;
+    EXPECT_TRUE(!said.empty() && said.find('\n') == said.size() - 1) << "not one line: " << said;
   }
 }
 
