@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "services/disk_tree.h"
 #include "platform/console.h"
 #include "platform/disk_services.h"
+#include "services/disk_tree.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST_F(CommandInterpreterTest, MovesIntoADirectory) {
   EXPECT_EQ(tree.ReadFile("DUSKFANG/DUSKZIP.EXE"), "archive");
 }
 
-// A link to a directory is moved into when root or the user owns it, as every walk enters it.
+// A link to a directory is moved into when the trust rule lets the walk enter it.
 TEST_F(CommandInterpreterTest, MovesIntoADirectoryThroughATrustedLink) {
   TempTree outside;
   ASSERT_EQ(symlink(outside.root.c_str(), tree.Path("MODULE").c_str()), 0);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/disk_tree.h"
 #include "platform/disk_services.h"
+#include "services/disk_tree.h"
 #include "support/drive_mapping.h"
 
 namespace {
@@ -94,9 +94,10 @@ TEST_F(ChangeDirectoryTest, FileOrMissingNameIs3) {
   }
 }
 
-// A link to a directory is entered only when root or the user running the program owns it, as
-// the kernel's protected_symlinks rule decides: another account may have planted it.
-TEST_F(ChangeDirectoryTest, LinksAreEnteredOnlyWhenRootOrTheUserOwnsThem) {
+// A link to a directory is entered only when root, the user running the program or the owner of
+// the directory holding it owns it, as the kernel's protected_symlinks rule decides: another
+// account may have planted it. (The ordinary account's view: HostileAccount tests.)
+TEST_F(ChangeDirectoryTest, LinksAreEnteredOnlyWhenATrustedAccountOwnsThem) {
   constexpr uid_t kOtherAccount = 65534;
   const bool root = geteuid() == 0;
   tree.MakeDirectory("REAL/SUB");
