@@ -509,6 +509,12 @@ void GiveTo(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
 }
 
+// The tree open to every account, the host directory `owner`'s with `mode`.
+void ShareHost(const Scene& scene, uid_t owner, gid_t group, mode_t mode) {
+  OpenToEveryAccount(scene);
+  GiveTo(scene.host, owner, group, mode);
+}
+
 std::string ModeText(mode_t mode) {
   char text[8];
   snprintf(text, sizeof text, "0%o", static_cast<unsigned>(mode & 07777));
@@ -623,8 +629,7 @@ TEST(HostileAccount, PlantedTemporaryHeldOpenGetsNothingOfTheList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Scene scene;
-    OpenToEveryAccount(scene);
-    GiveTo(scene.host, c.planterOwnsHost ? planter.uid : 0, 0, c.hostMode);
+    ShareHost(scene, c.planterOwnsHost ? planter.uid : 0, 0, c.hostMode);
     ASSERT_EQ(chmod((scene.host + "/3RDPARTY.DAT").c_str(), 0600), 0);
     const std::string planted = scene.host + "/" + c.name;
     AccountHelper helper;
@@ -667,8 +672,7 @@ TEST(HostileAccount, PlantedModuleDirectoryIsNotReused) {
   HostileAccount planter("a");
   if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
   Scene scene;
-  OpenToEveryAccount(scene);
-  GiveTo(scene.host, 0, 0, 01777);
+  ShareHost(scene, 0, 0, 01777);
   const std::string record = scene.outside.Path("RAN");
   AccountHelper helper;
   StartHelper(helper, planter, [&](int, int reports) {
@@ -709,8 +713,7 @@ TEST(HostileAccount, PlantedArchiveIsNeitherMovedNorRun) {
   for (const Form form : {Form::kFile, Form::kLink, Form::kInterpreter}) {
     SCOPED_TRACE(form == Form::kFile ? "a file" : form == Form::kLink ? "a link" : "a script");
     Scene scene;
-    OpenToEveryAccount(scene);
-    GiveTo(scene.host, 0, 0, 01777);
+    ShareHost(scene, 0, 0, 01777);
     const std::string record = scene.outside.Path("RAN");
     const std::string archive = scene.host + "/DUSKZIP.EXE";
     const std::string own = scene.outside.Path("OWN");
@@ -743,8 +746,7 @@ TEST(HostileAccount, TemporaryIsPrivateWhileWritten) {
   HostileAccount reader("a");
   if (!reader.reason.empty()) GTEST_SKIP() << reader.reason;
   Scene scene;
-  OpenToEveryAccount(scene);
-  GiveTo(scene.host, 0, 0, 01777);
+  ShareHost(scene, 0, 0, 01777);
   ASSERT_EQ(chmod((scene.host + "/3RDPARTY.DAT").c_str(), 0600), 0);
   const std::string temporary = scene.host + "/3RDPARTY.TMP";
   AccountHelper helper;
@@ -793,8 +795,7 @@ TEST(HostileAccount, AnAccountsTwinOfTheListIsRefused) {
   HostileAccount planter("a");
   if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
   Scene scene;
-  OpenToEveryAccount(scene);
-  GiveTo(scene.host, 0, 0, 01777);
+  ShareHost(scene, 0, 0, 01777);
   ASSERT_EQ(rename((scene.host + "/3RDPARTY.DAT").c_str(), (scene.host + "/3rdparty.dat").c_str()),
             0);
   WriteFileBytes(scene.host + "/3RDPARTY.DAT", kTwinList);
