@@ -166,11 +166,12 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
 // A short write (fewer bytes taken than given, code 0) means the disk is full. No bytes: nothing
 // happens. Every byte taken reaches the file, whatever end the program meets later.
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
-// The bytes written are on the disk before it returns.
+// The bytes written are on the disk before it returns; a sync that fails gives its code (a
+// device error, 150-162).
 DosCode CloseFile(FileHandle handle);
 
 // 2 when missing, 3 when the path is, 5 when read-only or no file. The directory is on the disk
-// before it returns.
+// before it returns (a failed sync: its code, as at a close).
 DosCode DeleteFile(Text name);
 
 // 2 when `name` is missing, 3 when either path is, 5 when the new name exists (never replaced),
