@@ -40,6 +40,11 @@ void TwoKeyChars() {
   Report(std::to_string(ReadKeyChar()));
 }
 
+void PromptThenLine() {
+  WriteText(TextOf("Name:"));
+  ReadAndReport<40>();
+}
+
 void BreakDuringWrite() {
   WriteText(TextOf("ab"));
   RaiseBreak();
@@ -119,6 +124,15 @@ TEST(ReadEditedLineTest, ErasingEchoesBackspaceBlankBackspace) {
   EXPECT_EQ(result.exitStatus, kKeysRanDryStatus);
   EXPECT_EQ(RowText(result.screen, 0), "ab");
   EXPECT_EQ(result.screen.cursorColumn, 2);
+}
+
+// Nothing typed yet: the erasing keys change nothing on the screen, the prompt before the line
+// included.
+TEST(ReadEditedLineTest, ErasingWithNothingTypedLeavesThePromptAlone) {
+  const DialogueResult result = RunHere(Keys("\b\x13\x1b\x01"), PromptThenLine);
+  EXPECT_EQ(result.exitStatus, kKeysRanDryStatus);
+  EXPECT_EQ(RowText(result.screen, 0), "Name:") << "an erasing key erased the prompt";
+  EXPECT_EQ(result.screen.cursorColumn, 5) << "an erasing key moved into the prompt";
 }
 
 TEST(ReadEditedLineTest, DropsAPendingScanCode) {

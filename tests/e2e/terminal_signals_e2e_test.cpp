@@ -179,6 +179,33 @@ TEST(TerminalResized, TheScreenIsDrawnAnewFromItsModelAtEverySize) {
   ExpectTerminalHandedBack(terminal);
 }
 
+// Stopped and continued twice: each stop hands the terminal back as found, each continue takes
+// it again and draws the menu anew, so the handler is armed again after the first.
+TEST(StopTwice, EachStopHandsTheTerminalBackAndEachContinueTakesItAgain) {
+  SignalRun run;
+  Terminal& terminal = run.terminal;
+  StartAtMenu(run);
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE("stop " + std::to_string(cycle));
+    ASSERT_EQ(kill(terminal.pid, SIGTSTP), 0);
+    ASSERT_TRUE(WaitUntil(terminal, [&] { return Stopped(terminal.pid); }));
+    EXPECT_TRUE(SameSettings(TerminalSettings(terminal), terminal.settingsBefore))
+        << "the terminal left raw while stopped";
+    EXPECT_TRUE(terminal.cursorVisible);
+    const int clears = TimesWritten(terminal, "\x1b[2J");
+    ASSERT_EQ(kill(terminal.pid, SIGCONT), 0);
+    ASSERT_TRUE(WaitUntil(terminal, [&] {
+      return TimesWritten(terminal, "\x1b[2J") > clears && InRawMode(terminal) &&
+             RowWith(terminal, "Get Outta' Here...") == 9;
+    })) << "not taken again";
+    ExpectMenuScreen(terminal);
+  }
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectTerminalHandedBack(terminal);
+}
+
 // SIGTERM at random moments of the first milliseconds, while the program takes the terminal:
 // whenever it comes, the terminal is never left raw.
 TEST(StartUpRace, ATerminationSignalDuringStartUpNeverLeavesTheTerminalRaw) {
