@@ -1,6 +1,7 @@
 // The delivered DUSKZIP.EXE as a real self-unpacking archive, which this host cannot start: the
 // native program unpacks it into DUSKFANG itself, on the installer's own screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <string>
@@ -84,6 +85,14 @@ TEST_F(ModuleArchive, ANewcomersInstallationUnpacksTheModuleIntoDuskfang) {
   ASSERT_TRUE(MenuDrawn(terminal, 2));
   Type(terminal, "q");
   ASSERT_TRUE(WaitForEnd(terminal));
+  // Every member, the last one too, has left its owner-only start for the mode the umask gives.
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const char* name : {"DUSKFANG.EXE", "DUSKFANG.DOC", "README.TXT"}) {
+    struct stat status = {};
+    ASSERT_EQ(stat((module + "/" + name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask & ~022) << name;
+  }
   EXPECT_EQ(terminal.exitStatus, 0);
   EXPECT_EQ(terminal.standardOutput, "");
   ExpectTerminalHandedBack(terminal);

@@ -109,6 +109,8 @@ void RunProgram(Text path, Text commandLine) {
     bool started = StartAndWait(program, ArgumentsOf(name.name, commandLine));
     HostClose(program);
     if (!started) UnpackIfSelfUnpackingArchive(path);
+    // The last file the unpacking wrote is in place once it ends.
+    FinishWritten();
   } else if (NamesCommandInterpreter(path)) {
     RunCommandInterpreter(commandLine);
   }
