@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -150,7 +151,12 @@ void StartHostSync(int fd, HostSyncJob* job) {
     running->error = HostSync(running->fd);
     return nullptr;
   };
+  // The thread starts with every signal blocked, so the handlers always run on the caller's.
+  sigset_t every, before;
+  sigfillset(&every);
+  pthread_sigmask(SIG_SETMASK, &every, &before);
   job->threaded = pthread_create(&job->thread, nullptr, sync, job) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (!job->threaded) job->error = HostSync(fd);
 }
 
