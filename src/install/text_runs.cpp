@@ -40,22 +40,17 @@ inline uint64_t CarriageReturnsIn64(const uint8_t* bytes) {
          uint64_t{CarriageReturnsIn16(bytes + 48)} << 48;
 }
 
-// Moves the block's last `kept` bytes to its front and fetches the next block behind them,
-// `shortBy` bytes less than fill it. As a read gives all that was asked for unless the file ends
-// first, a shorter one is the last.
-DosCode FetchBehind(TextFile& file, uint16_t kept, uint16_t shortBy) {
+// Moves the block's last `kept` bytes to its front and fetches the next block behind them. As a
+// read gives all that was asked for unless the file ends first, a shorter one is the last.
+DosCode FetchBehind(TextFile& file, uint16_t kept) {
   __builtin_memmove(file.buffer, file.buffer + file.count - kept, kept);
-  const uint16_t asked = static_cast<uint16_t>(kTextBufferSize - kept - shortBy);
+  const uint16_t asked = static_cast<uint16_t>(kTextBufferSize - kept);
   uint16_t got = 0;
   DosCode code = ReadFromFile(file.handle, file.buffer + kept, asked, &got);
   if (code != 0) return code;
   file.textEnded = CutAtCtrlZ(file, kept, got) || got < asked;
   return 0;
 }
-
-// Writes are best whole multiples of the host's pages at offsets on them (4 KiB), which a block
-// of a multiple of them keeps to; the grain is smaller where a block is too small for it.
-constexpr uint16_t kWriteGrain = kTextBufferSize >= 32 * 1024 ? 4096 : kTextBufferSize / 8;
 
 // Hands a run over: a large one straight from where it lies, a small one collected behind the
 // bytes already collected; whatever was collected goes first when the run does not fit behind.
@@ -89,7 +84,6 @@ struct LineCopy {
   int runStart;
   int lineStart;
   EdgeCarriageReturn edge;
-  uint16_t putPastGrain;  // bytes put on `to` since its last multiple of kWriteGrain
 };
 
 // Whether a line of `length` bytes may be a dropped one, by its length alone.
@@ -107,17 +101,11 @@ bool IsKept(const LineCopy& copy, int length) {
   return true;
 }
 
-// Bytes go on to `to` by the run rules, counted.
-DosCode Put(LineCopy& copy, const uint8_t* bytes, uint16_t length) {
-  copy.putPastGrain = static_cast<uint16_t>((copy.putPastGrain + length) % kWriteGrain);
-  return PutRun(copy.to, bytes, length);
-}
-
 // The run so far goes over up to `end`; the next one starts at `next`.
 DosCode PutRunUpTo(LineCopy& copy, int end, int next) {
   const int start = copy.runStart;
   copy.runStart = next;
-  return Put(copy, copy.from.buffer + start, static_cast<uint16_t>(end - start));
+  return PutRun(copy.to, copy.from.buffer + start, static_cast<uint16_t>(end - start));
 }
 
 // The line under way ends at the CR at `carriageReturn`, where the run does not simply go on: the
@@ -136,7 +124,7 @@ DosCode PutRunUpTo(LineCopy& copy, int end, int next) {
   if (kept && (lineFeed || atEdge)) return 0;
   if (!kept) return PutRunUpTo(copy, lineStart, copy.lineStart);
   DosCode code = PutRunUpTo(copy, end, end);
-  return code != 0 ? code : Put(copy, &kLineFeed, 1);
+  return code != 0 ? code : PutRun(copy.to, &kLineFeed, 1);
 }
 
 // The lines that end at the CRs marked in `carriageReturns`, bit n for the byte at `at + n`. A
@@ -200,10 +188,7 @@ DosCode NextBlock(LineCopy& copy) {
   const int tail = from.count - copy.lineStart;
   const bool held = tail == 0 || (tail <= copy.longestDropped && MayBecomeDropped(copy, tail));
   DosCode code = PutRunUpTo(copy, held ? copy.lineStart : from.count, 0);
-  // A dropped line or an added LF puts the writes off the grain that whole blocks keep to; a
-  // block that much shorter puts them back.
-  if (code == 0)
-    code = FetchBehind(from, static_cast<uint16_t>(held ? tail : 0), copy.putPastGrain);
+  if (code == 0) code = FetchBehind(from, static_cast<uint16_t>(held ? tail : 0));
   copy.lineStart = held ? 0 : -(copy.longestDropped + 1);
   const EdgeCarriageReturn edge = copy.edge;
   copy.edge = EdgeCarriageReturn::kNone;
@@ -213,7 +198,7 @@ DosCode NextBlock(LineCopy& copy) {
     if (edge == EdgeCarriageReturn::kOfADroppedLine) copy.runStart = 1;
     return 0;
   }
-  return edge == EdgeCarriageReturn::kOfAKeptLine ? Put(copy, &kLineFeed, 1) : 0;
+  return edge == EdgeCarriageReturn::kOfAKeptLine ? PutRun(copy.to, &kLineFeed, 1) : 0;
 }
 
 // The text ends in this block: a last line without a line end is ended as any other, and a kept
@@ -224,8 +209,9 @@ DosCode EndText(LineCopy& copy) {
   const bool kept = tail > 0 && IsKept(copy, tail);
   from.position = from.count;
   DosCode code = PutRunUpTo(copy, tail > 0 && !kept ? copy.lineStart : from.count, from.count);
-  if (code == 0 && kept) code = Put(copy, kLineEnd, sizeof kLineEnd);
-  if (code == 0 && copy.edge == EdgeCarriageReturn::kOfAKeptLine) code = Put(copy, &kLineFeed, 1);
+  if (code == 0 && kept) code = PutRun(copy.to, kLineEnd, sizeof kLineEnd);
+  if (code == 0 && copy.edge == EdgeCarriageReturn::kOfAKeptLine)
+    code = PutRun(copy.to, &kLineFeed, 1);
   return code;
 }
 
@@ -242,8 +228,7 @@ DosCode CopyTextLines(TextFile& from, TextFile& to, const Text* dropped, uint16_
                 0,
                 from.position,
                 from.position,
-                EdgeCarriageReturn::kNone,
-                static_cast<uint16_t>(to.count % kWriteGrain)};
+                EdgeCarriageReturn::kNone};
   for (uint16_t i = 0; i < droppedCount; ++i) {
     const uint16_t length = dropped[i].length;
     if (length > copy.longestDropped) copy.longestDropped = length;

@@ -26,8 +26,8 @@ size_t fetched;
 std::vector<uint8_t> written;
 bool shortHandover;
 
-// While lines are copied in whole runs, reads may ask for less than a block and handovers may be
-// of any size up to a block.
+// While lines are copied in whole runs, reads may ask for less than a block (behind the bytes
+// held of a line that was cut) and handovers may be of any size up to a block.
 bool copyingRuns;
 uint16_t longestDropped;
 
@@ -110,11 +110,8 @@ DosCode OpenFileToRead(Text, FileHandle* handle) {
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   Require(handle == kReadHandle, "a read of a handle not open for reading");
-  // The copy's reads are shorter by the bytes of a held line, and by less than an eighth of a
-  // block that brings its writes back to their grain.
-  Require(count == kTextBufferSize ||
-              (copyingRuns && count > kTextBufferSize - longestDropped - kTextBufferSize / 8),
-          "a read other than one block, or one shorter than a held line and the write grain");
+  Require(count == kTextBufferSize || (copyingRuns && count >= kTextBufferSize - longestDropped),
+          "a read other than one block, or one behind more than a dropped line's bytes");
   size_t part = fileSize - fetched < count ? fileSize - fetched : count;
   memcpy(into, fileBytes + fetched, part);
   fetched += part;

@@ -169,9 +169,8 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   // A full disk takes what it can and reports nothing more, as DOS does.
   if (code == kDiskFull) code = 0;
   slot->unsynced += written;
-  slot->written += written;
   if (slot->unsynced >= WritebackBytes) {
-    HostStartWriteback(slot->fd, slot->written);
+    HostStartWriteback(slot->fd);
     slot->unsynced = 0;
   }
   return code;

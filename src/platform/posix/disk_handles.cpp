@@ -21,7 +21,7 @@ OpenFileSlot* SlotOf(FileHandle handle) {
 DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
   for (int i = 0; i < kHandleCount; ++i) {
     if (slots[i].open) continue;
-    slots[i] = OpenFileSlot{true, made != nullptr, fd, 0, 0, {}};
+    slots[i] = OpenFileSlot{true, made != nullptr, fd, 0, {}};
     if (made != nullptr) std::swap(slots[i].made, *made);
     *handle = static_cast<FileHandle>(kFirstHandle + i);
     return 0;

@@ -16,7 +16,6 @@ struct OpenFileSlot {
   bool writing;
   int fd;
   size_t unsynced;  // writing: bytes written since the host last started writing out
-  size_t written;   // writing: bytes written in all
   NewFile made;     // writing: where the file was made, kept with it after the close
 };
 

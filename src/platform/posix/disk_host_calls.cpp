@@ -190,12 +190,9 @@ int HostSync(int fd) {
   return result < 0 ? errno : 0;
 }
 
-void HostStartWriteback(int fd, size_t written) {
-  // Whole pages of every size a host has; at most the last 64 KiB wait for the sync.
-  constexpr size_t kLargestPage = 64 * 1024;
-  const size_t whole = written / kLargestPage * kLargestPage;
+void HostStartWriteback(int fd) {
   // A failure here costs only the head start: the sync at close reports any real fault.
-  if (whole > 0) sync_file_range(fd, 0, static_cast<off64_t>(whole), SYNC_FILE_RANGE_WRITE);
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 int HostClose(int fd) {

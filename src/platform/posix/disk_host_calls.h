@@ -60,8 +60,7 @@ struct HostSyncJob {
 };
 void StartHostSync(int fd, HostSyncJob* job);
 void FinishHostSync(HostSyncJob* job);
-// Starts writing out the whole pages of the file's first `written` bytes, without waiting;
-// HostSync still makes it durable, it then only waits less. A page the next write goes on
-// filling is left alone, so that write need not wait for the disk.
-void HostStartWriteback(int fd, size_t written);
+// Starts writing out what the file holds in memory, without waiting; HostSync still makes it
+// durable, it then only waits less.
+void HostStartWriteback(int fd);
 int HostClose(int fd);
