@@ -30,6 +30,12 @@ void StartAtMenu(SignalRun& run) {
   ASSERT_TRUE(MenuDrawn(run.terminal, 1));
 }
 
+void StartAtHostQuestion(SignalRun& run) {
+  StartAtMenu(run);
+  Type(run.terminal, "1");
+  ASSERT_TRUE(Prompted(run.terminal, kHostQuestion));
+}
+
 class EndingSignalOfItsOwn : public testing::TestWithParam<int> {};
 
 // Raised again after the hand-over, so the status is the signal itself.
@@ -75,9 +81,7 @@ class StopSignal : public testing::TestWithParam<int> {};
 TEST_P(StopSignal, ContinuesWithTheScreenRedrawnAndTheTerminalRawAgain) {
   SignalRun run;
   Terminal& terminal = run.terminal;
-  StartAtMenu(run);
-  Type(terminal, "1");
-  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
+  ASSERT_NO_FATAL_FAILURE(StartAtHostQuestion(run));
   const std::string answer = DosPathOf(run.tree.root) + "\\NOWHERE";
   const std::string before = answer.substr(0, answer.size() - 4);
   Type(terminal, before);
@@ -150,9 +154,7 @@ std::string CellsDifferingFrom(const Terminal& terminal,
 TEST(TerminalResized, TheScreenIsDrawnAnewFromItsModelAtEverySize) {
   SignalRun run;
   Terminal& terminal = run.terminal;
-  StartAtMenu(run);
-  Type(terminal, "1");
-  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
+  ASSERT_NO_FATAL_FAILURE(StartAtHostQuestion(run));
   Type(terminal, "C:\\BB");
   ASSERT_TRUE(Prompted(terminal, kHostQuestion + "C:\\BB"));
   const std::vector<std::vector<ScreenCell>> screen = ScreenCells(terminal);

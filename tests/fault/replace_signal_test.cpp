@@ -17,19 +17,29 @@
 
 namespace {
 
+const std::string kList = "A\r\n";
+
+// The list in a directory of its own, and which of the rewrite's disk calls is its rename.
+class ReplaceSignalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0);
+    tree.WriteFile("3RDPARTY.DAT", kList);
+    SetDiskFaultForTest(0, 0);
+    RewriteHostList(HostListForm::kAdding);
+    renameCall = DiskCallsForTest();  // the rewrite's last call
+  }
+
+  TempTree tree;
+  uint32_t renameCall = 0;
+};
+
 // A termination signal arriving once the old list is deleted waits until the new one has its
 // name; then the program ends as that signal always ends it, with status 255.
-TEST(ReplaceSignalTest, ASignalBetweenTheDeleteAndTheRenameWaitsForTheRename) {
-  TempTree tree;
-  ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0);
-  const std::string list = "A\r\n";
-  tree.WriteFile("3RDPARTY.DAT", list);
-  SetDiskFaultForTest(0, 0);
-  RewriteHostList(HostListForm::kAdding);
-  const uint32_t renameCall = DiskCallsForTest();  // the rewrite's last call
+TEST_F(ReplaceSignalTest, ASignalBetweenTheDeleteAndTheRenameWaitsForTheRename) {
   for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(signalNumber);
-    tree.WriteFile("3RDPARTY.DAT", list);
+    tree.WriteFile("3RDPARTY.DAT", kList);
     EXPECT_EXIT(
         {
           TakeOverErrorHandling();
@@ -39,7 +49,7 @@ TEST(ReplaceSignalTest, ASignalBetweenTheDeleteAndTheRenameWaitsForTheRename) {
           EndProgram(0);
         },
         testing::ExitedWithCode(255), "");
-    EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), list + kEntry);
+    EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), kList + kEntry);
     EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
   }
 }
@@ -54,18 +64,11 @@ constexpr bool kSanitizerTakesSegv = false;
 #endif
 
 // Every other signal that can be held waits as well: then it ends the program as it would have.
-TEST(ReplaceSignalTest, EveryOtherSignalThatEndsWaitsForTheRenameToo) {
-  TempTree tree;
-  ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0);
-  const std::string list = "A\r\n";
-  tree.WriteFile("3RDPARTY.DAT", list);
-  SetDiskFaultForTest(0, 0);
-  RewriteHostList(HostListForm::kAdding);
-  const uint32_t renameCall = DiskCallsForTest();
+TEST_F(ReplaceSignalTest, EveryOtherSignalThatEndsWaitsForTheRenameToo) {
   for (int signalNumber : {SIGQUIT, SIGSEGV, SIGUSR1, SIGALRM, SIGRTMIN}) {
     if (signalNumber == SIGSEGV && kSanitizerTakesSegv) continue;
     SCOPED_TRACE(sigabbrev_np(signalNumber) ? sigabbrev_np(signalNumber) : "RTMIN");
-    tree.WriteFile("3RDPARTY.DAT", list);
+    tree.WriteFile("3RDPARTY.DAT", kList);
     EXPECT_EXIT(
         {
           setrlimit(RLIMIT_CORE, &kNoCore);
@@ -75,7 +78,7 @@ TEST(ReplaceSignalTest, EveryOtherSignalThatEndsWaitsForTheRenameToo) {
           EndProgram(0);
         },
         testing::KilledBySignal(signalNumber), "");
-    EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), list + kEntry);
+    EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), kList + kEntry);
     EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
   }
 }
