@@ -788,6 +788,23 @@ TEST(HostileAccount, UmaskZeroMakesNothingWritableByOthers) {
   EXPECT_EQ(FileBytes(scene.module + "/DUSKFANG.CFG"), FixtureBytes("after_install/DUSKFANG.CFG"));
 }
 
+// Ctrl-C at the pause after "CFG file is written" ends the program (status 255); the
+// configuration file it wrote is in place all the same, not left owner-only.
+TEST(HostileAccount, ConfigurationWrittenBeforeABreakIsInPlace) {
+  Scene scene;
+  Terminal terminal;
+  StartInstaller(terminal, scene.host);
+  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
+  steps.resize(6);
+  steps.back().keys = "\x03";
+  ASSERT_TRUE(Converse(terminal, steps));
+  EXPECT_EQ(terminal.exitStatus, 255);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(ModeText(LinkStatus(scene.module + "/DUSKFANG.CFG").st_mode),
+            ModeText(0666 & ~mask & ~022));
+}
+
 // In a sticky world-writable host directory, an account's exact-spelt 3RDPARTY.DAT beside
 // root's 3rdparty.dat is not taken for the list: the run-error report of code 5, and neither
 // file changes.

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_new_files.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/run_error_report.h"
 
@@ -49,6 +50,9 @@ void TakeOverErrorHandling() {
 }
 
 void EndProgram(uint8_t status) {
+  // No orderly end falls between a temporary's close and its rename, so a file still kept here is
+  // one in place (a configuration file before a break): it takes its final mode.
+  FinishWritten();
   ReleaseConsole();
   exit(status);
 }
