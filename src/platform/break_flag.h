@@ -2,9 +2,9 @@
 // that acts on it (ActOnBreak). It calls nothing, so every backend file may raise it.
 #pragma once
 
-// Set by RaiseBreak; read and cleared only through TakeBreak. Relaxed atomic loads and stores: a
-// signal or interrupt handler or another thread may raise it, and nothing else is handed over
-// with it.
+// Set by RaiseBreak; read through BreakRaised, cleared through TakeBreak. Relaxed atomic loads and
+// stores: a signal or interrupt handler or another thread may raise it, and nothing else is handed
+// over with it.
 extern bool breakRaised;
 
 // True while a break is raised; the flag stays (a key wait ends on it, ActOnBreak then acts).

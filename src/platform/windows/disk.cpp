@@ -7,7 +7,7 @@
 #include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
-#include "platform/windows/stop.h"
+#include "platform/windows/stop_host.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The stop role on Windows: taking over the host's error handling at start, and the two ways the
 // program ends, each handing the console and the error mode back first.
-#include "platform/windows/stop.h"
-
 #include "platform/backend.h"
 #include "platform/run_error_report.h"
 #include "platform/windows/console_host.h"
@@ -33,11 +31,6 @@ uint16_t LengthOf(const char* text) {
 }
 
 }  // namespace
-
-void BreakFromConsole() {
-  RaiseBreak();
-  WakeKeyWait();
-}
 
 void TakeOverErrorHandling() {
   TakeOverHostErrors();

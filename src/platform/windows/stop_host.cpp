@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include "platform/windows/console_host.h"
-#include "platform/windows/stop.h"
+
+// The contract's (backend.h), which <windows.h> keeps out of this file.
+extern "C" void RaiseBreak();
 
 namespace {
 
@@ -22,7 +24,8 @@ BOOL WINAPI OnControl(DWORD event) {
     case CTRL_BREAK_EVENT:
       // While a started program runs, the break is the program's.
       if (!ConsoleIsLent()) {
-        BreakFromConsole();
+        RaiseBreak();
+        WakeKeyWait();
       }
       return TRUE;
     default:  // close, log-off, shut-down

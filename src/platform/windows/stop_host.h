@@ -1,5 +1,5 @@
-// The process's error handling, its standard output and error and its end, through the Windows
-// API, seen without <windows.h>.
+// The process's error handling, its standard output and error, its end and the hold on a console
+// close over a replacement, through the Windows API, seen without <windows.h>.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,9 @@ void WriteStandardOutput(const char* bytes, uint16_t length);
 void WriteStandardError(const char* bytes, uint16_t length);
 
 [[noreturn]] void ExitProcessWith(uint8_t status);
+
+// From a delete until the rename that may follow it, a console close waits before it ends the
+// program, so the old list is never gone without the new one named. Released by the rename, by
+// the next delete, or at the end.
+void HoldEnds();
+void ReleaseEnds();
