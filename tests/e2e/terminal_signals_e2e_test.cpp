@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +296,38 @@ INSTANTIATE_TEST_SUITE_P(InterruptAndQuit, KeyWhileTheArchiveRuns, testing::Valu
                          [](const auto& info) {
                            return std::string(info.param[0] == 3 ? "CtrlC" : "CtrlBackslash");
                          });
+
+// The last scroll region the program set on the terminal.
+std::string LastScrollRegion(const Terminal& terminal) {
+  std::string last;
+  const std::regex region("\x1b\\[[0-9;]*r");
+  const std::string& bytes = terminal.screenBytes;
+  for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), region);
+       match != std::sregex_iterator(); ++match)
+    last = match->str();
+  return last;
+}
+
+// Ctrl-Z while the archive runs stops both, the terminal still lent (the archive's output stays
+// inside the screen's rows); continued, the archive goes on and the installer after it.
+TEST(StopWhileTheArchiveRuns, LeavesTheTerminalLentToTheArchive) {
+  ArchiveRun run;
+  ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
+  Terminal& terminal = run.terminal;
+  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
+  Type(terminal, "\x1a");
+  ASSERT_TRUE(WaitUntil(terminal, [&] { return Stopped(terminal.pid) && Stopped(archive); }));
+  EXPECT_EQ(LastScrollRegion(terminal), "\x1b[1;25r") << "the scroll region taken from the archive";
+  ASSERT_EQ(kill(-terminal.pid, SIGCONT), 0);
+  ASSERT_EQ(kill(archive, SIGTERM), 0);
+  ASSERT_TRUE(PausedAfter(terminal, "archive started"));
+  Type(terminal, " ");
+  ASSERT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectTerminalHandedBack(terminal);
+}
 
 class SignalWhileTheArchiveRuns : public testing::TestWithParam<int> {};
 

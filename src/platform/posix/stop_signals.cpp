@@ -89,12 +89,12 @@ void HandleEnding(int signalNumber) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-// Stops as SIGTSTP would, with the terminal handed back; runs on here once continued, or at once
-// where the system discards the stop (an orphaned process group), and has the terminal taken
-// again.
+// Stops as SIGTSTP would, with the terminal handed back (while a started program runs it is lent
+// to that program, which stops too, and stays so); runs on here once continued, or at once where
+// the system discards the stop (an orphaned process group), and has the terminal taken again.
 void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
-  ReleaseConsole();
+  if (startedProgram == 0) ReleaseConsole();
   raise(signalNumber);
   Handle(SIGTSTP, OnStopSignal, kStopFlags);
   continued = 1;
