@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,102 +127,96 @@ void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHos
   EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
 }
 
-// The end of a run: the last screen, the status, standard output and every file of the tree.
-void Finish(Terminal& terminal, const std::string& typedHost, const TempTree& tree,
-            Outcome* outcome) {
+// `build` started in `host` of `tree`, `steps` typed (the host directory as this build types
+// it), and what the run left once it ended: the last screen, the status, standard output and
+// every file of the tree.
+using Steps = std::function<void(Terminal&, const std::string& typedHost, Outcome&)>;
+Outcome RunInHost(Build build, const TempTree& tree, const std::string& host, const Steps& steps) {
+  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
+  const std::string typed = DosPathOn(build, host);
+  Outcome outcome{};
+  Terminal terminal;
+  Start(build, terminal, host);
+  steps(terminal, typed, outcome);
   EXPECT_TRUE(WaitForEnd(terminal));
-  outcome->screens.push_back(ScreenOf(terminal, typedHost));
-  outcome->exitStatus = terminal.exitStatus;
-  outcome->standardOutput = terminal.standardOutput;
-  outcome->files = TreeBelow(tree.root);
+  outcome.screens.push_back(ScreenOf(terminal, typed));
+  outcome.exitStatus = terminal.exitStatus;
+  outcome.standardOutput = terminal.standardOutput;
+  outcome.files = TreeBelow(tree.root);
+  return outcome;
 }
 
 // A newcomer's installation from the host directory, then the uninstall from the module
 // directory it leaves current, then Q.
 Outcome InstallAndUninstall(Build build) {
-  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
   TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
   DeliverRealArchive(tree);
-  const std::string typed = DosPathOn(build, host);
-  Outcome outcome{};
-  Terminal terminal;
-  Start(build, terminal, host);
-  InstallUpToTheConfiguration(terminal, typed);
-  outcome.screens.push_back(ScreenOf(terminal, typed));
-  Type(terminal, " ");
-  EXPECT_TRUE(WaitUntil(
-      terminal, [&] { return RowWith(terminal, "Hit Any Key") > RowWith(terminal, kUnzipping); }));
-  outcome.screens.push_back(ScreenOf(terminal, typed));
-  Type(terminal, " ");
-  EXPECT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "3");
-  EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
-  outcome.screens.push_back(ScreenOf(terminal, typed));
-  Type(terminal, " ");
-  EXPECT_TRUE(MenuDrawn(terminal, 3));
-  Type(terminal, "q");
-  Finish(terminal, typed, tree, &outcome);
-  return outcome;
+  return RunInHost(build, tree, host,
+                   [](Terminal& terminal, const std::string& typed, Outcome& outcome) {
+                     InstallUpToTheConfiguration(terminal, typed);
+                     outcome.screens.push_back(ScreenOf(terminal, typed));
+                     Type(terminal, " ");
+                     EXPECT_TRUE(WaitUntil(terminal, [&] {
+                       return RowWith(terminal, "Hit Any Key") > RowWith(terminal, kUnzipping);
+                     }));
+                     outcome.screens.push_back(ScreenOf(terminal, typed));
+                     Type(terminal, " ");
+                     EXPECT_TRUE(MenuDrawn(terminal, 2));
+                     Type(terminal, "3");
+                     EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
+                     outcome.screens.push_back(ScreenOf(terminal, typed));
+                     Type(terminal, " ");
+                     EXPECT_TRUE(MenuDrawn(terminal, 3));
+                     Type(terminal, "q");
+                   });
 }
 
 // No host list: the run-error stop once the configuration file is written.
 Outcome InstallWithoutAHostList(Build build) {
-  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
   TempTree tree;
   const std::string host = MakeHostDirectory(tree, false);
-  const std::string typed = DosPathOn(build, host);
-  Outcome outcome{};
-  Terminal terminal;
-  Start(build, terminal, host);
-  InstallUpToTheConfiguration(terminal, typed);
-  Type(terminal, " ");
-  Finish(terminal, typed, tree, &outcome);
-  return outcome;
+  return RunInHost(build, tree, host, [](Terminal& terminal, const std::string& typed, Outcome&) {
+    InstallUpToTheConfiguration(terminal, typed);
+    Type(terminal, " ");
+  });
 }
 
 // Ctrl-C typed at the host directory question, halfway through an answer.
 Outcome CtrlCAtTheHostQuestion(Build build) {
-  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
   TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
-  Outcome outcome{};
-  Terminal terminal;
-  Start(build, terminal, host);
-  EXPECT_TRUE(MenuDrawn(terminal, 1));
-  Type(terminal, "1");
-  EXPECT_TRUE(Prompted(terminal, kHostQuestion));
-  // Wine's console turns Ctrl-C into the control event alone and drops the keys still
-  // unread, so the answer is typed and shown first.
-  Type(terminal, "C:\\BB");
-  EXPECT_TRUE(WaitUntil(terminal, [&] { return RowText(terminal, 9).ends_with("C:\\BB"); }));
-  Type(terminal, "\x03");
-  Finish(terminal, "", tree, &outcome);
-  return outcome;
+  return RunInHost(build, tree, host, [](Terminal& terminal, const std::string&, Outcome&) {
+    EXPECT_TRUE(MenuDrawn(terminal, 1));
+    Type(terminal, "1");
+    EXPECT_TRUE(Prompted(terminal, kHostQuestion));
+    // Wine's console turns Ctrl-C into the control event alone and drops the keys still
+    // unread, so the answer is typed and shown first.
+    Type(terminal, "C:\\BB");
+    EXPECT_TRUE(WaitUntil(terminal, [&] { return RowText(terminal, 9).ends_with("C:\\BB"); }));
+    Type(terminal, "\x03");
+  });
 }
 
 // One of the cross-build comparison's generated scenarios. Keys are typed all at once, as there,
 // but a Ctrl-C only at the uninstall's pause: wine's console drops the keys still unread when
 // Ctrl-C comes. The archive is a DOS program holding no ZIP data, which both builds pass over.
 Outcome RunScenario(Build build, const Scenario& scenario) {
-  SCOPED_TRACE(kBuildNames[static_cast<int>(build)]);
   TempTree tree;
   tree.MakeDirectory("LORD");
   tree.WriteFile("LORD/DUSKINST.EXE", FixtureBytes("host/DUSKINST.EXE"));
   tree.WriteFile("LORD/DUSKZIP.EXE", DosProgramBytes());
   tree.WriteFile("LORD/3RDPARTY.DAT", scenario.hostList);
-  Outcome outcome{};
-  Terminal terminal;
-  Start(build, terminal, tree.Path("LORD"));
-  EXPECT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "1. New Installation") > 0; }));
-  const size_t ctrlC = scenario.keys.find('\x03');
-  Type(terminal, scenario.keys.substr(0, ctrlC));
-  if (ctrlC != std::string::npos) {
-    EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
-    Type(terminal, "\x03");
-  }
-  Finish(terminal, "", tree, &outcome);
-  return outcome;
+  return RunInHost(
+      build, tree, tree.Path("LORD"), [&](Terminal& terminal, const std::string&, Outcome&) {
+        EXPECT_TRUE(
+            WaitUntil(terminal, [&] { return RowWith(terminal, "1. New Installation") > 0; }));
+        const size_t ctrlC = scenario.keys.find('\x03');
+        Type(terminal, scenario.keys.substr(0, ctrlC));
+        if (ctrlC == std::string::npos) return;
+        EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
+        Type(terminal, "\x03");
+      });
 }
 
 void ExpectSameOutcome(const Outcome& windows, const Outcome& native) {
@@ -260,6 +257,38 @@ TEST(WindowsBuild, CtrlCEndsAsTheNativeBuildDoes) {
   ExpectSameOutcome(windows, native);
   EXPECT_EQ(windows.exitStatus, 255);
   EXPECT_NE(windows.screens.back()[8].find(kHostQuestion + "C:\\BB^C |"), std::string::npos);
+}
+
+// A Windows program in the archive's place is started exactly as named in the module directory,
+// with the console lent to it: its lines show between "UnZipping Files..." and the pause.
+TEST(WindowsBuild, StartsAWindowsProgramWithTheConsoleLentToIt) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  fs::copy_file(STARTED_PROGRAM, host + "/DUSKZIP.EXE", fs::copy_options::overwrite_existing);
+  const Outcome windows =
+      RunInHost(Build::kWindows, tree, host,
+                [](Terminal& terminal, const std::string& typed, Outcome& outcome) {
+                  InstallUpToTheConfiguration(terminal, typed);
+                  Type(terminal, " ");
+                  EXPECT_TRUE(PausedAfter(terminal, "and wrote two lines"));
+                  outcome.screens.push_back(ScreenOf(terminal, typed));
+                  Type(terminal, " ");
+                  EXPECT_TRUE(MenuDrawn(terminal, 2));
+                  Type(terminal, "q");
+                });
+  const std::vector<std::string>& screen = windows.screens.front();
+  const auto unzipping = std::find_if(screen.begin(), screen.end(), [](const std::string& row) {
+    return row.starts_with(kUnzipping + " |");
+  });
+  ASSERT_NE(unzipping, screen.end());
+  EXPECT_TRUE(unzipping[1].starts_with("A Windows program ran |")) << unzipping[1];
+  EXPECT_TRUE(unzipping[2].starts_with("and wrote two lines |")) << unzipping[2];
+  EXPECT_TRUE(unzipping[4].starts_with("Hit Any Key |")) << unzipping[4];
+  EXPECT_EQ(windows.exitStatus, 0);
+  // The directory as the layer spells it: upper case, as DOS makes every name.
+  std::string module = DosPathOn(Build::kWindows, host) + "\\DUSKFANG";
+  for (char& c : module) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/STARTED.TXT"), "1 " + module);
 }
 
 // Started with no console at all (no terminal, a session of its own): one line on standard

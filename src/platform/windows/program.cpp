@@ -1,7 +1,9 @@
 // The program role on Windows: the file exactly as named, in the current directory, while the
 // installer waits and the console is the program's. 64-bit Windows starts no DOS program and
-// reports one as it reports a missing file, so a DOS program is known by its header first and
-// handed to the shared unpacker; a missing \COMMAND.COM is the shared command interpreter.
+// reports one as it reports a missing file, so an MZ program without a Windows header is known
+// by that header before any start and handed to the shared unpacker, as is a file that cannot be
+// started (the unpacker passes over anything but a DOS program); a missing \COMMAND.COM is the
+// shared command interpreter.
 #include <string>
 
 #include "platform/backend.h"
@@ -15,13 +17,6 @@
 namespace {
 
 constexpr uint16_t kNewHeaderPointer = 0x3C;  // where an MZ header keeps its new header's place
-
-bool HasComName(Text path) {
-  return path.length >= 4 && path.bytes[path.length - 4] == '.' &&
-         UpperCase(path.bytes[path.length - 3]) == 'C' &&
-         UpperCase(path.bytes[path.length - 2]) == 'O' &&
-         UpperCase(path.bytes[path.length - 1]) == 'M';
-}
 
 bool ReadAt(FileHandle file, uint64_t offset, uint8_t* into, uint16_t count) {
   uint16_t got = 0;
@@ -45,10 +40,12 @@ bool HasDosHeader(Text path) {
   return dos;
 }
 
-void StartAndWait(const std::string& path, Text commandLine) {
+// False when it could not be started.
+bool StartAndWait(const std::string& path, Text commandLine) {
   LendConsole();
-  HostStartAndWait(path, std::string(commandLine.bytes, commandLine.length));
+  const bool started = HostStartAndWait(path, std::string(commandLine.bytes, commandLine.length));
   ReclaimConsole();
+  return started;
 }
 
 }  // namespace
@@ -58,10 +55,9 @@ void RunProgram(Text path, Text commandLine) {
   uint32_t attributes = 0;
   if (FullPathOf(path, &full) == 0 && HostAttributes(full.path, &attributes) == 0) {
     if (attributes & kDirectoryAttribute) return;
-    if (HasComName(path) || HasDosHeader(path))
+    // One that cannot be started may still be a DOS program by its name (.COM).
+    if (HasDosHeader(path) || !StartAndWait(full.path, commandLine))
       UnpackIfSelfUnpackingArchive(path);
-    else
-      StartAndWait(full.path, commandLine);
   } else if (NamesCommandInterpreter(path)) {
     RunCommandInterpreter(commandLine);
   }
