@@ -1,5 +1,5 @@
 // CopyTextLines: the lines of a text file copied a whole block at a time, where the buffer is
-// larger than DOS's. The line ends of a block are found 16 bytes at a time; a line is compared
+// larger than DOS's. The line ends of a block are found 64 bytes at a time; a line is compared
 // only when its length is one of the dropped lines', and runs of kept lines go over as they lie
 // in the read buffer, large ones written straight from it.
 #include <cstddef>
