@@ -58,7 +58,8 @@ void PassOnToStartedProgram(int signalNumber) {
     nanosleep(&pause, nullptr);
 }
 
-// While a program runs, the terminal's interrupt key is the program's, as under system().
+// While a program runs, SIGINT is ignored as under system(): the terminal's interrupt key is
+// the program's.
 void OnInterrupt(int) {
   if (startedProgram == 0) RaiseBreak();
 }
