@@ -139,6 +139,7 @@ Outcome RunInHost(Build build, const TempTree& tree, const std::string& host, co
   Start(build, terminal, host);
   steps(terminal, typed, outcome);
   EXPECT_TRUE(WaitForEnd(terminal));
+  EXPECT_TRUE(terminal.cursorVisible) << "cursor left hidden";
   outcome.screens.push_back(ScreenOf(terminal, typed));
   outcome.exitStatus = terminal.exitStatus;
   outcome.standardOutput = terminal.standardOutput;
