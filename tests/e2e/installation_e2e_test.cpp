@@ -319,6 +319,32 @@ TEST(InstallationOnTerminalSizes, TheArchivesOutputShowsBetweenTheInstallersLine
   EXPECT_EQ(screen.metaAroundArchive, "shr|sh");
 }
 
+// The cursor reports asked at the start and after the archive, both coming only at the pause that
+// follows the archive (a slow link): they are answers, not the key the pause waits for.
+TEST(InstallationOnTerminalSizes, CursorReportsThatComeLateAreNoKeysAtThePause) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  MakeArchiveTalk(tree);
+  Terminal terminal;
+  terminal.holdAnswers = true;
+  StartInstaller(terminal, host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  StartInstallation(terminal, DosPathOf(host));
+  AnswerQuestions(terminal, kFirstAnswers);
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  Type(terminal, " ");
+  ASSERT_TRUE(PausedAfter(terminal, kArchiveLines[4]));
+  const std::string reports = terminal.heldAnswers;
+  ASSERT_EQ(TimesWritten(terminal, "\x1b[6n"), 2);
+  Type(terminal, reports);
+  Type(terminal, "q");  // the key the pause takes
+  ASSERT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(TimesWritten(terminal, kMenuTitle), 2) << "a report read as keys at the pause";
+}
+
 // A taller terminal shows the 25 screen rows at its top, the archive's lines inside them.
 TEST(InstallationOnTerminalSizes, ATallerTerminalShowsTheScreenInItsTopRows) {
   const Screen pc = InstallUpToTheLastPause(25);
