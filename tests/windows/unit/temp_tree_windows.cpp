@@ -1,0 +1,96 @@
+// Temporary trees (temp_tree.h) for the tests built for Windows: a fresh directory in the
+// system's temporary folder, named by its own path as a DOS path, read-only by attribute.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/temp_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A death test's child runs the test again from its start in a process of its own. It works in
+// its parent's tree as the parent left it at the statement that is to end (as a forked child
+// would), so in the child the tree is neither made afresh, changed nor removed.
+bool InDeathTestChild() {
+  return !GTEST_FLAG_GET(internal_run_death_test).empty();
+}
+
+}  // namespace
+
+// Named after the test and how many trees it made before, so the child finds its parent's.
+TempTree::TempTree() {
+  static std::string test;
+  static int made = 0;
+  const testing::TestInfo* running = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string now =
+      running == nullptr ? "" : std::string(running->test_suite_name()) + "." + running->name();
+  made = now == test ? made + 1 : 0;
+  test = now;
+  const fs::path tree = fs::temp_directory_path() / ("dusk-" + now + "-" + std::to_string(made));
+  std::error_code ignored;
+  if (!InDeathTestChild()) {
+    fs::remove_all(tree, ignored);
+    fs::create_directories(tree);
+  }
+  root = tree.string();
+}
+
+TempTree::TempTree(TempTree&& other) noexcept : root(std::move(other.root)) {
+  other.root.clear();
+}
+
+TempTree::~TempTree() {
+  if (root.empty() || InDeathTestChild()) return;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+  fs::remove_all(root, ignored);
+}
+
+std::string TempTree::Path(const std::string& relative) const {
+  return relative.empty() ? root : (fs::path(root) / fs::path(relative)).make_preferred().string();
+}
+
+std::string TempTree::DosPath(const std::string& relative) const {
+  return DosPathOf(Path(relative));
+}
+
+void TempTree::MakeDirectory(const std::string& relative) const {
+  if (!InDeathTestChild()) fs::create_directories(Path(relative));
+}
+
+void TempTree::WriteFile(const std::string& relative, const std::string& bytes) const {
+  if (!InDeathTestChild()) WriteFileBytes(Path(relative), bytes);
+}
+
+std::string TempTree::ReadFile(const std::string& relative) const {
+  return FileBytes(Path(relative));
+}
+
+bool TempTree::Exists(const std::string& relative) const {
+  return PathExists(Path(relative));
+}
+
+// Without write permission the file gets the read-only attribute.
+void TempTree::SetReadOnly(const std::string& relative) const {
+  if (InDeathTestChild()) return;
+  fs::permissions(Path(relative),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+// Windows starts a file by its name, not by a mode bit: nothing to do.
+void TempTree::SetExecutable(const std::string&) const {}
+
+// The host path is a DOS path already.
+std::string DosPathOf(const std::string& hostPath) {
+  return fs::path(hostPath).make_preferred().string();
+}
+
+bool PathExists(const std::string& path) {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path, ignored));
+}
