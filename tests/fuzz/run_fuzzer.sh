@@ -19,7 +19,7 @@ case $name in
       $root/src/platform/posix/native_host.cpp $root/src/platform/posix/stop_signals.cpp
       $root/src/platform/posix/stop.cpp
       $root/tests/support/scripted_console.cpp $root/tests/support/self_unpacking_archive.cpp
-      $root/tests/support/temp_tree.cpp -lz" ;;
+      $root/tests/support/temp_tree.cpp $root/tests/support/file_bytes.cpp -lz" ;;
   *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
 esac
 clang=""
