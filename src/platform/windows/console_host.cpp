@@ -19,6 +19,7 @@ struct FoundConsole {
   UINT outputCodePage;
   CONSOLE_CURSOR_INFO cursor;
   CONSOLE_SCREEN_BUFFER_INFO buffer;
+  WORD attributeUnderCursor;
 };
 
 FoundConsole found;
@@ -78,6 +79,12 @@ bool TakeConsole() {
     return false;
   GetConsoleCursorInfo(output, &found.cursor);
   found.outputCodePage = GetConsoleOutputCP();
+  // Read before the buffer is resized, which may leave the cursor's cell behind.
+  DWORD read = 0;
+  if (!ReadConsoleOutputAttribute(output, &found.attributeUnderCursor, 1,
+                                  found.buffer.dwCursorPosition, &read) ||
+      read != 1)
+    found.attributeUnderCursor = found.buffer.wAttributes;
   wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   taken = 1;
   SetInstallerModes();
@@ -88,10 +95,7 @@ bool TakeConsole() {
 }
 
 uint8_t FoundConsoleAttribute() {
-  WORD attribute = found.buffer.wAttributes;
-  DWORD read = 0;
-  ReadConsoleOutputAttribute(output, &attribute, 1, found.buffer.dwCursorPosition, &read);
-  return static_cast<uint8_t>(read == 1 ? attribute : found.buffer.wAttributes);
+  return static_cast<uint8_t>(found.attributeUnderCursor);
 }
 
 void ReleaseConsoleDevice() {
