@@ -212,6 +212,24 @@ void StopQemu(FreeDosMachine& machine) {
   machine.qemu = -1;
 }
 
+// `size` bytes of the machine's memory from this physical address, as they are now.
+std::string MachineMemory(FreeDosMachine& machine, uint32_t address, uint32_t size) {
+  const std::string file = machine.files.Path("memory.bin");
+  fs::remove(file);
+  Ask(machine, R"({"execute":"pmemsave","arguments":{"val":)" + std::to_string(address) +
+                   R"(,"size":)" + std::to_string(size) + R"(,"filename":")" + file + "\"}}");
+  return PathExists(file) ? FileBytes(file) : "";
+}
+
+// The BIOS's count of timer ticks since midnight, at 0040:006C; false when it cannot be read.
+bool ReadMachineTicks(FreeDosMachine& machine, uint32_t& ticks) {
+  const std::string bytes = MachineMemory(machine, 0x46C, 4);
+  if (bytes.size() != 4) return false;
+  ticks = 0;
+  for (size_t at = 4; at-- > 0;) ticks = ticks << 8 | static_cast<uint8_t>(bytes[at]);
+  return true;
+}
+
 }  // namespace
 
 std::string FreeDosMissing() {
@@ -249,11 +267,7 @@ bool StartFreeDos(FreeDosMachine& machine, const FreeDosSetUp& setUp) {
 }
 
 std::string ScreenNow(FreeDosMachine& machine) {
-  const std::string file = machine.files.Path("screen.bin");
-  fs::remove(file);
-  Ask(machine, R"({"execute":"pmemsave","arguments":{"val":753664,"size":4000,"filename":")" +
-                   file + "\"}}");
-  return PathExists(file) ? FileBytes(file) : "";
+  return MachineMemory(machine, 0xB8000, 80 * 25 * 2);
 }
 
 bool WaitForText(FreeDosMachine& machine, const std::string& text, int seconds) {
@@ -266,6 +280,19 @@ bool WaitForText(FreeDosMachine& machine, const std::string& text, int seconds) 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::cerr << "not on the FreeDOS screen in time: " << text << "\n";
+  return false;
+}
+
+bool WaitForMachineTicks(FreeDosMachine& machine, uint32_t ticks, int seconds) {
+  constexpr uint32_t kTicksADay = 0x1800B0;  // where the BIOS's count goes back to 0
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  uint32_t start, now;
+  if (ReadMachineTicks(machine, start))
+    while (std::chrono::steady_clock::now() < deadline && ReadMachineTicks(machine, now)) {
+      if ((now + kTicksADay - start) % kTicksADay >= ticks) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  std::cerr << "the FreeDOS machine's clock did not go on by " << ticks << " ticks in time\n";
   return false;
 }
 

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 
 #include "dos/dos_box.h"
@@ -51,6 +53,10 @@ bool StartFreeDos(FreeDosMachine& machine, const FreeDosSetUp& setUp);
 std::string ScreenNow(FreeDosMachine& machine);
 // Waits until `text` shows somewhere on the screen; false after `seconds`.
 bool WaitForText(FreeDosMachine& machine, const std::string& text, int seconds = 20);
+
+// Waits until the machine's own clock (the BIOS's timer ticks, 18.2 a second) has gone on by
+// `ticks` from now; false after `seconds`.
+bool WaitForMachineTicks(FreeDosMachine& machine, uint32_t ticks, int seconds = 20);
 
 // Types these characters on QEMU's keyboard, one key (with Shift where it needs it) each.
 void Type(FreeDosMachine& machine, const std::string& characters);

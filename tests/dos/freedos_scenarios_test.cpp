@@ -154,19 +154,27 @@ TEST_F(FreeDos, ReinstallationOntoAWriteProtectedFloppyStopsWith150) {
     EXPECT_EQ(screen.find(question), std::string::npos) << question;
 }
 
-// The host floppy taken out at the first pause: the host list cannot be read, and this BIOS
-// reports the empty drive as a general failure, 162.
+// The host floppy taken out at the first pause, and the key pressed as late as an operator
+// would: once FreeDOS no longer takes the floppy for unchanged. Without a change line it does so
+// for 37 timer ticks after the drive's last transfer, and serves calls from its buffers; after
+// that its next call reads the boot sector again. The installer's first call after the key
+// meets the empty drive, which this BIOS reports as a general failure: 162, and DOS asks nothing.
 TEST_F(FreeDos, MediumTakenOutAtTheFirstPauseStopsWith162) {
+  constexpr uint32_t kTicksFloppyTakenAsUnchanged = 37;
   DeliverToHostFloppy(machine, true);
   ASSERT_TRUE(StartFreeDos(machine, {}));
-  ASSERT_NO_FATAL_FAILURE(InstallUpToThePause(machine));
+  ASSERT_NO_FATAL_FAILURE(InstallUpToThePause(machine));  // the drive's last transfer is behind
   EjectHostFloppy(machine);
+  ASSERT_TRUE(WaitForMachineTicks(machine, kTicksFloppyTakenAsUnchanged));
   Type(machine, " ");
   const DosOutcome run = FinishFreeDos(machine);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 162);
   EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 162)) << run.standardOutput;
   EXPECT_TRUE(run.vectorsKept);
+  const std::string screen = Characters(run.screen);
+  for (const char* question : {"Abort", "Retry", "Fail"})
+    EXPECT_EQ(screen.find(question), std::string::npos) << screen;
   EXPECT_EQ(HostFloppyFile(machine, "LORD/3RDPARTY.DAT"), Fixture("host/3RDPARTY.DAT"));
   EXPECT_EQ(HostFloppyFile(machine, "LORD/DUSKFANG/DUSKFANG.CFG"),
             Fixture("after_install/DUSKFANG.CFG"));
