@@ -21,7 +21,8 @@ inline uint16_t OurSegment() {
   return segment;
 }
 
-// Writes the current drive and directory, e.g. "C:\LORD"; returns the position behind them.
+// Writes the current drive and directory, e.g. "C:\LORD", or "C:\?" when DOS cannot give the
+// directory (no medium in the drive); returns the position behind them.
 inline char* PutCurrentDirectory(char* at) {
   DosRegisters drive{0x1900, 0, 0, 0, 0, 0};
   CallDos(&drive);
@@ -29,7 +30,10 @@ inline char* PutCurrentDirectory(char* at) {
   *at++ = ':';
   *at++ = '\\';
   DosRegisters directory{0x4700, 0, 0, 0, OffsetOf(at), 0};
-  CallDos(&directory);
+  if (CallDos(&directory)) {
+    *at++ = '?';
+    return at;
+  }
   while (*at) ++at;
   return at;
 }

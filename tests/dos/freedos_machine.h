@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-
 #include <string>
 
 #include "dos/dos_box.h"

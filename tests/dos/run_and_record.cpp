@@ -8,6 +8,7 @@
 #include "dos/handler_vectors.h"
 
 extern "C" void ExecProgram(const char* path, const void* tail);
+extern "C" void FailDeviceError();
 
 namespace {
 
@@ -62,6 +63,13 @@ int main() {
 
   DosRegisters ended{0x4D00, 0, 0, 0, 0, 0};
   CallDos(&ended);
+  char vectorsAfter[40];
+  PutHandlerVectors(vectorsAfter);
+  // Reading the current directory may need its drive, and the program may have left it without
+  // its medium: that call fails rather than asks. DOS puts the vector back when we end.
+  const uint16_t failing = OffsetOf(reinterpret_cast<const void*>(FailDeviceError));
+  DosRegisters deviceErrors{0x2524, 0, 0, failing, 0, 0};
+  CallDos(&deviceErrors);
   uint16_t ax = 0x0300, bx = 0, cx, dx;
   asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) : : "cc");
 
@@ -78,8 +86,6 @@ int main() {
   end = PutCurrentDirectory(end);
   end = PutText(end, " vectors ");
   for (uint16_t i = 0; i < vectorsLength; ++i) *end++ = vectorsBefore[i];
-  char* vectorsAfter = end + 1;
-  PutHandlerVectors(vectorsAfter);
   end = PutText(end, SameText(vectorsBefore, vectorsAfter, vectorsLength) ? " kept" : " changed");
   end = PutText(end, "\r\n");
   char result[] = "C:\\RESULT.TXT";
