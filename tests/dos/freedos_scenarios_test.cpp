@@ -37,6 +37,12 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// DOS asked the operator nothing: none of its device-error choices shows.
+void ExpectNoDosQuestion(const std::string& screen) {
+  for (const char* question : {"Abort", "Retry", "Fail"})
+    EXPECT_EQ(screen.find(question), std::string::npos) << question << " in:\n" << screen;
+}
+
 // The host floppy after an installation, as the whole-installation scenario leaves it.
 void PutInstalledTree(const FreeDosMachine& machine) {
   PutOnHostFloppy(machine, "LORD/3RDPARTY.DAT", Fixture("after_install/3RDPARTY.DAT"));
@@ -150,8 +156,7 @@ TEST_F(FreeDos, ReinstallationOntoAWriteProtectedFloppyStopsWith150) {
             Fixture("after_install/DUSKFANG.CFG"));
   const std::string screen = Characters(run.screen);
   EXPECT_EQ(Count(screen, "ERROR CREATING DUSKFANG"), 1) << screen;
-  for (const char* question : {"Abort", "Retry", "Fail"})
-    EXPECT_EQ(screen.find(question), std::string::npos) << question;
+  ExpectNoDosQuestion(screen);
 }
 
 // The host floppy taken out at the first pause, and the key pressed as late as an operator
@@ -163,7 +168,7 @@ TEST_F(FreeDos, MediumTakenOutAtTheFirstPauseStopsWith162) {
   constexpr uint32_t kTicksFloppyTakenAsUnchanged = 37;
   DeliverToHostFloppy(machine, true);
   ASSERT_TRUE(StartFreeDos(machine, {}));
-  ASSERT_NO_FATAL_FAILURE(InstallUpToThePause(machine));  // the drive's last transfer is behind
+  ASSERT_NO_FATAL_FAILURE(InstallUpToThePause(machine));  // the drive's last transfer done
   EjectHostFloppy(machine);
   ASSERT_TRUE(WaitForMachineTicks(machine, kTicksFloppyTakenAsUnchanged));
   Type(machine, " ");
@@ -172,9 +177,7 @@ TEST_F(FreeDos, MediumTakenOutAtTheFirstPauseStopsWith162) {
   EXPECT_EQ(run.status, 162);
   EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 162)) << run.standardOutput;
   EXPECT_TRUE(run.vectorsKept);
-  const std::string screen = Characters(run.screen);
-  for (const char* question : {"Abort", "Retry", "Fail"})
-    EXPECT_EQ(screen.find(question), std::string::npos) << screen;
+  ExpectNoDosQuestion(Characters(run.screen));
   EXPECT_EQ(HostFloppyFile(machine, "LORD/3RDPARTY.DAT"), Fixture("host/3RDPARTY.DAT"));
   EXPECT_EQ(HostFloppyFile(machine, "LORD/DUSKFANG/DUSKFANG.CFG"),
             Fixture("after_install/DUSKFANG.CFG"));
