@@ -40,11 +40,12 @@ inline uint64_t CarriageReturnsIn64(const uint8_t* bytes) {
          uint64_t{CarriageReturnsIn16(bytes + 48)} << 48;
 }
 
-// Moves the block's last `kept` bytes to its front and fetches the next block behind them. As a
-// read gives all that was asked for unless the file ends first, a shorter one is the last.
-DosCode FetchBehind(TextFile& file, uint16_t kept) {
+// Moves the block's last `kept` bytes to its front and fetches the next block behind them,
+// `shortBy` bytes less than fill it. As a read gives all that was asked for unless the file ends
+// first, a shorter one is the last.
+DosCode FetchBehind(TextFile& file, uint16_t kept, uint16_t shortBy) {
   __builtin_memmove(file.buffer, file.buffer + file.count - kept, kept);
-  const uint16_t asked = static_cast<uint16_t>(kTextBufferSize - kept);
+  const uint16_t asked = static_cast<uint16_t>(kTextBufferSize - kept - shortBy);
   uint16_t got = 0;
   DosCode code = ReadFromFile(file.handle, file.buffer + kept, asked, &got);
   if (code != 0) return code;
@@ -84,6 +85,7 @@ struct LineCopy {
   int runStart;
   int lineStart;
   EdgeCarriageReturn edge;
+  uint16_t putPastBlock;  // bytes put on `to` in this copy, modulo the block size
 };
 
 // Whether a line of `length` bytes may be a dropped one, by its length alone.
@@ -101,11 +103,17 @@ bool IsKept(const LineCopy& copy, int length) {
   return true;
 }
 
+// Bytes go on to `to` by the run rules, counted.
+DosCode Put(LineCopy& copy, const uint8_t* bytes, uint16_t length) {
+  copy.putPastBlock = static_cast<uint16_t>((copy.putPastBlock + length) % kTextBufferSize);
+  return PutRun(copy.to, bytes, length);
+}
+
 // The run so far goes over up to `end`; the next one starts at `next`.
 DosCode PutRunUpTo(LineCopy& copy, int end, int next) {
   const int start = copy.runStart;
   copy.runStart = next;
-  return PutRun(copy.to, copy.from.buffer + start, static_cast<uint16_t>(end - start));
+  return Put(copy, copy.from.buffer + start, static_cast<uint16_t>(end - start));
 }
 
 // The line under way ends at the CR at `carriageReturn`, where the run does not simply go on: the
@@ -124,7 +132,7 @@ DosCode PutRunUpTo(LineCopy& copy, int end, int next) {
   if (kept && (lineFeed || atEdge)) return 0;
   if (!kept) return PutRunUpTo(copy, lineStart, copy.lineStart);
   DosCode code = PutRunUpTo(copy, end, end);
-  return code != 0 ? code : PutRun(copy.to, &kLineFeed, 1);
+  return code != 0 ? code : Put(copy, &kLineFeed, 1);
 }
 
 // The lines that end at the CRs marked in `carriageReturns`, bit n for the byte at `at + n`. A
@@ -187,8 +195,14 @@ DosCode NextBlock(LineCopy& copy) {
   TextFile& from = copy.from;
   const int tail = from.count - copy.lineStart;
   const bool held = tail == 0 || (tail <= copy.longestDropped && MayBecomeDropped(copy, tail));
+  const uint16_t kept = static_cast<uint16_t>(held ? tail : 0);
   DosCode code = PutRunUpTo(copy, held ? copy.lineStart : from.count, 0);
-  if (code == 0) code = FetchBehind(from, static_cast<uint16_t>(held ? tail : 0));
+  // The host's page cache takes whole blocks written on the block grid in large pages, and
+  // pieces off it in small ones, which cost it several times the work. A dropped line or an
+  // added LF puts the writes off the grid; a block that much shorter puts them back.
+  const uint16_t offGrid = copy.putPastBlock;
+  const uint16_t shortBy = kept + offGrid < kTextBufferSize ? offGrid : 0;
+  if (code == 0) code = FetchBehind(from, kept, shortBy);
   copy.lineStart = held ? 0 : -(copy.longestDropped + 1);
   const EdgeCarriageReturn edge = copy.edge;
   copy.edge = EdgeCarriageReturn::kNone;
@@ -198,7 +212,7 @@ DosCode NextBlock(LineCopy& copy) {
     if (edge == EdgeCarriageReturn::kOfADroppedLine) copy.runStart = 1;
     return 0;
   }
-  return edge == EdgeCarriageReturn::kOfAKeptLine ? PutRun(copy.to, &kLineFeed, 1) : 0;
+  return edge == EdgeCarriageReturn::kOfAKeptLine ? Put(copy, &kLineFeed, 1) : 0;
 }
 
 // The text ends in this block: a last line without a line end is ended as any other, and a kept
@@ -209,9 +223,8 @@ DosCode EndText(LineCopy& copy) {
   const bool kept = tail > 0 && IsKept(copy, tail);
   from.position = from.count;
   DosCode code = PutRunUpTo(copy, tail > 0 && !kept ? copy.lineStart : from.count, from.count);
-  if (code == 0 && kept) code = PutRun(copy.to, kLineEnd, sizeof kLineEnd);
-  if (code == 0 && copy.edge == EdgeCarriageReturn::kOfAKeptLine)
-    code = PutRun(copy.to, &kLineFeed, 1);
+  if (code == 0 && kept) code = Put(copy, kLineEnd, sizeof kLineEnd);
+  if (code == 0 && copy.edge == EdgeCarriageReturn::kOfAKeptLine) code = Put(copy, &kLineFeed, 1);
   return code;
 }
 
@@ -228,7 +241,8 @@ DosCode CopyTextLines(TextFile& from, TextFile& to, const Text* dropped, uint16_
                 0,
                 from.position,
                 from.position,
-                EdgeCarriageReturn::kNone};
+                EdgeCarriageReturn::kNone,
+                to.count};
   for (uint16_t i = 0; i < droppedCount; ++i) {
     const uint16_t length = dropped[i].length;
     if (length > copy.longestDropped) copy.longestDropped = length;

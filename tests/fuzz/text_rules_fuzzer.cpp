@@ -27,9 +27,9 @@ std::vector<uint8_t> written;
 bool shortHandover;
 
 // While lines are copied in whole runs, reads may ask for less than a block (behind the bytes
-// held of a line that was cut) and handovers may be of any size up to a block.
+// held of a line that was cut, or short enough to bring the writes back onto the block grid) and
+// handovers may be of any size up to a block.
 bool copyingRuns;
-uint16_t longestDropped;
 
 // Ends the run, naming the rule that broke.
 void Require(bool holds, const char* rule) {
@@ -110,8 +110,8 @@ DosCode OpenFileToRead(Text, FileHandle* handle) {
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   Require(handle == kReadHandle, "a read of a handle not open for reading");
-  Require(count == kTextBufferSize || (copyingRuns && count >= kTextBufferSize - longestDropped),
-          "a read other than one block, or one behind more than a dropped line's bytes");
+  Require(count == kTextBufferSize || (copyingRuns && count > 0),
+          "a read other than one block, or one of no bytes");
   size_t part = fileSize - fetched < count ? fileSize - fetched : count;
   memcpy(into, fileBytes + fetched, part);
   fetched += part;
@@ -254,9 +254,6 @@ void CopyAndCompare(uint32_t choices) {
   const std::vector<uint8_t> expected = ModelCopy(model, dropped);
   std::vector<Text> droppedTexts;
   for (const std::vector<uint8_t>& text : dropped) droppedTexts.push_back(TextOfBytes(text));
-  longestDropped = 0;
-  for (const Text& text : droppedTexts)
-    if (text.length > longestDropped) longestDropped = text.length;
   copyingRuns = true;
   Require(CopyTextLines(file, copy, droppedTexts.data(),
                         static_cast<uint16_t>(droppedTexts.size())) == 0,
