@@ -74,7 +74,7 @@ void ShowEmulatorLog(const DosTree& tree) {
 // Runs the emulator of this test run on the tree with these settings; false when it failed or
 // took too long. DOSBox-X of the npm package now and then breaks down in a WebAssembly trap
 // (dosbox_x.js exits with 2); such a run left no result and the tree as it was (it is written
-// back only after a whole run), so it is started again, up to three times in all. A run that
+// back only after a whole run), so it is started again, up to five times in all. A run that
 // failed otherwise, did not end in time or ended is never repeated.
 bool RunEmulator(const DosTree& tree, const std::string& settings) {
   const std::string file = tree.files.Path("dosbox.conf");
@@ -87,7 +87,7 @@ bool RunEmulator(const DosTree& tree, const std::string& settings) {
                            .c_str()) == 0;
   const std::string command = std::string(NODE " " DOSBOX_X_RUNNER " " EMULATORS_DIST " '") +
                               tree.files.Path("") + "' '" + file + "'" + log;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
     const int status = std::system(command.c_str());
     if (status == 0) return true;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) return false;
