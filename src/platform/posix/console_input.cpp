@@ -55,14 +55,18 @@ bool CursorAnswerAt(size_t at, size_t* length, unsigned* row, unsigned* column) 
   return false;
 }
 
+// Takes out the cursor report at `at`, if one stands there, as the answer to a query.
+bool TakeCursorAnswerAt(size_t at, unsigned* row, unsigned* column) {
+  size_t length;
+  if (!CursorAnswerAt(at, &length, row, column)) return false;
+  Remove(at, length);
+  if (unansweredQueries > 0) --unansweredQueries;
+  return true;
+}
+
 bool TakeCursorAnswer(unsigned* row, unsigned* column) {
-  for (size_t at = 0; at < gatheredCount; ++at) {
-    size_t length;
-    if (!CursorAnswerAt(at, &length, row, column)) continue;
-    Remove(at, length);
-    if (unansweredQueries > 0) --unansweredQueries;
-    return true;
-  }
+  for (size_t at = 0; at < gatheredCount; ++at)
+    if (TakeCursorAnswerAt(at, row, column)) return true;
   return false;
 }
 
@@ -88,12 +92,8 @@ bool TakeAnswerAtFront() {
     Remove(0, length != 0 ? length : gatheredCount);
     return true;
   }
-  size_t length;
   unsigned row, column;
-  if (unansweredQueries == 0 || !CursorAnswerAt(0, &length, &row, &column)) return false;
-  --unansweredQueries;
-  Remove(0, length);
-  return true;
+  return unansweredQueries != 0 && TakeCursorAnswerAt(0, &row, &column);
 }
 
 // Waits for the answer to a cursor query; keys typed meanwhile stay gathered.
