@@ -13,10 +13,6 @@
 
 namespace {
 
-Text TextOfString(const std::string& text) {
-  return Text{text.data(), static_cast<uint16_t>(text.size())};
-}
-
 // Equal when only the case of the letters a to z differs, as DOS compares names.
 bool SameDosName(Text name, const char* upper) {
   uint16_t i = 0;

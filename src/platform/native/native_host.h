@@ -8,6 +8,11 @@
 
 #include "platform/backend.h"
 
+// The string's bytes as the disk and console calls take them.
+inline Text TextOfString(const std::string& text) {
+  return Text{text.data(), static_cast<uint16_t>(text.size())};
+}
+
 enum class EntryKind : uint8_t {
   kMissing,
   kFile,       // a regular file

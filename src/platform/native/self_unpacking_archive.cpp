@@ -30,10 +30,6 @@ enum class DataOutcome : uint8_t {
   kRefused
 };
 
-Text TextOfString(const std::string& text) {
-  return Text{text.data(), static_cast<uint16_t>(text.size())};
-}
-
 void Report(const std::string& name, const std::string& reason) {
   WriteLine(TextOfString("Cannot unpack " + name + " - " + reason));
 }
