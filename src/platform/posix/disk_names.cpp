@@ -271,6 +271,12 @@ bool RefusesChange(const struct stat& status) {
   return S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0;
 }
 
+DosCode ReplaceableStatusOf(const HostName& name, struct stat* status) {
+  const DosCode code = DosCodeOfErrno(TrustedStatusOf(name, status));
+  if (code != 0) return code;
+  return !S_ISREG(status->st_mode) || RefusesChange(*status) ? kAccessDenied : 0;
+}
+
 std::string DosNameOf(const HostName& name) {
   // Every name a resolution gives has its code page form: it was matched or made from one.
   std::string dosName;

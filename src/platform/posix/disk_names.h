@@ -65,6 +65,10 @@ int TakeDirectoryOf(HostName* name, int* fd);
 // A directory, or a file without its owner's write bit (read-only to DOS, whoever runs the
 // program): DOS refuses to write over, replace or delete it.
 bool RefusesChange(const struct stat& status);
+// The status of an existing entry that is to be replaced: 5 unless it is a regular file the trust
+// rule lets the layer use and RefusesChange does not refuse. A link, FIFO or device in the way is
+// no older file: replacing it would move through it.
+DosCode ReplaceableStatusOf(const HostName& name, struct stat* status);
 
 // The entry's DOS name, as the operator would see it.
 std::string DosNameOf(const HostName& name);

@@ -37,8 +37,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // but for the group's and others' write bits.
 DosCode RemoveOld(const HostName& name, NewFile* made) {
   struct stat status;
-  DosCode code = DosCodeOfErrno(TrustedStatusOf(name, &status));
-  if (code == 0 && (!S_ISREG(status.st_mode) || RefusesChange(status))) code = kAccessDenied;
+  DosCode code = ReplaceableStatusOf(name, &status);
   if (code == 0) code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
   if (code != 0) return code;
   made->final = OwnershipOf(status);

@@ -21,12 +21,8 @@ bool EntersAsDirectory(const HostName& name) {
 // An older file of the destination's name is replaced, unless it is no regular file, read-only or
 // refused by the trust rule.
 DosCode CheckReplaceable(const HostName& destination) {
-  if (!destination.exists) return 0;
   struct stat status;
-  DosCode code = DosCodeOfErrno(TrustedStatusOf(destination, &status));
-  if (code != 0) return code;
-  // A link, FIFO or device in the way is no older file: replacing it would move through it.
-  return !S_ISREG(status.st_mode) || RefusesChange(status) ? kAccessDenied : 0;
+  return destination.exists ? ReplaceableStatusOf(destination, &status) : 0;
 }
 
 }  // namespace
