@@ -45,6 +45,12 @@ DosCode ChangeableFile(const std::string& path) {
   return InPlaceOfAFile(attributes) && !(attributes & kReadOnlyAttribute) ? 0 : kAccessDenied;
 }
 
+// An older file of the name `path` is replaced, unless it is no file or read-only.
+DosCode Replaceable(const std::string& path) {
+  const DosCode code = ChangeableFile(path);
+  return code == kFileNotFound ? 0 : code;
+}
+
 // An opened entry is a file on a disk, not read-only when it is to be written.
 DosCode CheckOpened(HostHandle host, bool writing) {
   bool onDisk = false;
@@ -203,6 +209,19 @@ DosCode RenameFile(Text name, Text newName) {
   if (code == 0) code = Code(HostRenameNoReplace(from.path, to.path));
   if (code == 0) code = Code(HostSyncDirectoriesOf(from.path, to.path));
   ReleaseEnds();
+  return code;
+}
+
+DosCode RenameReplacing(Text from, Text to) {
+  FullPath source, destination;
+  uint32_t attributes = 0;
+  DosCode code = FullPathOf(from, &source);
+  if (code == 0) code = FullPathOf(to, &destination);
+  if (code == 0) code = Code(HostAttributes(source.path, &attributes));
+  if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
+  if (code == 0) code = Replaceable(destination.path);
+  if (code == 0) code = Code(HostRenameReplacing(source.path, destination.path));
+  if (code == 0) code = Code(HostSyncDirectoriesOf(source.path, destination.path));
   return code;
 }
 
