@@ -57,8 +57,11 @@ void MakeSelfUnpackingArchive(const std::string& directory, const std::string& a
                               const std::string& options, const std::string& members) {
   TempTree work;
   const std::string zipped = work.Path("DATA.ZIP");
-  const std::string command = "cd '" + directory + "' && zip -q -r -y -X " + options + " '" +
-                              zipped + "' " + members + " >/dev/null";
+  // One time for every member, so that the same files always make the same bytes: zip stores
+  // times in two-second steps, and two runs compared byte for byte may fall either side of one.
+  const std::string command = "cd '" + directory +
+                              "' && find . -exec touch -h -d @1000000000 {} + && zip -q -r -y -X " +
+                              options + " '" + zipped + "' " + members + " >/dev/null";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("zip failed: " + command);
   WriteFileBytes(archive, DosProgramBytes() + FileBytes(zipped));
   if (adjust && std::system(("zip -q -A '" + archive + "'").c_str()) != 0)
