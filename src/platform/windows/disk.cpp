@@ -1,7 +1,8 @@
 // The disk role on Windows: DOS's file and directory services on the system's drives. A file
 // is opened as the entry itself and must be a file on a disk; a link, junction, directory or
 // device in its place answers kAccessDenied, as does a read-only file for a change, whatever
-// the account may do.
+// the account may do. A file renamed into the place of the file read and then deleted takes its
+// owner, group and access list, given through the renamed file's own handle.
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
 #include "platform/windows/disk_errors.h"
@@ -22,6 +23,25 @@ struct OpenFileSlot {
 };
 
 OpenFileSlot slots[kOpenFiles];
+
+// The file last opened for reading, as its handle showed it.
+struct LastRead {
+  bool any;
+  FileIdentity identity;
+  std::string security;  // its owner, group and access list
+};
+
+// The file a delete has just removed: a rename onto its name completes a replacement, and when
+// it was the file read, the new file takes its owner, group and access list.
+struct Replacement {
+  bool pending;
+  std::string path;
+  bool wasRead;
+  std::string security;
+};
+
+LastRead lastRead;
+Replacement replacement;
 
 OpenFileSlot* SlotOf(FileHandle handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kOpenFiles) return nullptr;
@@ -59,6 +79,16 @@ DosCode CheckOpened(HostHandle host, bool writing) {
   if (code != 0) return code;
   if (!onDisk || !InPlaceOfAFile(attributes)) return kAccessDenied;
   return writing && (attributes & kReadOnlyAttribute) ? kAccessDenied : 0;
+}
+
+void RememberRead(HostHandle host) {
+  lastRead.any = HostIdentityOf(host, &lastRead.identity) == 0 &&
+                 HostSecurityOf(host, &lastRead.security) == 0;
+}
+
+bool WasRead(const FileIdentity& file) {
+  return lastRead.any && file.volume == lastRead.identity.volume &&
+         file.index == lastRead.identity.index;
 }
 
 DosCode HandOut(HostHandle host, bool writing, FileHandle* handle) {
@@ -138,6 +168,7 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
     HostClose(host);
     return code;
   }
+  RememberRead(host);
   return HandOut(host, false, handle);
 }
 
@@ -188,26 +219,47 @@ DosCode CloseFile(FileHandle handle) {
 DosCode DeleteFile(Text name) {
   FullPath full;
   DosCode code = FullPathOf(name, &full);
-  if (code == 0) code = ChangeableFile(full.path);
+  HostHandle host = nullptr;
+  if (code == 0) code = Code(HostOpenToMove(full.path, false, &host));
   if (code != 0) return code;
+  FileIdentity identity = {};
+  code = CheckOpened(host, true);
+  if (code == 0) code = Code(HostIdentityOf(host, &identity));
+  if (code != 0) {
+    HostClose(host);
+    return code;
+  }
   // From here until the rename that may follow, a console close waits.
   HoldEnds();
-  code = Code(HostDelete(full.path));
+  code = Code(HostDeleteOpened(host));
+  HostClose(host);
   if (code == 0) code = Code(HostSyncDirectoriesOf(full.path, full.path));
-  if (code != 0) ReleaseEnds();
-  return code;
+  if (code != 0) {
+    ReleaseEnds();
+    return code;
+  }
+  replacement = Replacement{true, full.path, WasRead(identity), lastRead.security};
+  return 0;
 }
 
 DosCode RenameFile(Text name, Text newName) {
   FullPath from;
   FullPath to;
+  HostHandle host = nullptr;
   uint32_t attributes = 0;
   DosCode code = FullPathOf(name, &from);
   if (code == 0) code = Code(HostAttributes(from.path, &attributes));
   if (code == 0) code = FullPathOf(newName, &to);
+  const bool carries = replacement.pending && replacement.wasRead && to.path == replacement.path;
   if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
-  if (code == 0) code = Code(HostRenameNoReplace(from.path, to.path));
+  if (code == 0) code = Code(HostOpenToMove(from.path, carries, &host));
+  if (code == 0) {
+    if (carries) HostGiveSecurity(host, replacement.security);
+    code = Code(HostRenameOpened(host, to.path));
+    HostClose(host);
+  }
   if (code == 0) code = Code(HostSyncDirectoriesOf(from.path, to.path));
+  replacement.pending = false;
   ReleaseEnds();
   return code;
 }

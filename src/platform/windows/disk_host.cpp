@@ -3,9 +3,14 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 constexpr UINT kDosCodePage = 437;
+constexpr SECURITY_INFORMATION kOwnerGroupAccess =
+    OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
 SystemError Result(BOOL succeeded) {
   return succeeded ? 0 : GetLastError();
@@ -95,14 +100,6 @@ SystemError HostMakeDirectory(const std::string& path) {
   return Result(CreateDirectoryW(WideOf(path).c_str(), nullptr));
 }
 
-SystemError HostDelete(const std::string& path) {
-  return Result(DeleteFileW(WideOf(path).c_str()));
-}
-
-SystemError HostRenameNoReplace(const std::string& from, const std::string& to) {
-  return Result(MoveFileExW(WideOf(from).c_str(), WideOf(to).c_str(), MOVEFILE_WRITE_THROUGH));
-}
-
 SystemError HostSyncDirectoriesOf(const std::string& first, const std::string& second) {
   const std::string directory = DirectoryOf(first);
   const SystemError error = SyncDirectory(directory);
@@ -160,6 +157,15 @@ SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes) 
   return 0;
 }
 
+SystemError HostIdentityOf(HostHandle handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return GetLastError();
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->index =
+      static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+  return 0;
+}
+
 SystemError HostTruncate(HostHandle handle) {
   return Result(SetEndOfFile(handle));
 }
@@ -197,4 +203,55 @@ SystemError HostFlush(HostHandle handle) {
 
 void HostClose(HostHandle handle) {
   CloseHandle(handle);
+}
+
+SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHandle* handle) {
+  // What giving security takes (the access list's, the owner's rights) is known only when the
+  // system weighs it, so all that is allowed is asked for.
+  const DWORD access = toGiveSecurity ? MAXIMUM_ALLOWED : DELETE | FILE_READ_ATTRIBUTES;
+  const HANDLE opened = CreateFileW(
+      WideOf(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return GetLastError();
+  *handle = opened;
+  return 0;
+}
+
+SystemError HostDeleteOpened(HostHandle handle) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return Result(
+      SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition));
+}
+
+SystemError HostRenameOpened(HostHandle handle, const std::string& to) {
+  // The new name in the system's own form, "\??\X:\...".
+  const std::wstring name = L"\\??\\" + WideOf(to);
+  const size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
+  std::vector<uint64_t> buffer((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
+  FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  name.copy(rename->FileName, name.size());
+  return Result(
+      SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes)));
+}
+
+SystemError HostSecurityOf(HostHandle handle, std::string* security) {
+  DWORD needed = 0;
+  GetKernelObjectSecurity(handle, kOwnerGroupAccess, nullptr, 0, &needed);
+  if (needed == 0) return GetLastError();
+  security->assign(needed, '\0');
+  return Result(
+      GetKernelObjectSecurity(handle, kOwnerGroupAccess, security->data(), needed, &needed));
+}
+
+void HostGiveSecurity(HostHandle handle, const std::string& security) {
+  // Who may not give a file away (the privilege to restore files is no one's by default) may
+  // still give it the group and the access list; a process not even allowed the group, the list.
+  const SECURITY_INFORMATION parts[] = {kOwnerGroupAccess,
+                                        GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                        DACL_SECURITY_INFORMATION};
+  auto* descriptor = const_cast<char*>(security.data());
+  for (SECURITY_INFORMATION part : parts)
+    if (SetKernelObjectSecurity(handle, part, descriptor)) return;
 }

@@ -24,9 +24,6 @@ SystemError HostSetCurrentDirectory(const std::string& path);
 
 SystemError HostAttributes(const std::string& path, uint32_t* attributes);
 SystemError HostMakeDirectory(const std::string& path);
-SystemError HostDelete(const std::string& path);
-// Never replaces `to`; durable when it returns.
-SystemError HostRenameNoReplace(const std::string& from, const std::string& to);
 // Replaces a file `to`; durable when it returns.
 SystemError HostRenameReplacing(const std::string& from, const std::string& to);
 // The entries of the directories that hold `first` and `second` on the disk. A file system that
@@ -38,12 +35,19 @@ SystemError HostFindEntry(const std::string& path, uint32_t* attributes, std::st
 // True when both paths reach one existing entry (by volume and file number).
 bool HostSameEntry(const std::string& first, const std::string& second);
 
+// Which file an open handle holds: the same for every name of one file.
+struct FileIdentity {
+  uint32_t volume;
+  uint64_t index;
+};
+
 // Opens the entry itself, never what a link or junction leads to.
 SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandle* handle);
 // Fails with the system's "exists" when the name is taken, whatever by.
 SystemError HostCreateNew(const std::string& path, HostHandle* handle);
 // A file on a disk (not a device or pipe) and its attributes.
 SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes);
+SystemError HostIdentityOf(HostHandle handle, FileIdentity* identity);
 SystemError HostTruncate(HostHandle handle);
 SystemError HostFileSize(HostHandle handle, uint64_t* size);
 SystemError HostSeek(HostHandle handle, uint64_t offset);
@@ -51,6 +55,20 @@ SystemError HostRead(HostHandle handle, uint8_t* into, uint16_t count, uint16_t*
 SystemError HostWrite(HostHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
 SystemError HostFlush(HostHandle handle);
 void HostClose(HostHandle handle);
+
+// Opens the entry itself (file or directory) to rename or delete it; `toGiveSecurity` asks also
+// for what giving it an owner, group and access list takes.
+SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHandle* handle);
+// The opened entry goes when its handle closes.
+SystemError HostDeleteOpened(HostHandle handle);
+// Renames the opened entry to `to`, never replacing it.
+SystemError HostRenameOpened(HostHandle handle, const std::string& to);
+
+// The owner, group and access list of an opened entry, as the system's self-relative bytes.
+SystemError HostSecurityOf(HostHandle handle, std::string* security);
+// Gives the opened entry the owner, group and access list of `security`: all three where the
+// process may give a file away, else the group and the list, else the list alone.
+void HostGiveSecurity(HostHandle handle, const std::string& security);
 
 // Code page 437 to UTF-16; every byte has its character.
 std::wstring WideOf(const std::string& text);

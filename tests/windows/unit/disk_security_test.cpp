@@ -1,0 +1,126 @@
+// Owners and access lists on the Windows disk role, under wine. What wine can show: it derives
+// a file's access list from its Unix mode (the owner's bits as the running user's entry, the
+// others' bits as Everyone's; the group's bits it does not show) and keeps an access list given
+// to a file only as that mode; it shows every file of another Unix account as owned by
+// ANONYMOUS LOGON and keeps no owner or group that is given. So an owner or group carried over
+// to a replaced file, and one refused for want of a privilege, cannot be shown here; the access
+// list carried over can, as far as the mode holds it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "file_security_windows.h"
+#include "platform/backend.h"
+#include "platform/windows/disk_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Text AsText(const std::string& text) {
+  return Text{text.data(), static_cast<uint16_t>(text.size())};
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// "%U" in an access list's text stands for the running user.
+std::string WithUser(std::string text) {
+  for (size_t at = text.find("%U"); at != std::string::npos; at = text.find("%U"))
+    text.replace(at, 2, UserSidText());
+  return text;
+}
+
+DosCode ReadAll(const std::string& name) {
+  FileHandle handle = 0;
+  DosCode code = OpenFileToRead(AsText(name), &handle);
+  if (code != 0) return code;
+  uint8_t bytes[64];
+  uint16_t got = 0;
+  code = ReadFromFile(handle, bytes, sizeof bytes, &got);
+  const DosCode closed = CloseFile(handle);
+  return code != 0 ? code : closed;
+}
+
+DosCode Write(const std::string& name, const std::string& bytes) {
+  FileHandle handle = 0;
+  DosCode code = CreateFile(AsText(name), &handle);
+  if (code != 0) return code;
+  uint16_t taken = 0;
+  code = WriteToFile(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<uint16_t>(bytes.size()), &taken);
+  const DosCode closed = CloseFile(handle);
+  return code != 0 ? code : closed;
+}
+
+// A fresh directory of the test's own, the current one while the test runs.
+class WindowsSecurityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    root = fs::temp_directory_path() / ("duskinst-" + std::to_string(random()));
+    fs::create_directories(root);
+    ASSERT_TRUE(StartDrives());
+    ASSERT_EQ(ChangeDirectory(AsText(root.string())), 0);
+  }
+  void TearDown() override {
+    ChangeDirectory(TextOf("\\"));
+    fs::remove_all(root);
+  }
+  std::string At(const std::string& name) const { return (root / name).string(); }
+
+  fs::path root;
+};
+
+// The list is replaced as the installer replaces it: the old one read, the new one written
+// under another name, the old one deleted and the new one renamed into its place. The new file
+// takes the access list of the file read, as it was when read, only when that is the file the
+// delete removed.
+TEST_F(WindowsSecurityTest, AReplacedListKeepsTheAccessListOfTheFileRead) {
+  struct Case {
+    const char* what;
+    const char* access;            // the old list's, as the operator set it
+    const char* changedAfterRead;  // "" for no change
+    const char* read;              // the file read before the replacement
+  };
+  const Case cases[] = {
+      {"owner only", "D:P(A;;FA;;;SY)(A;;FA;;;%U)", "", "LIST.DAT"},
+      {"everyone may write", "D:(A;;FA;;;SY)(A;;FA;;;%U)(A;;FA;;;WD)", "", "LIST.DAT"},
+      {"as read, not as changed later", "D:P(A;;FA;;;SY)(A;;FA;;;%U)",
+       "D:(A;;FA;;;SY)(A;;FA;;;%U)(A;;FA;;;WD)", "LIST.DAT"},
+      {"another file read", "D:P(A;;FA;;;SY)(A;;FA;;;%U)", "", "OTHER.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(root / "LIST.DAT", "old\r\n");
+    Put(root / "OTHER.DAT", "other\r\n");
+    ASSERT_TRUE(SetAccessList(At("LIST.DAT"), WithUser(c.access)));
+    ASSERT_TRUE(SetAccessList(At("OTHER.DAT"), WithUser(c.access)));
+    const std::string asRead = AccessListText(At(c.read));
+    ASSERT_EQ(ReadAll(c.read), 0);
+    if (*c.changedAfterRead != 0) {
+      ASSERT_TRUE(SetAccessList(At("LIST.DAT"), WithUser(c.changedAfterRead)));
+    }
+    ASSERT_EQ(Write("LIST.TMP", "new\r\n"), 0);
+    const std::string own = AccessListText(At("LIST.TMP"));
+    ASSERT_NE(own, asRead) << "a new file that looks like the old one shows nothing";
+    ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+    ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), 0);
+    EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");
+    const bool deletedWasRead = std::string(c.read) == "LIST.DAT";
+    EXPECT_EQ(AccessListText(At("LIST.DAT")), deletedWasRead ? asRead : own);
+    fs::remove(root / "LIST.DAT");
+    fs::remove(root / "OTHER.DAT");
+  }
+}
+
+}  // namespace
