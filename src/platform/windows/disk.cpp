@@ -2,12 +2,15 @@
 // is opened as the entry itself and must be a file on a disk; a link, junction, directory or
 // device in its place answers kAccessDenied, as does a read-only file for a change, whatever
 // the account may do. A file renamed into the place of the file read and then deleted takes its
-// owner, group and access list, given through the renamed file's own handle.
+// owner, group and access list, given through the renamed file's own handle. Every entry used
+// and every directory on the way to it passes the trust rule (disk_trust) first.
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
 #include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_security_host.h"
+#include "platform/windows/disk_trust.h"
 #include "platform/windows/stop_host.h"
 
 namespace {
@@ -65,20 +68,31 @@ DosCode ChangeableFile(const std::string& path) {
   return InPlaceOfAFile(attributes) && !(attributes & kReadOnlyAttribute) ? 0 : kAccessDenied;
 }
 
-// An older file of the name `path` is replaced, unless it is no file or read-only.
-DosCode Replaceable(const std::string& path) {
+// An older file of the name `path` is replaced, unless it is no file, read-only or refused by
+// the trust rule.
+DosCode Replaceable(const std::string& path, const EntrySecurity& holder) {
   const DosCode code = ChangeableFile(path);
-  return code == kFileNotFound ? 0 : code;
+  if (code == kFileNotFound) return 0;
+  return code != 0 ? code : CheckEntryAt(holder, path);
 }
 
-// An opened entry is a file on a disk, not read-only when it is to be written.
-DosCode CheckOpened(HostHandle host, bool writing) {
+// An opened entry is a file on a disk that the trust rule lets the layer use in the directory
+// whose security is `holder`, and not read-only when it is to be written.
+DosCode CheckOpened(HostHandle host, bool writing, const EntrySecurity& holder) {
   bool onDisk = false;
   uint32_t attributes = 0;
   const DosCode code = Code(HostFileKind(host, &onDisk, &attributes));
   if (code != 0) return code;
   if (!onDisk || !InPlaceOfAFile(attributes)) return kAccessDenied;
-  return writing && (attributes & kReadOnlyAttribute) ? kAccessDenied : 0;
+  if (writing && (attributes & kReadOnlyAttribute)) return kAccessDenied;
+  return CheckOpenedEntry(holder, host);
+}
+
+// The full path of a DOS name, on a way the trust rule lets the layer take; `holder` is the
+// security of the directory that holds its last name.
+DosCode Locate(Text name, FullPath* full, EntrySecurity* holder) {
+  const DosCode code = FullPathOf(name, full);
+  return code != 0 ? code : CheckWayTo(full->path, holder);
 }
 
 void RememberRead(HostHandle host) {
@@ -103,10 +117,10 @@ DosCode HandOut(HostHandle host, bool writing, FileHandle* handle) {
 }
 
 // A file that exists already is emptied, after the same checks as a fresh open.
-DosCode EmptyExisting(const std::string& path, HostHandle* host) {
+DosCode EmptyExisting(const std::string& path, const EntrySecurity& holder, HostHandle* host) {
   DosCode code = Code(HostOpenExisting(path, true, host));
   if (code != 0) return code;
-  code = CheckOpened(*host, true);
+  code = CheckOpened(*host, true, holder);
   if (code == 0) code = Code(HostTruncate(*host));
   if (code != 0) HostClose(*host);
   return code;
@@ -125,6 +139,8 @@ DosCode ChangeWithinDrive(Text path) {
   uint32_t attributes = 0;
   if (HostAttributes(full.path, &attributes) != 0 || !(attributes & kDirectoryAttribute))
     return kPathNotFound;
+  code = CheckDirectory(full.path);
+  if (code != 0) return code;
   if (full.drive == CurrentDrive()) {
     code = Code(HostSetCurrentDirectory(full.path));
     if (code != 0) return code == kFileNotFound ? kPathNotFound : code;
@@ -150,7 +166,8 @@ DosCode ChangeDirectory(Text path) {
 
 DosCode MakeDirectory(Text path) {
   FullPath full;
-  const DosCode code = FullPathOf(path, &full);
+  EntrySecurity holder;
+  const DosCode code = Locate(path, &full, &holder);
   if (code != 0) return code;
   uint32_t attributes = 0;
   if (HostAttributes(full.path, &attributes) == 0) return kAccessDenied;
@@ -159,11 +176,12 @@ DosCode MakeDirectory(Text path) {
 
 DosCode OpenFileToRead(Text name, FileHandle* handle) {
   FullPath full;
-  DosCode code = FullPathOf(name, &full);
+  EntrySecurity holder;
+  DosCode code = Locate(name, &full, &holder);
   HostHandle host = nullptr;
   if (code == 0) code = Code(HostOpenExisting(full.path, false, &host));
   if (code != 0) return code;
-  code = CheckOpened(host, false);
+  code = CheckOpened(host, false, holder);
   if (code != 0) {
     HostClose(host);
     return code;
@@ -174,7 +192,8 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
 
 DosCode CreateFile(Text name, FileHandle* handle) {
   FullPath full;
-  DosCode code = FullPathOf(name, &full);
+  EntrySecurity holder;
+  DosCode code = Locate(name, &full, &holder);
   if (code != 0) return code;
   HostHandle host = nullptr;
   const SystemError error = HostCreateNew(full.path, &host);
@@ -182,7 +201,7 @@ DosCode CreateFile(Text name, FileHandle* handle) {
   if (code == kAccessDenied) {
     uint32_t attributes = 0;
     // Taken by an existing name: a file is emptied, anything else refused.
-    if (HostAttributes(full.path, &attributes) == 0) code = EmptyExisting(full.path, &host);
+    if (HostAttributes(full.path, &attributes) == 0) code = EmptyExisting(full.path, holder, &host);
   }
   if (code != 0) return code;
   return HandOut(host, true, handle);
@@ -218,12 +237,13 @@ DosCode CloseFile(FileHandle handle) {
 
 DosCode DeleteFile(Text name) {
   FullPath full;
-  DosCode code = FullPathOf(name, &full);
+  EntrySecurity holder;
+  DosCode code = Locate(name, &full, &holder);
   HostHandle host = nullptr;
   if (code == 0) code = Code(HostOpenToMove(full.path, false, &host));
   if (code != 0) return code;
   FileIdentity identity = {};
-  code = CheckOpened(host, true);
+  code = CheckOpened(host, true, holder);
   if (code == 0) code = Code(HostIdentityOf(host, &identity));
   if (code != 0) {
     HostClose(host);
@@ -245,17 +265,19 @@ DosCode DeleteFile(Text name) {
 DosCode RenameFile(Text name, Text newName) {
   FullPath from;
   FullPath to;
+  EntrySecurity holder, newHolder;
   HostHandle host = nullptr;
   uint32_t attributes = 0;
-  DosCode code = FullPathOf(name, &from);
+  DosCode code = Locate(name, &from, &holder);
   if (code == 0) code = Code(HostAttributes(from.path, &attributes));
-  if (code == 0) code = FullPathOf(newName, &to);
+  if (code == 0) code = Locate(newName, &to, &newHolder);
   const bool carries = replacement.pending && replacement.wasRead && to.path == replacement.path;
   if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
   if (code == 0) code = Code(HostOpenToMove(from.path, carries, &host));
   if (code == 0) {
-    if (carries) HostGiveSecurity(host, replacement.security);
-    code = Code(HostRenameOpened(host, to.path));
+    code = CheckOpenedEntry(holder, host);
+    if (code == 0 && carries) HostGiveSecurity(host, replacement.security);
+    if (code == 0) code = Code(HostRenameOpened(host, to.path));
     HostClose(host);
   }
   if (code == 0) code = Code(HostSyncDirectoriesOf(from.path, to.path));
@@ -266,12 +288,14 @@ DosCode RenameFile(Text name, Text newName) {
 
 DosCode RenameReplacing(Text from, Text to) {
   FullPath source, destination;
+  EntrySecurity sourceHolder, destinationHolder;
   uint32_t attributes = 0;
-  DosCode code = FullPathOf(from, &source);
-  if (code == 0) code = FullPathOf(to, &destination);
+  DosCode code = Locate(from, &source, &sourceHolder);
+  if (code == 0) code = Locate(to, &destination, &destinationHolder);
   if (code == 0) code = Code(HostAttributes(source.path, &attributes));
   if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
-  if (code == 0) code = Replaceable(destination.path);
+  if (code == 0) code = CheckEntryAt(sourceHolder, source.path);
+  if (code == 0) code = Replaceable(destination.path, destinationHolder);
   if (code == 0) code = Code(HostRenameReplacing(source.path, destination.path));
   if (code == 0) code = Code(HostSyncDirectoriesOf(source.path, destination.path));
   return code;

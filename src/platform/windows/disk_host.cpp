@@ -9,8 +9,6 @@
 namespace {
 
 constexpr UINT kDosCodePage = 437;
-constexpr SECURITY_INFORMATION kOwnerGroupAccess =
-    OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
 SystemError Result(BOOL succeeded) {
   return succeeded ? 0 : GetLastError();
@@ -208,7 +206,8 @@ void HostClose(HostHandle handle) {
 SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHandle* handle) {
   // What giving security takes (the access list's, the owner's rights) is known only when the
   // system weighs it, so all that is allowed is asked for.
-  const DWORD access = toGiveSecurity ? MAXIMUM_ALLOWED : DELETE | FILE_READ_ATTRIBUTES;
+  const DWORD access =
+      toGiveSecurity ? MAXIMUM_ALLOWED : DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES;
   const HANDLE opened = CreateFileW(
       WideOf(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -234,24 +233,4 @@ SystemError HostRenameOpened(HostHandle handle, const std::string& to) {
   name.copy(rename->FileName, name.size());
   return Result(
       SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes)));
-}
-
-SystemError HostSecurityOf(HostHandle handle, std::string* security) {
-  DWORD needed = 0;
-  GetKernelObjectSecurity(handle, kOwnerGroupAccess, nullptr, 0, &needed);
-  if (needed == 0) return GetLastError();
-  security->assign(needed, '\0');
-  return Result(
-      GetKernelObjectSecurity(handle, kOwnerGroupAccess, security->data(), needed, &needed));
-}
-
-void HostGiveSecurity(HostHandle handle, const std::string& security) {
-  // Who may not give a file away (the privilege to restore files is no one's by default) may
-  // still give it the group and the access list; a process not even allowed the group, the list.
-  const SECURITY_INFORMATION parts[] = {kOwnerGroupAccess,
-                                        GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                        DACL_SECURITY_INFORMATION};
-  auto* descriptor = const_cast<char*>(security.data());
-  for (SECURITY_INFORMATION part : parts)
-    if (SetKernelObjectSecurity(handle, part, descriptor)) return;
 }

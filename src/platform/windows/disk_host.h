@@ -64,11 +64,5 @@ SystemError HostDeleteOpened(HostHandle handle);
 // Renames the opened entry to `to`, never replacing it.
 SystemError HostRenameOpened(HostHandle handle, const std::string& to);
 
-// The owner, group and access list of an opened entry, as the system's self-relative bytes.
-SystemError HostSecurityOf(HostHandle handle, std::string* security);
-// Gives the opened entry the owner, group and access list of `security`: all three where the
-// process may give a file away, else the group and the list, else the list alone.
-void HostGiveSecurity(HostHandle handle, const std::string& security);
-
 // Code page 437 to UTF-16; every byte has its character.
 std::wstring WideOf(const std::string& text);

@@ -4,6 +4,7 @@
 #include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_trust.h"
 
 namespace {
 
@@ -13,7 +14,9 @@ constexpr size_t kRootLength = 3;  // "X:\"
 
 DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   FullPath full;
+  EntrySecurity holder;
   DosCode code = FullPathOf(path, &full);
+  if (code == 0) code = CheckWayTo(full.path, &holder);
   if (code != 0) return code;
   *kind = EntryKind::kDirectory;
   if (full.path.size() == kRootLength) return 0;
@@ -21,6 +24,9 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   code = DosCodeOfSystemError(HostFindEntry(full.path, &attributes, dosName));
   *kind = EntryKind::kMissing;
   if (code == kFileNotFound) return 0;
+  if (code != 0) return code;
+  // Another account's entry in a directory others can write is 5: it may have been planted.
+  code = CheckEntryAt(holder, full.path);
   if (code != 0) return code;
   if (attributes & kReparsePointAttribute)
     *kind = EntryKind::kOther;

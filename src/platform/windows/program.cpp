@@ -3,7 +3,7 @@
 // reports one as it reports a missing file, so an MZ program without a Windows header is known
 // by that header before any start and handed to the shared unpacker, as is a file that cannot be
 // started (the unpacker passes over anything but a DOS program); a missing \COMMAND.COM is the
-// shared command interpreter.
+// shared command interpreter. A file the disk role may not open to read is not started.
 #include <string>
 
 #include "platform/backend.h"
@@ -24,9 +24,7 @@ bool ReadAt(FileHandle file, uint64_t offset, uint8_t* into, uint16_t count) {
 }
 
 // An MZ header with no Windows ("PE") header where it points.
-bool HasDosHeader(Text path) {
-  FileHandle file;
-  if (OpenFileToRead(path, &file) != 0) return false;
+bool HasDosHeader(FileHandle file) {
   uint8_t magic[4] = {};
   uint8_t pointer[4] = {};
   bool dos = ReadAt(file, 0, magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
@@ -36,7 +34,6 @@ bool HasDosHeader(Text path) {
     dos = !(ReadAt(file, at, magic, 4) && magic[0] == 'P' && magic[1] == 'E' && magic[2] == 0 &&
             magic[3] == 0);
   }
-  CloseFile(file);
   return dos;
 }
 
@@ -55,9 +52,14 @@ void RunProgram(Text path, Text commandLine) {
   uint32_t attributes = 0;
   if (FullPathOf(path, &full) == 0 && HostAttributes(full.path, &attributes) == 0) {
     if (attributes & kDirectoryAttribute) return;
+    // Opened as the disk role opens a file to read (the trust rule included), and held, shared
+    // for reading alone, while it runs, so no other file takes its name after the check.
+    FileHandle file;
+    if (OpenFileToRead(path, &file) != 0) return;
+    const bool started = !HasDosHeader(file) && StartAndWait(full.path, commandLine);
+    CloseFile(file);
     // One that cannot be started may still be a DOS program by its name (.COM).
-    if (HasDosHeader(path) || !StartAndWait(full.path, commandLine))
-      UnpackIfSelfUnpackingArchive(path);
+    if (!started) UnpackIfSelfUnpackingArchive(path);
   } else if (NamesCommandInterpreter(path)) {
     RunCommandInterpreter(commandLine);
   }

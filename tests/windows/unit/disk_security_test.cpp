@@ -14,6 +14,7 @@
 
 #include "file_security_windows.h"
 #include "platform/backend.h"
+#include "platform/native/native_host.h"
 #include "platform/windows/disk_paths.h"
 
 namespace {
@@ -124,3 +125,106 @@ TEST_F(WindowsSecurityTest, AReplacedListKeepsTheAccessListOfTheFileRead) {
 }
 
 }  // namespace
+
+// The trust rule. Wine shows what it needs: a file of another Unix account is owned by
+// ANONYMOUS LOGON, and a directory everyone may write gives Everyone the rights to add and
+// remove entries. A group that may write, a link or junction (wine follows a Unix link as its
+// target) and the system's own accounts as owners it cannot show.
+class WindowsTrustTest : public WindowsSecurityTest {
+ protected:
+  void SetUp() override {
+    WindowsSecurityTest::SetUp();
+    fs::create_directory(root / "PROBE");
+    if (!GiveToAnotherAccount(At("PROBE")))
+      GTEST_SKIP() << "no other account to own files: needs wine, as root";
+  }
+  // A directory of the tree, another account's or the running user's, that everyone or only its
+  // owner may write.
+  void MakeShared(const std::string& name, bool another, bool everyoneWrites) {
+    fs::create_directory(root / name);
+    const std::string others = everyoneWrites ? "(A;OICI;FA;;;WD)" : "(A;OICI;FR;;;WD)";
+    ASSERT_TRUE(SetAccessList(At(name), WithUser("D:(A;OICI;FA;;;SY)(A;OICI;FA;;;%U)") + others));
+    if (another) {
+      ASSERT_TRUE(GiveToAnotherAccount(At(name)));
+    }
+  }
+  void PutOwned(const std::string& name, bool another) {
+    Put(root / name, "theirs\r\n");
+    if (another) {
+      ASSERT_TRUE(GiveToAnotherAccount(At(name)));
+    }
+  }
+};
+
+// Another account's entry is used in a directory only its owner may write, and in one everyone
+// may write when that account owns the directory; in a directory everyone may write that the
+// running user owns, it is refused as DOS refuses: 5 for the file, 3 for a way through it.
+TEST_F(WindowsTrustTest, AnotherAccountsEntryCountsOnlyWhereNoOtherCouldHavePutIt) {
+  struct Case {
+    const char* what;
+    bool directoryIsAnothers;
+    bool everyoneWrites;
+    bool fileIsAnothers;
+    bool used;
+  };
+  const Case cases[] = {
+      {"theirs where only I write", false, false, true, true},
+      {"theirs where everyone writes", false, true, true, false},
+      {"mine where everyone writes", false, true, false, true},
+      {"theirs in their directory everyone writes", true, true, true, true},
+      {"mine in their directory everyone writes", true, true, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = "D" + std::to_string(n++);
+    MakeShared(dir, c.directoryIsAnothers, c.everyoneWrites);
+    PutOwned(dir + "\\LIST.DAT", c.fileIsAnothers);
+    fs::create_directory(root / dir / "SUB");
+    Put(root / dir / "SUB" / "IN.DAT", "in\r\n");
+    if (c.fileIsAnothers) {
+      ASSERT_TRUE(GiveToAnotherAccount(At(dir + "\\SUB")));
+    }
+    const DosCode file = c.used ? 0 : kAccessDenied;
+    const DosCode way = c.used ? 0 : kPathNotFound;
+    const std::string list = dir + "\\LIST.DAT";
+    FileHandle handle = 0;
+    EXPECT_EQ(ReadAll(list), file);
+    EXPECT_EQ(Write(list, "mine\r\n"), file);
+    EXPECT_EQ(ReadAll(dir + "\\SUB\\IN.DAT"), way);
+    const DosCode created = CreateFile(AsText(dir + "\\SUB\\NEW.DAT"), &handle);
+    EXPECT_EQ(created, way);
+    if (created == 0) CloseFile(handle);
+    EXPECT_EQ(ChangeDirectory(AsText(dir + "\\SUB")), way);
+    ChangeDirectory(AsText(root.string()));
+    EXPECT_EQ(MakeDirectory(AsText(dir + "\\SUB\\NEW")), way);
+    EntryKind kind;
+    std::string dosName;
+    EXPECT_EQ(LookUpEntry(AsText(list), &kind, &dosName), file);
+    Put(root / dir / "MINE.TMP", "mine\r\n");
+    EXPECT_EQ(RenameReplacing(AsText(dir + "\\MINE.TMP"), AsText(list)), file);
+    EXPECT_EQ(RenameFile(AsText(list), AsText(dir + "\\MOVED.DAT")), file);
+    EXPECT_EQ(DeleteFile(AsText(c.used ? dir + "\\MOVED.DAT" : list)), file);
+    EXPECT_EQ(fs::exists(root / dir / "LIST.DAT"), !c.used);
+    if (!c.used) {
+      EXPECT_EQ(Contents(root / dir / "LIST.DAT"), "theirs\r\n");
+    }
+  }
+}
+
+// A program of another account is started only where no other account could have put it.
+TEST_F(WindowsTrustTest, AnotherAccountsProgramStartsOnlyWhereNoOtherCouldHavePutIt) {
+  const std::string program = BesideThisProgram("started_program.exe");
+  ASSERT_TRUE(fs::exists(program)) << program;
+  for (const bool everyoneWrites : {false, true}) {
+    SCOPED_TRACE(everyoneWrites ? "where everyone writes" : "where only I write");
+    const std::string dir = everyoneWrites ? "SHARED" : "MINE";
+    MakeShared(dir, false, everyoneWrites);
+    fs::copy_file(program, root / dir / "PROGRAM.EXE");
+    ASSERT_TRUE(GiveToAnotherAccount(At(dir + "\\PROGRAM.EXE")));
+    ASSERT_EQ(ChangeDirectory(AsText(dir)), 0);
+    RunProgram(TextOf("PROGRAM.EXE"), TextOf(""));
+    ChangeDirectory(AsText(root.string()));
+    EXPECT_EQ(fs::exists(root / dir / "STARTED.TXT"), !everyoneWrites);
+  }
+}

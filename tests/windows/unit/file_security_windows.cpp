@@ -103,9 +103,20 @@ bool GiveToAnotherAccount(const std::string& path) {
   if (!CreateProcessW(L"Z:\\usr\\bin\\chown", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process))
     return false;
-  WaitForSingleObject(process.hProcess, INFINITE);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  // Wine passes no exit status of a host program on: the owner it shows tells.
-  return OwnerText(path) == "AN";
+  // Wine neither waits for a host program nor passes its status on: the owner it shows tells.
+  for (int tries = 0; tries < 500; ++tries) {
+    if (OwnerText(path) == "AN") return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+std::string BesideThisProgram(const std::string& name) {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) return "";
+  const std::string self = Narrow(path);
+  return self.substr(0, self.rfind('\\') + 1) + name;
 }

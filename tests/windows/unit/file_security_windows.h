@@ -16,5 +16,7 @@ bool SetAccessList(const std::string& path, const std::string& text);
 std::string UserSidText();
 // Under wine as root: hands the entry to the host's account `nobody` through the host's own
 // chown, which wine starts as any program; wine then shows it owned by ANONYMOUS LOGON. False
-// elsewhere (no wine, not root).
+// elsewhere (no wine, not root) or when that owner has not shown within 5 s.
 bool GiveToAnotherAccount(const std::string& path);
+// The file `name` in the directory of the running test program.
+std::string BesideThisProgram(const std::string& name);
