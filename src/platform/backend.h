@@ -167,7 +167,8 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
 // happens. Every byte taken reaches the file, whatever end the program meets later.
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
 // The bytes written are on the disk before it returns; a sync that fails gives its code (a
-// device error, 150-162).
+// device error, 150-162). A host may go on holding a written file after its close, until the
+// program's next disk call, RunProgram or end, and keep other programs from writing it meanwhile.
 DosCode CloseFile(FileHandle handle);
 
 // 2 when missing, 3 when the path is, 5 when read-only or no file. The directory is on the disk

@@ -131,7 +131,13 @@ TEST_F(TextFileTest, LinesReachingTheEndOfTheBufferAreHandedOverInFullBlocks) {
         EXPECT_EQ(tree.ReadFile("OUT.TXT"), written.substr(0, written.size() / block * block))
             << length << " after \"" << first << "\", stopped behind line " << count;
       }
-      write(lines.size(), true);
+      // A program of its own too: a backend may hold a written file until its program moves on.
+      EXPECT_EXIT(
+          {
+            write(lines.size(), true);
+            EndProgram(0);
+          },
+          testing::ExitedWithCode(0), "");
       EXPECT_EQ(tree.ReadFile("OUT.TXT"), written) << length << " after \"" << first << "\"";
     }
   }

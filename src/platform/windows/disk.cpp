@@ -2,8 +2,10 @@
 // is opened as the entry itself and must be a file on a disk; a link, junction, directory or
 // device in its place answers kAccessDenied, as does a read-only file for a change, whatever
 // the account may do. A file renamed into the place of the file read and then deleted takes its
-// owner, group and access list, given through the renamed file's own handle. Every entry used
-// and every directory on the way to it passes the trust rule (disk_trust) first.
+// owner, group and access list, given through the renamed file's own handle. A written file
+// stays open after its close, others reading it alone, until it is renamed into place or the
+// program moves on to another call. Every entry used and every directory on the way to it passes
+// the trust rule (disk_trust) first.
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
 #include "platform/windows/disk_errors.h"
@@ -23,6 +25,16 @@ struct OpenFileSlot {
   bool used;
   bool writing;
   HostHandle host;
+  std::string path;  // writing: the file's full path
+};
+
+// A written file whose handle has closed, still held open until it is renamed into its place or
+// the program moves on: meanwhile no one else may write it, and a rename checks that its name
+// still holds it.
+struct KeptFile {
+  bool held;
+  HostHandle host;
+  std::string path;
 };
 
 OpenFileSlot slots[kOpenFiles];
@@ -45,6 +57,7 @@ struct Replacement {
 
 LastRead lastRead;
 Replacement replacement;
+KeptFile kept;
 
 OpenFileSlot* SlotOf(FileHandle handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kOpenFiles) return nullptr;
@@ -105,10 +118,10 @@ bool WasRead(const FileIdentity& file) {
          file.index == lastRead.identity.index;
 }
 
-DosCode HandOut(HostHandle host, bool writing, FileHandle* handle) {
+DosCode HandOut(HostHandle host, const std::string& writtenPath, FileHandle* handle) {
   for (int i = 0; i < kOpenFiles; ++i) {
     if (slots[i].used) continue;
-    slots[i] = OpenFileSlot{true, writing, host};
+    slots[i] = OpenFileSlot{true, !writtenPath.empty(), host, writtenPath};
     *handle = static_cast<FileHandle>(kFirstHandle + i);
     return 0;
   }
@@ -124,6 +137,21 @@ DosCode EmptyExisting(const std::string& path, const EntrySecurity& holder, Host
   if (code == 0) code = Code(HostTruncate(*host));
   if (code != 0) HostClose(*host);
   return code;
+}
+
+// The program has moved on: the kept file is let go.
+void FinishWritten() {
+  if (kept.held) HostClose(kept.host);
+  kept = KeptFile{};
+}
+
+// The handle `opened` by the kept file's name still reaches the kept file.
+DosCode StillHoldsKept(HostHandle opened) {
+  FileIdentity named, held;
+  DosCode code = Code(HostIdentityOf(opened, &named));
+  if (code == 0) code = Code(HostIdentityOf(kept.host, &held));
+  if (code != 0) return code;
+  return named.volume == held.volume && named.index == held.index ? 0 : kAccessDenied;
 }
 
 // The process follows the current drive's directory, so started programs inherit it.
@@ -152,6 +180,7 @@ DosCode ChangeWithinDrive(Text path) {
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
+  FinishWritten();
   if (path.length == 0) return 0;
   if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
   if (!DriveExists(path.bytes[0])) return kInvalidDrive;
@@ -165,6 +194,7 @@ DosCode ChangeDirectory(Text path) {
 }
 
 DosCode MakeDirectory(Text path) {
+  FinishWritten();
   FullPath full;
   EntrySecurity holder;
   const DosCode code = Locate(path, &full, &holder);
@@ -175,6 +205,7 @@ DosCode MakeDirectory(Text path) {
 }
 
 DosCode OpenFileToRead(Text name, FileHandle* handle) {
+  FinishWritten();
   FullPath full;
   EntrySecurity holder;
   DosCode code = Locate(name, &full, &holder);
@@ -187,10 +218,11 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
     return code;
   }
   RememberRead(host);
-  return HandOut(host, false, handle);
+  return HandOut(host, "", handle);
 }
 
 DosCode CreateFile(Text name, FileHandle* handle) {
+  FinishWritten();
   FullPath full;
   EntrySecurity holder;
   DosCode code = Locate(name, &full, &holder);
@@ -204,7 +236,7 @@ DosCode CreateFile(Text name, FileHandle* handle) {
     if (HostAttributes(full.path, &attributes) == 0) code = EmptyExisting(full.path, holder, &host);
   }
   if (code != 0) return code;
-  return HandOut(host, true, handle);
+  return HandOut(host, full.path, handle);
 }
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
@@ -230,15 +262,21 @@ DosCode CloseFile(FileHandle handle) {
   if (slot == nullptr) return kInvalidHandle;
   // The bytes are durable before the close returns.
   const DosCode code = slot->writing ? Code(HostFlush(slot->host)) : 0;
-  HostClose(slot->host);
   slot->used = false;
-  return code;
+  if (code != 0 || !slot->writing) {
+    HostClose(slot->host);
+    return code;
+  }
+  FinishWritten();
+  kept = KeptFile{true, slot->host, slot->path};
+  return 0;
 }
 
 DosCode DeleteFile(Text name) {
   FullPath full;
   EntrySecurity holder;
   DosCode code = Locate(name, &full, &holder);
+  if (full.path == kept.path) FinishWritten();
   HostHandle host = nullptr;
   if (code == 0) code = Code(HostOpenToMove(full.path, false, &host));
   if (code != 0) return code;
@@ -272,14 +310,18 @@ DosCode RenameFile(Text name, Text newName) {
   if (code == 0) code = Code(HostAttributes(from.path, &attributes));
   if (code == 0) code = Locate(newName, &to, &newHolder);
   const bool carries = replacement.pending && replacement.wasRead && to.path == replacement.path;
+  const bool renamesKept = kept.held && from.path == kept.path;
+  if (!renamesKept) FinishWritten();
   if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
   if (code == 0) code = Code(HostOpenToMove(from.path, carries, &host));
   if (code == 0) {
     code = CheckOpenedEntry(holder, host);
+    if (code == 0 && renamesKept) code = StillHoldsKept(host);
     if (code == 0 && carries) HostGiveSecurity(host, replacement.security);
     if (code == 0) code = Code(HostRenameOpened(host, to.path));
     HostClose(host);
   }
+  FinishWritten();
   if (code == 0) code = Code(HostSyncDirectoriesOf(from.path, to.path));
   replacement.pending = false;
   ReleaseEnds();
@@ -287,6 +329,7 @@ DosCode RenameFile(Text name, Text newName) {
 }
 
 DosCode RenameReplacing(Text from, Text to) {
+  FinishWritten();
   FullPath source, destination;
   EntrySecurity sourceHolder, destinationHolder;
   uint32_t attributes = 0;

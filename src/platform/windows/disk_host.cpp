@@ -27,9 +27,13 @@ bool NarrowOf(const std::wstring& wide, std::string* text) {
   return true;
 }
 
+// Others may read a file while it is open, never write it; one being written may also be renamed,
+// by the layer itself once it is complete.
 SystemError Open(const std::string& path, DWORD access, DWORD disposition, HostHandle* handle) {
-  const HANDLE opened = CreateFileW(WideOf(path).c_str(), access, FILE_SHARE_READ, nullptr,
-                                    disposition, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const DWORD sharing =
+      access & GENERIC_WRITE ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
+  const HANDLE opened = CreateFileW(WideOf(path).c_str(), access, sharing, nullptr, disposition,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return GetLastError();
   *handle = opened;
   return 0;
@@ -204,16 +208,25 @@ void HostClose(HostHandle handle) {
 }
 
 SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHandle* handle) {
-  // What giving security takes (the access list's, the owner's rights) is known only when the
-  // system weighs it, so all that is allowed is asked for.
-  const DWORD access =
-      toGiveSecurity ? MAXIMUM_ALLOWED : DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES;
-  const HANDLE opened = CreateFileW(
-      WideOf(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return GetLastError();
-  *handle = opened;
-  return 0;
+  // No right to read or write the data, so a handle of the file's writer that shares only its
+  // renaming does not stand in the way. The rights to give an owner and an access list are asked
+  // for as far as the system grants them.
+  constexpr DWORD kMove = DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES;
+  const DWORD accesses[] = {kMove | WRITE_DAC | WRITE_OWNER, kMove | WRITE_DAC, kMove};
+  SystemError error = 0;
+  for (DWORD access : accesses) {
+    if (!toGiveSecurity) access = kMove;
+    const HANDLE opened = CreateFileW(
+        WideOf(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened != INVALID_HANDLE_VALUE) {
+      *handle = opened;
+      return 0;
+    }
+    error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED || !toGiveSecurity) break;
+  }
+  return error;
 }
 
 SystemError HostDeleteOpened(HostHandle handle) {

@@ -228,3 +228,29 @@ TEST_F(WindowsTrustTest, AnotherAccountsProgramStartsOnlyWhereNoOtherCouldHavePu
     EXPECT_EQ(fs::exists(root / dir / "STARTED.TXT"), !everyoneWrites);
   }
 }
+
+// From its close to its rename into the old list's place, the new list is the installer's alone:
+// no one may write it, and a file put in its name meanwhile is not renamed.
+TEST_F(WindowsSecurityTest, TheNewListIsTheInstallersAloneUntilItIsInPlace) {
+  Put(root / "LIST.DAT", "old\r\n");
+  ASSERT_EQ(ReadAll("LIST.DAT"), 0);
+  ASSERT_EQ(Write("LIST.TMP", "new\r\n"), 0);
+  {
+    std::ofstream intruder(root / "LIST.TMP", std::ios::binary | std::ios::app);
+    EXPECT_FALSE(intruder.is_open());
+    intruder << "changed";
+  }
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+  ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), 0);
+  EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");
+
+  ASSERT_EQ(ReadAll("LIST.DAT"), 0);
+  ASSERT_EQ(Write("LIST.TMP", "newer\r\n"), 0);
+  fs::rename(root / "LIST.TMP", root / "AWAY.TMP");
+  Put(root / "LIST.TMP", "put there\r\n");
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+  EXPECT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), kAccessDenied);
+  EXPECT_FALSE(fs::exists(root / "LIST.DAT"));
+  EXPECT_EQ(Contents(root / "LIST.TMP"), "put there\r\n");
+  EXPECT_EQ(Contents(root / "AWAY.TMP"), "newer\r\n");
+}
