@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "recording_archive.h"
 #include "support/scripted_console.h"
-
-namespace {
-
-// Records where it ran and with how many arguments, and prints nothing.
-const char kArchiveScript[] = "#!/bin/sh\n{ pwd -P; echo \"$#\"; } > ZIPRAN.TXT\n";
-
-}  // namespace
 
 void PrepareHost(const TempTree& tree, const std::string& host) {
   tree.MakeDirectory(host);
   tree.WriteFile(host + "/3RDPARTY.DAT", kOtherModules);
   tree.WriteFile(host + "/DUSKINST.EXE", kInstallerBytes);
-  tree.WriteFile(host + "/DUSKZIP.EXE", kArchiveScript);
+  tree.WriteFile(host + "/DUSKZIP.EXE", RecordingArchive());
   tree.SetExecutable(host + "/DUSKZIP.EXE");
 }
 

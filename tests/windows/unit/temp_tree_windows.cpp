@@ -2,23 +2,19 @@
 // system's temporary folder, named by its own path as a DOS path, read-only by attribute.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "support/temp_tree.h"
+#include "windows/unit/death_test_child.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A death test's child runs the test again from its start in a process of its own. It works in
-// its parent's tree as the parent left it at the statement that is to end (as a forked child
-// would), so in the child the tree is neither made afresh, changed nor removed.
-bool InDeathTestChild() {
-  return !GTEST_FLAG_GET(internal_run_death_test).empty();
-}
-
-}  // namespace
+// A death test's child works in its parent's tree as the parent left it at the statement that is
+// to end (as a forked child would), so in the child the tree is neither made afresh, changed nor
+// removed.
 
 // Named after the test and how many trees it made before, so the child finds its parent's.
 TempTree::TempTree() {
@@ -29,7 +25,10 @@ TempTree::TempTree() {
       running == nullptr ? "" : std::string(running->test_suite_name()) + "." + running->name();
   made = now == test ? made + 1 : 0;
   test = now;
-  const fs::path tree = fs::temp_directory_path() / ("dusk-" + now + "-" + std::to_string(made));
+  // The test's name hashed keeps the paths short enough to be typed as an 80-character answer.
+  char name[32];
+  std::snprintf(name, sizeof name, "dusk-%zx-%d", std::hash<std::string>{}(now), made);
+  const fs::path tree = fs::temp_directory_path() / name;
   std::error_code ignored;
   if (!InDeathTestChild()) {
     fs::remove_all(tree, ignored);
