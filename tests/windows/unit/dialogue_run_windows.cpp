@@ -25,8 +25,19 @@ namespace {
 constexpr int kChildSetupFailedStatus = 253;
 constexpr UINT kTimeLimitStatus = 0xFFFFFFFF;  // reads as exit status -1
 
+// The parent's files of one test's scenarios, removed when the next test starts or the run ends.
+struct SavedScenarios {
+  fs::path directory;
+  ~SavedScenarios() { Remove(); }
+  void Remove() const {
+    std::error_code ignored;
+    if (!directory.empty() && !InDeathTestChild()) fs::remove_all(directory, ignored);
+  }
+};
+
 // The files of the running test's scenarios, and the number of the scenario that starts now.
 fs::path ScenarioFiles(int* number) {
+  static SavedScenarios saved;
   static std::string test;
   static int started = 0;
   const testing::TestInfo* running = testing::UnitTest::GetInstance()->current_test_info();
@@ -34,13 +45,13 @@ fs::path ScenarioFiles(int* number) {
   *number = now == test ? started + 1 : 0;
   started = *number;
   test = now;
-  const fs::path files = fs::temp_directory_path() / ("dusk-dialogue-" + now);
-  if (*number == 0 && !InDeathTestChild()) {
-    std::error_code ignored;
-    fs::remove_all(files, ignored);
-    fs::create_directories(files);
+  if (*number == 0) {
+    saved.Remove();
+    saved.directory = fs::temp_directory_path() / ("dusk-dialogue-" + now);
+    saved.Remove();
+    if (!InDeathTestChild()) fs::create_directories(saved.directory);
   }
-  return files;
+  return saved.directory;
 }
 
 DWORD WINAPI EndWhenTimeIsUp(void*) {

@@ -1,5 +1,5 @@
 // Further drive letters for tests on Windows: the system's own mapping of a letter to a directory
-// (DefineDosDevice, as SUBST makes), taken back for every letter that names a temporary tree.
+// (DefineDosDevice, as SUBST makes), remembered in the temporary folder until it is taken back.
 // Wine's file layer reaches a drive only through a link in its prefix's dosdevices/, so under
 // wine that link is made too, by wine's starting of a Unix program.
 #include <windows.h>
@@ -9,6 +9,7 @@
 
 #include "platform/windows/disk_paths.h"
 #include "support/drive_mapping.h"
+#include "support/temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +47,27 @@ void RunUnix(const std::wstring& program, const std::wstring& arguments) {
   CloseHandle(started.hThread);
 }
 
+// The volume and file index of a directory, or nothing when it cannot be opened.
+bool IdentityOf(const std::wstring& directory, BY_HANDLE_FILE_INFORMATION* identity) {
+  const HANDLE opened =
+      CreateFileW(directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(opened, identity) != 0;
+  CloseHandle(opened);
+  return known;
+}
+
+// Whether the root of `letter` is `hostDirectory`, or is gone when that is "".
+bool DriveIs(char letter, const std::wstring& hostDirectory) {
+  BY_HANDLE_FILE_INFORMATION root{};
+  BY_HANDLE_FILE_INFORMATION wanted{};
+  if (!IdentityOf(LetterOf(letter) + L"\\", &root)) return hostDirectory.empty();
+  return !hostDirectory.empty() && IdentityOf(hostDirectory, &wanted) &&
+         root.dwVolumeSerialNumber == wanted.dwVolumeSerialNumber &&
+         root.nFileIndexHigh == wanted.nFileIndexHigh && root.nFileIndexLow == wanted.nFileIndexLow;
+}
+
 // Under wine: the prefix's link of `letter` points at `hostDirectory`, or is gone when that is "".
 void SetWineLink(char letter, const std::wstring& hostDirectory) {
   wchar_t prefix[MAX_PATH];
@@ -59,30 +81,36 @@ void SetWineLink(char letter, const std::wstring& hostDirectory) {
     const fs::path target = UnixPathOf(hostDirectory);
     RunUnix(L"/bin/ln", L"-sfn \"" + target.wstring() + L"\" " + link);
   }
+  // Wine does not wait for a Unix program's end: the change is waited for on the drive itself.
+  for (int tries = 0; tries < 500 && !DriveIs(letter, hostDirectory); ++tries) Sleep(10);
 }
 
-// Whether the system maps `letter` into the temporary folder, where the tests' trees are.
-bool MappedToTempTree(char letter) {
-  wchar_t targets[4 * MAX_PATH];
-  if (QueryDosDeviceW(LetterOf(letter).c_str(), targets, 4 * MAX_PATH) == 0) return false;
-  const std::wstring temp = fs::temp_directory_path().wstring();
-  const std::wstring first = targets;
-  return first.size() > 4 && first.compare(4, temp.size(), temp) == 0;
+// Where a mapping made by a test is remembered until it is taken back: the mapped directory. The
+// mapping outlives the process that made it (on Windows for the whole log-on, on wine its link).
+fs::path MarkOf(char letter) {
+  return fs::temp_directory_path() / (std::string("dusk-drive-") + letter);
 }
 
 }  // namespace
 
 void MapDriveForTest(char letter, const char* hostDirectory) {
   const std::wstring directory = fs::path(hostDirectory).wstring();
+  WriteFileBytes(MarkOf(letter).string(), hostDirectory);
   DefineDosDeviceW(0, LetterOf(letter).c_str(), directory.c_str());
   SetWineLink(letter, directory);
+  // For the test archive, started by the installer: wine names its directory by this drive.
+  const std::wstring variable = L"DUSKTEST_DRIVE_" + std::wstring(1, static_cast<wchar_t>(letter));
+  SetEnvironmentVariableW(variable.c_str(), directory.c_str());
 }
 
 void ResetDrivesForTest() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (!MappedToTempTree(letter)) continue;
-    DefineDosDeviceW(DDD_REMOVE_DEFINITION, LetterOf(letter).c_str(), nullptr);
+    if (!PathExists(MarkOf(letter).string())) continue;
+    const std::wstring directory = fs::path(FileBytes(MarkOf(letter).string())).wstring();
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, LetterOf(letter).c_str(),
+                     directory.c_str());
     SetWineLink(letter, L"");
+    fs::remove(MarkOf(letter));
   }
   StartDrives();
 }

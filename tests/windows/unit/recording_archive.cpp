@@ -6,19 +6,20 @@
 #include <cstring>
 #include <string>
 
-// The directory the final path names, on the drive a substituted drive stands for (wine names a
-// path by the substituted drive, Windows by the drive beneath).
+// The directory the final path names, on the drive a test's mapped drive stands for: Windows names
+// it by the drive beneath already, wine by the mapped drive, which the tests' mapping leaves in
+// the environment as DUSKTEST_DRIVE_X (wine keeps a drive's definition in the defining process).
 std::string Resolved(const char* finalPath) {
   if (std::strncmp(finalPath, "\\\\?\\", 4) == 0) finalPath += 4;
   const std::string path = finalPath;
-  char target[MAX_PATH] = {};
-  if (path.size() < 2 || path[1] != ':' ||
-      QueryDosDeviceA(path.substr(0, 2).c_str(), target, MAX_PATH) == 0 ||
-      std::strncmp(target, "\\??\\", 4) != 0)
-    return path;
-  std::string beneath = target + 4;
-  if (!beneath.empty() && beneath.back() == '\\') beneath.pop_back();
-  return beneath + path.substr(2);
+  char beneath[MAX_PATH] = {};
+  if (path.size() < 2 || path[1] != ':') return path;
+  const std::string variable = std::string("DUSKTEST_DRIVE_") + path[0];
+  const DWORD length = GetEnvironmentVariableA(variable.c_str(), beneath, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return path;
+  std::string root = beneath;
+  if (!root.empty() && root.back() == '\\') root.pop_back();
+  return root + path.substr(2);
 }
 
 int main(int argc, char**) {
