@@ -25,7 +25,8 @@ struct DialogueResult {
   std::string standardOutput;
 };
 
-// A child still running after this many seconds is killed (exitStatus -1, endingSignal SIGALRM).
+// A child still running after this many seconds is killed (exitStatus -1, endingSignal SIGALRM;
+// on Windows, which has no signals, endingSignal 0).
 constexpr unsigned kDialogueTimeLimitSeconds = 20;
 
 DialogueResult RunDialogue(const std::string& startDirectory, const KeyScript& keys,
