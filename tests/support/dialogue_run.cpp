@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/disk_services.h"
 #include "support/drive_mapping.h"
@@ -50,16 +49,6 @@ void Collect(int screenPipe, int outputPipe, std::string& screenBytes, std::stri
       }
     }
   }
-}
-
-void TakeLastScreen(const std::string& screenBytes, DialogueResult& result) {
-  const size_t reports = screenBytes.size() / sizeof(ScreenReport);
-  result.screenReported = reports > 0;
-  if (reports == 0) return;
-  ScreenReport last;
-  std::memcpy(&last, screenBytes.data() + (reports - 1) * sizeof(ScreenReport), sizeof last);
-  result.screen = last.screen;
-  result.screenClears = last.clears;
 }
 
 }  // namespace

@@ -31,3 +31,7 @@ constexpr unsigned kDialogueTimeLimitSeconds = 20;
 
 DialogueResult RunDialogue(const std::string& startDirectory, const KeyScript& keys,
                            void (*body)());
+
+// The runners' part: the screen and clears of the last ScreenReport in `screenBytes` (the raw
+// reports of a child), screenReported false when there is none.
+void TakeLastScreen(const std::string& screenBytes, DialogueResult& result);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <io.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -82,16 +81,6 @@ DWORD WINAPI EndWhenTimeIsUp(void*) {
   QueueKeys(keys);
   body();
   EndProgram(0);
-}
-
-void TakeLastScreen(const std::string& screenBytes, DialogueResult& result) {
-  const size_t reports = screenBytes.size() / sizeof(ScreenReport);
-  result.screenReported = reports > 0;
-  if (reports == 0) return;
-  ScreenReport last;
-  std::memcpy(&last, screenBytes.data() + (reports - 1) * sizeof(ScreenReport), sizeof last);
-  result.screen = last.screen;
-  result.screenClears = last.clears;
 }
 
 std::string BytesOrNothing(const fs::path& file) {
