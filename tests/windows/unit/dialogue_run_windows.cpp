@@ -8,7 +8,6 @@
 #include <io.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "support/dialogue_run.h"
 #include "support/drive_mapping.h"

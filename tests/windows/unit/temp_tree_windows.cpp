@@ -14,9 +14,8 @@ namespace fs = std::filesystem;
 
 // A death test's child works in its parent's tree as the parent left it at the statement that is
 // to end (as a forked child would), so in the child the tree is neither made afresh, changed nor
-// removed.
-
-// Named after the test and how many trees it made before, so the child finds its parent's.
+// removed. Named after the test and how many trees it made before, so the child finds its
+// parent's.
 TempTree::TempTree() {
   static std::string test;
   static int made = 0;
