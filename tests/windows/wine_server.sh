@@ -14,7 +14,7 @@ case $action in
     mkdir -p "$WINEPREFIX"
     # The server and what wineboot leaves running keep no descriptor of the test's.
     wineserver -p </dev/null >/dev/null 2>&1
-    wine64 wineboot -i </dev/null >/dev/null 2>&1
+    "$(dirname "$0")/wine.sh" wineboot -i </dev/null >/dev/null 2>&1
     ;;
   stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
