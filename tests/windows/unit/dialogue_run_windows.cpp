@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <io.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "support/dialogue_run.h"
 #include "support/drive_mapping.h"
 #include "support/temp_tree.h"
+#include "windows/unit/child_setup.h"
 #include "windows/unit/death_test_child.h"
 // After backend.h, whose CreateFile and DeleteFile its macros would rename.
 #include <windows.h>
@@ -58,24 +61,20 @@ DWORD WINAPI EndWhenTimeIsUp(void*) {
   return 0;
 }
 
-[[noreturn]] void SetupFailed(const char* what) {
-  std::fprintf(stderr, "RunDialogue: child set-up: %s failed (%lu)\n", what, GetLastError());
-  ExitProcess(kChildSetupFailedStatus);
-}
-
 [[noreturn]] void RunChild(const std::string& startDirectory, const KeyScript& keys, void (*body)(),
                            const fs::path& output, const fs::path& screen) {
   if (CreateThread(nullptr, 0, EndWhenTimeIsUp, nullptr, 0, nullptr) == nullptr)
-    SetupFailed("the time limit");
+    ChildSetupFailed("the time limit");
   const HANDLE outputFile = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                         CREATE_ALWAYS, 0, nullptr);
   if (outputFile == INVALID_HANDLE_VALUE || !SetStdHandle(STD_OUTPUT_HANDLE, outputFile))
-    SetupFailed("standard output");
-  if (!SetCurrentDirectoryA(startDirectory.c_str())) SetupFailed("entering the start directory");
+    ChildSetupFailed("standard output");
+  if (!SetCurrentDirectoryA(startDirectory.c_str()))
+    ChildSetupFailed("entering the start directory");
   ResetDrivesForTest();  // the drive table learns the directory just entered
   const int screenFile =
       _wopen(screen.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (screenFile < 0) SetupFailed("the screen report file");
+  if (screenFile < 0) ChildSetupFailed("the screen report file");
   SetScreenReportDescriptor(screenFile);
   QueueKeys(keys);
   body();
@@ -87,6 +86,16 @@ std::string BytesOrNothing(const fs::path& file) {
 }
 
 }  // namespace
+
+void ChildSetupFailed(const std::string& what) {
+  const std::string line =
+      "RunDialogue: child set-up: " + what + " failed (" + std::to_string(GetLastError()) + ")\n";
+  std::fputs(line.c_str(), stderr);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+  ExitProcess(kChildSetupFailedStatus);
+}
 
 // Linked in place of unlink (--wrap): a child finds removed what its parent removed before the
 // scenario, and does not remove it again.

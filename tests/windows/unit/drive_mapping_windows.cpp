@@ -2,6 +2,7 @@
 // (DefineDosDevice, as SUBST makes), remembered in the temporary folder until it is taken back.
 // Wine's file layer reaches a drive only through a link in its prefix's dosdevices/, so under
 // wine that link is made too, by wine's starting of a Unix program.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "platform/windows/disk_paths.h"
 #include "support/drive_mapping.h"
 #include "support/temp_tree.h"
+#include "windows/unit/child_setup.h"
+#include "windows/unit/death_test_child.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +22,10 @@ using UnixFileName = char*(CDECL*)(const wchar_t*);
 
 std::wstring LetterOf(char letter) {
   return std::wstring(1, static_cast<wchar_t>(letter)) + L":";
+}
+
+std::string LetterText(char letter) {
+  return std::string(1, letter) + ":";
 }
 
 // The Unix path of `path` when running under wine, else "".
@@ -32,8 +39,15 @@ std::string UnixPathOf(const std::wstring& path) {
   return converted;
 }
 
-// Runs a Unix program under wine with these arguments and waits for it.
-void RunUnix(const std::wstring& program, const std::wstring& arguments) {
+// A drive that could not be made what the test asks: said where the test shows it, in a
+// scenario's child on its standard output.
+void DriveFailed(const std::string& what) {
+  if (InDeathTestChild()) ChildSetupFailed(what);
+  ADD_FAILURE() << what << " failed (" << GetLastError() << ")";
+}
+
+// Starts a Unix program under wine with these arguments (wine does not wait for its end).
+bool StartUnix(const std::wstring& program, const std::wstring& arguments) {
   std::wstring line = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW start{};
   start.cb = sizeof start;
@@ -41,10 +55,10 @@ void RunUnix(const std::wstring& program, const std::wstring& arguments) {
   const std::wstring file = L"Z:" + program;
   if (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &start, &started))
-    return;
-  WaitForSingleObject(started.hProcess, INFINITE);
+    return false;
   CloseHandle(started.hProcess);
   CloseHandle(started.hThread);
+  return true;
 }
 
 // The volume and file index of a directory, or nothing when it cannot be opened.
@@ -75,14 +89,19 @@ void SetWineLink(char letter, const std::wstring& hostDirectory) {
   if (length == 0 || length >= MAX_PATH || UnixPathOf(L"C:\\").empty()) return;
   const std::wstring link = L"\"" + std::wstring(prefix) + L"/dosdevices/" +
                             static_cast<wchar_t>(letter - 'A' + 'a') + L":\"";
-  if (hostDirectory.empty()) {
-    RunUnix(L"/bin/rm", L"-f " + link);
-  } else {
-    const fs::path target = UnixPathOf(hostDirectory);
-    RunUnix(L"/bin/ln", L"-sfn \"" + target.wstring() + L"\" " + link);
+  const bool started =
+      hostDirectory.empty()
+          ? StartUnix(L"/bin/rm", L"-f " + link)
+          : StartUnix(L"/bin/ln",
+                      L"-sfn \"" + fs::path(UnixPathOf(hostDirectory)).wstring() + L"\" " + link);
+  if (!started) {
+    DriveFailed("starting the Unix program for the link of " + LetterText(letter));
+    return;
   }
   // Wine does not wait for a Unix program's end: the change is waited for on the drive itself.
   for (int tries = 0; tries < 500 && !DriveIs(letter, hostDirectory); ++tries) Sleep(10);
+  if (!DriveIs(letter, hostDirectory))
+    DriveFailed("the prefix's link for " + LetterText(letter) + " within 5 s");
 }
 
 // Where a mapping made by a test is remembered until it is taken back: the mapped directory. The
@@ -96,7 +115,8 @@ fs::path MarkOf(char letter) {
 void MapDriveForTest(char letter, const char* hostDirectory) {
   const std::wstring directory = fs::path(hostDirectory).wstring();
   WriteFileBytes(MarkOf(letter).string(), hostDirectory);
-  DefineDosDeviceW(0, LetterOf(letter).c_str(), directory.c_str());
+  if (!DefineDosDeviceW(0, LetterOf(letter).c_str(), directory.c_str()))
+    DriveFailed("defining " + LetterText(letter));
   SetWineLink(letter, directory);
   // For the test archive, started by the installer: wine names its directory by this drive.
   const std::wstring variable = L"DUSKTEST_DRIVE_" + std::wstring(1, static_cast<wchar_t>(letter));
@@ -107,8 +127,9 @@ void ResetDrivesForTest() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (!PathExists(MarkOf(letter).string())) continue;
     const std::wstring directory = fs::path(FileBytes(MarkOf(letter).string())).wstring();
-    DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, LetterOf(letter).c_str(),
-                     directory.c_str());
+    if (!DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                          LetterOf(letter).c_str(), directory.c_str()))
+      DriveFailed("taking back " + LetterText(letter));
     SetWineLink(letter, L"");
     fs::remove(MarkOf(letter));
   }
