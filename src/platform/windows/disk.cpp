@@ -23,17 +23,15 @@ constexpr int kOpenFiles = 15;
 
 struct OpenFileSlot {
   bool used;
-  bool writing;
   HostHandle host;
-  std::string path;  // writing: the file's full path
+  std::string writtenPath;  // the full path of a file opened to write; empty for reading
 };
 
 // A written file whose handle has closed, still held open until it is renamed into its place or
 // the program moves on: meanwhile no one else may write it, and a rename checks that its name
 // still holds it.
 struct KeptFile {
-  bool held;
-  HostHandle host;
+  HostHandle host;  // none: nullptr
   std::string path;
 };
 
@@ -63,6 +61,10 @@ OpenFileSlot* SlotOf(FileHandle handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kOpenFiles) return nullptr;
   OpenFileSlot* slot = &slots[handle - kFirstHandle];
   return slot->used ? slot : nullptr;
+}
+
+bool Writing(const OpenFileSlot& slot) {
+  return !slot.writtenPath.empty();
 }
 
 DosCode Code(SystemError error) {
@@ -121,7 +123,7 @@ bool WasRead(const FileIdentity& file) {
 DosCode HandOut(HostHandle host, const std::string& writtenPath, FileHandle* handle) {
   for (int i = 0; i < kOpenFiles; ++i) {
     if (slots[i].used) continue;
-    slots[i] = OpenFileSlot{true, !writtenPath.empty(), host, writtenPath};
+    slots[i] = OpenFileSlot{true, host, writtenPath};
     *handle = static_cast<FileHandle>(kFirstHandle + i);
     return 0;
   }
@@ -141,7 +143,7 @@ DosCode EmptyExisting(const std::string& path, const EntrySecurity& holder, Host
 
 // The program has moved on: the kept file is let go.
 void FinishWritten() {
-  if (kept.held) HostClose(kept.host);
+  if (kept.host != nullptr) HostClose(kept.host);
   kept = KeptFile{};
 }
 
@@ -243,7 +245,7 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
   *got = 0;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
-  if (slot->writing) return kAccessDenied;
+  if (Writing(*slot)) return kAccessDenied;
   return Code(HostRead(slot->host, into, count, got));
 }
 
@@ -251,7 +253,7 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   *taken = 0;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
-  if (!slot->writing) return kAccessDenied;
+  if (!Writing(*slot)) return kAccessDenied;
   const DosCode code = Code(HostWrite(slot->host, bytes, count, taken));
   // A full disk takes what it can and reports nothing more, as DOS does.
   return code == kDiskFull ? 0 : code;
@@ -261,14 +263,14 @@ DosCode CloseFile(FileHandle handle) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   // The bytes are durable before the close returns.
-  const DosCode code = slot->writing ? Code(HostFlush(slot->host)) : 0;
+  const DosCode code = Writing(*slot) ? Code(HostFlush(slot->host)) : 0;
   slot->used = false;
-  if (code != 0 || !slot->writing) {
+  if (code != 0 || !Writing(*slot)) {
     HostClose(slot->host);
     return code;
   }
   FinishWritten();
-  kept = KeptFile{true, slot->host, slot->path};
+  kept = KeptFile{slot->host, slot->writtenPath};
   return 0;
 }
 
@@ -310,8 +312,7 @@ DosCode RenameFile(Text name, Text newName) {
   if (code == 0) code = Code(HostAttributes(from.path, &attributes));
   if (code == 0) code = Locate(newName, &to, &newHolder);
   const bool carries = replacement.pending && replacement.wasRead && to.path == replacement.path;
-  const bool renamesKept = kept.held && from.path == kept.path;
-  if (!renamesKept) FinishWritten();
+  const bool renamesKept = kept.host != nullptr && from.path == kept.path;
   if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
   if (code == 0) code = Code(HostOpenToMove(from.path, carries, &host));
   if (code == 0) {

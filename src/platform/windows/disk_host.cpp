@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -212,19 +213,19 @@ SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHan
   // renaming does not stand in the way. The rights to give an owner and an access list are asked
   // for as far as the system grants them.
   constexpr DWORD kMove = DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES;
-  const DWORD accesses[] = {kMove | WRITE_DAC | WRITE_OWNER, kMove | WRITE_DAC, kMove};
+  constexpr DWORD kAccesses[] = {kMove | WRITE_DAC | WRITE_OWNER, kMove | WRITE_DAC, kMove};
   SystemError error = 0;
-  for (DWORD access : accesses) {
-    if (!toGiveSecurity) access = kMove;
+  const size_t last = std::size(kAccesses) - 1;  // the move alone
+  for (size_t i = toGiveSecurity ? 0 : last; i <= last; ++i) {
     const HANDLE opened = CreateFileW(
-        WideOf(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        WideOf(path).c_str(), kAccesses[i], FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened != INVALID_HANDLE_VALUE) {
       *handle = opened;
       return 0;
     }
     error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED || !toGiveSecurity) break;
+    if (error != ERROR_ACCESS_DENIED) break;
   }
   return error;
 }

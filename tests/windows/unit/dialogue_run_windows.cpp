@@ -39,13 +39,8 @@ struct SavedScenarios {
 // The files of the running test's scenarios, and the number of the scenario that starts now.
 fs::path ScenarioFiles(int* number) {
   static SavedScenarios saved;
-  static std::string test;
-  static int started = 0;
-  const testing::TestInfo* running = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string now = std::string(running->test_suite_name()) + "." + running->name();
-  *number = now == test ? started + 1 : 0;
-  started = *number;
-  test = now;
+  static TestCount scenarios;
+  const std::string now = NextInTest(scenarios, number);
   if (*number == 0) {
     saved.Remove();
     saved.directory = fs::temp_directory_path() / ("dusk-dialogue-" + now);

@@ -17,13 +17,9 @@ namespace fs = std::filesystem;
 // removed. Named after the test and how many trees it made before, so the child finds its
 // parent's.
 TempTree::TempTree() {
-  static std::string test;
-  static int made = 0;
-  const testing::TestInfo* running = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string now =
-      running == nullptr ? "" : std::string(running->test_suite_name()) + "." + running->name();
-  made = now == test ? made + 1 : 0;
-  test = now;
+  static TestCount trees;
+  int made = 0;
+  const std::string now = NextInTest(trees, &made);
   // The test's name hashed keeps the paths short enough to be typed as an 80-character answer.
   char name[32];
   std::snprintf(name, sizeof name, "dusk-%zx-%d", std::hash<std::string>{}(now), made);
