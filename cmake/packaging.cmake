@@ -68,7 +68,7 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME duskinst)
-set(CPACK_PACKAGE_VERSION 1.01)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "DUSKINST developers <duskinst@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "installer of the DUSKFANG module for the LORD BBS host")
 # cpack puts the summary on the Description line itself; this is the long description.

@@ -308,6 +308,60 @@ TEST(WindowsBuild, WithoutAConsoleOneLineOnStandardErrorAndStatus1) {
   EXPECT_EQ(tree.ReadFile("err"), "duskinst: no console to run on\r\n");
 }
 
+// duskinst.exe with `arguments` and no console (no terminal, a session of its own), started in
+// `directory`; standard output and standard error caught in files of `tree`.
+DetachedRun RunWindowsDetached(const TempTree& tree, const std::string& directory,
+                               const std::vector<std::string>& arguments) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    freopen("/dev/null", "r", stdin);
+    freopen(tree.Path("out").c_str(), "w", stdout);
+    freopen(tree.Path("err").c_str(), "w", stderr);
+    setenv("WINEPREFIX", DUSKINST_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=;explorer.exe=d", 1);
+    std::vector<char*> argv{const_cast<char*>(WINE64), const_cast<char*>(DUSKINST_WINDOWS_EXE)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(WINE64, argv.data());
+    _exit(127);
+  }
+  int waitStatus = 0;
+  waitpid(pid, &waitStatus, 0);
+  const int status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  return DetachedRun{status, tree.ReadFile("out"), tree.ReadFile("err")};
+}
+
+// A Windows program's text: every line ended by CR LF.
+std::string WithCrLf(const std::string& text) {
+  std::string windows;
+  for (char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return windows;
+}
+
+// The options are read by the same start-up as on POSIX: the same texts (as CR LF lines) and
+// statuses without a console, and "/?" is the help on both.
+TEST(WindowsBuild, ReadsItsCommandLineAsTheNativeBuildDoes) {
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"--help"}, {"--version"}, {"/?"}, {"-h"}, {"C:\\BBS\\LORD"}, {"--version", "--help"}, {""}};
+  for (const std::vector<std::string>& arguments : commandLines) {
+    SCOPED_TRACE(arguments[0]);
+    TempTree tree;
+    const DetachedRun native = RunWithoutTerminal(tree.root, arguments);
+    const DetachedRun windows = RunWindowsDetached(tree, tree.root, arguments);
+    EXPECT_EQ(windows.exitStatus, native.exitStatus);
+    EXPECT_EQ(windows.standardOutput, WithCrLf(native.standardOutput));
+    EXPECT_EQ(windows.standardError, WithCrLf(native.standardError));
+    EXPECT_NE(native.exitStatus, 1) << "the options need no terminal";
+  }
+  TempTree tree;
+  EXPECT_EQ(RunWithoutTerminal(tree.root, {"/?"}).standardOutput,
+            RunWithoutTerminal(tree.root, {"--help"}).standardOutput);
+}
+
 class WindowsSeeds : public ::testing::TestWithParam<int> {};
 
 TEST_P(WindowsSeeds, GiveTheNativeBuildsFilesStatusAndScreen) {

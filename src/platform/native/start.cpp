@@ -1,5 +1,6 @@
-// The native program's start-up: its command line, read before the core's main, which takes
-// none (the DOS program ignores its own). The linker puts this in front of main (--wrap=main).
+// The native programs' start-up, on POSIX and on Windows alike: their command line, read before
+// the core's main, which takes none (the DOS program ignores its own). The linker puts this in
+// front of main (--wrap=main).
 #include <cstdio>
 #include <cstring>
 
@@ -11,14 +12,19 @@ constexpr char kUsage[] =
     "Usage: duskinst [--help | --version]\n"
     "Installs the DUSKFANG module into a LORD directory, or takes it out again, in a\n"
     "dialogue on the terminal. Start it without arguments in the LORD directory.\n";
-constexpr char kVersion[] = "duskinst 1.01\n";
+constexpr char kVersion[] = "duskinst " DUSKINST_VERSION "\n";
 
 bool Is(const char* argument, const char* option) {
   return std::strcmp(argument, option) == 0;
 }
 
+// "/?" is the help of DOS and Windows programs.
+bool IsHelp(const char* argument) {
+  return Is(argument, "--help") || Is(argument, "/?");
+}
+
 bool IsOption(const char* argument) {
-  return Is(argument, "--help") || Is(argument, "--version");
+  return IsHelp(argument) || Is(argument, "--version");
 }
 
 }  // namespace
@@ -27,7 +33,7 @@ extern "C" int __real_main();
 
 extern "C" int __wrap_main(int argc, char** argv) {
   if (argc <= 1) return __real_main();
-  if (argc == 2 && Is(argv[1], "--help")) return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+  if (argc == 2 && IsHelp(argv[1])) return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
   if (argc == 2 && Is(argv[1], "--version")) return std::fputs(kVersion, stdout) < 0 ? 1 : 0;
   const char* wrong = IsOption(argv[1]) ? argv[2] : argv[1];
   std::fprintf(stderr, "duskinst: unexpected argument '%s' (see duskinst --help)\n", wrong);
