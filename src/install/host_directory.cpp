@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr uint16_t kSourceFile = kHostDirectorySource;
+// The run-error location of each check of this file.
+constexpr RunErrorLocation kLeavingModuleDirectory{kHostDirectorySource, 0x01};
+constexpr RunErrorLocation kEnteringModuleDirectory{kHostDirectorySource, 0x02};
 
 constexpr Text kModuleDirectory = TextOf("DUSKFANG");
 constexpr Text kCommandInterpreter = TextOf("\\COMMAND.COM");
@@ -20,7 +22,7 @@ void ReuseModuleDirectory() {
     EndProgram(0);
   }
   WriteLine(TextOf("ERROR Fixed..."));
-  Check(ChangeDirectory(TextOf("..")), kSourceFile);
+  Check(ChangeDirectory(TextOf("..")), kLeavingModuleDirectory);
 }
 
 }  // namespace
@@ -38,5 +40,5 @@ void SelectHostDirectory() {
   if (MakeDirectory(TextOf("duskfang")) != 0) ReuseModuleDirectory();
   RunProgram(kCommandInterpreter, TextOf("/C MOVE DUSKZIP.EXE DUSKFANG"));
   RunProgram(kCommandInterpreter, TextOf("/C MOVE DUSKINST.EXE DUSKFANG"));
-  Check(ChangeDirectory(kModuleDirectory), kSourceFile);
+  Check(ChangeDirectory(kModuleDirectory), kEnteringModuleDirectory);
 }

@@ -10,7 +10,14 @@
 
 namespace {
 
-constexpr uint16_t kSourceFile = kNewInstallationSource;
+// The run-error location of each check of this file.
+constexpr RunErrorLocation kCreatingConfiguration{kNewInstallationSource, 0x01};
+constexpr RunErrorLocation kWritingSysOpName{kNewInstallationSource, 0x02};
+constexpr RunErrorLocation kWritingBbsName{kNewInstallationSource, 0x03};
+constexpr RunErrorLocation kWritingDonor{kNewInstallationSource, 0x04};
+constexpr RunErrorLocation kClosingConfiguration{kNewInstallationSource, 0x05};
+constexpr RunErrorLocation kGoingToHostDirectory{kNewInstallationSource, 0x06};
+constexpr RunErrorLocation kEnteringModuleDirectory{kNewInstallationSource, 0x07};
 
 // The operator's answers, kept until the program ends.
 BoundedText<40> SysOpName;
@@ -51,12 +58,12 @@ void AskQuestions() {
 
 void WriteConfiguration() {
   TextFile configuration{};
-  Check(CreateText(configuration, TextOf("DUSKFANG.CFG")), kSourceFile);
-  Check(WriteTextLine(configuration, TextOf("SYSOPNAME "), TextOf(SysOpName)), kSourceFile);
-  Check(WriteTextLine(configuration, TextOf("BBSNAME "), TextOf(BbsName)), kSourceFile);
+  Check(CreateText(configuration, TextOf("DUSKFANG.CFG")), kCreatingConfiguration);
+  Check(WriteTextLine(configuration, TextOf("SYSOPNAME "), TextOf(SysOpName)), kWritingSysOpName);
+  Check(WriteTextLine(configuration, TextOf("BBSNAME "), TextOf(BbsName)), kWritingBbsName);
   if (DonatingUser.length > 0)
-    Check(WriteTextLine(configuration, TextOf("DONATE "), TextOf(DonatingUser)), kSourceFile);
-  Check(CloseText(configuration), kSourceFile);
+    Check(WriteTextLine(configuration, TextOf("DONATE "), TextOf(DonatingUser)), kWritingDonor);
+  Check(CloseText(configuration), kClosingConfiguration);
 }
 
 }  // namespace
@@ -69,11 +76,11 @@ void NewInstallation() {
   SetTextColour(Palette::kCyan);
   WriteLine(TextOf("      CFG file is written.  Now editing 3RDPARTY.DAT"));
   WaitForKey();
-  Check(ChangeDirectory(TextOf("..")), kSourceFile);
+  Check(ChangeDirectory(TextOf("..")), kGoingToHostDirectory);
   RewriteHostList(HostListForm::kAdding);
   WriteLine(TextOf("             ALL DONE!!..."));
   WriteLine(TextOf(""));
-  Check(ChangeDirectory(TextOf("DUSKFANG")), kSourceFile);
+  Check(ChangeDirectory(TextOf("DUSKFANG")), kEnteringModuleDirectory);
   WriteLine(TextOf("UnZipping Files..."));
   RunProgram(TextOf("DUSKZIP.EXE"), TextOf(""));
   WaitForKey();

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr uint16_t kSourceFile = kUninstallSource;
+// The run-error location of the check of this file.
+constexpr RunErrorLocation kGoingToHostDirectory{kUninstallSource, 0x01};
 
 }  // namespace
 
@@ -18,7 +19,7 @@ void Uninstall() {
   WriteLine(TextOf(""));
   WriteLine(TextOf("This will remove all traces of DuskFang from your 3RDPARTY.DAT!"));
   WriteLine(TextOf(""));
-  Check(ChangeDirectory(TextOf("..")), kSourceFile);
+  Check(ChangeDirectory(TextOf("..")), kGoingToHostDirectory);
   RewriteHostList(HostListForm::kRemoving);
   WaitForKey();
 }

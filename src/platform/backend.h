@@ -210,5 +210,5 @@ void TakeOverErrorHandling();
 
 // The console handed back, then RunErrorReport's text on standard output (not the console), then
 // the end with the code as status.
-[[noreturn]] void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line);
+[[noreturn]] void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check);
 }

@@ -21,10 +21,11 @@ TEST(DosDeviceError, TheFailedCallReports150PlusTheDeviceErrorNumber) {
     unsigned char function, number;
     const char* name;
     int code;
+    const char* location;
   } cases[] = {
-      {kOpen, 2, "3RDPARTY.DAT", 152},     // drive not ready, opening the host list
-      {kCreate, 0, "3RDPARTY.TMP", 150},   // write protected: error number 0 is an error too
-      {kCreate, 12, "DUSKFANG.CFG", 162},  // general failure
+      {kOpen, 2, "3RDPARTY.DAT", 152, "0004:0001"},     // drive not ready, opening the host list
+      {kCreate, 0, "3RDPARTY.TMP", 150, "0004:0002"},   // write protected: number 0 is an error too
+      {kCreate, 12, "DUSKFANG.CFG", 162, "0006:0001"},  // general failure
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -35,7 +36,7 @@ TEST(DosDeviceError, TheFailedCallReports150PlusTheDeviceErrorNumber) {
                      WithFaults(DeviceErrorOrders(c.function, c.number, c.name, kAccessDenied)));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, c.code);
-    EXPECT_TRUE(IsRunErrorReport(run.standardOutput, c.code)) << run.standardOutput;
+    EXPECT_TRUE(IsRunErrorReport(run.standardOutput, c.code, c.location)) << run.standardOutput;
     EXPECT_TRUE(run.vectorsKept);
     EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/3RDPARTY.DAT")), Fixture("host/3RDPARTY.DAT"));
     EXPECT_TRUE(run.archiveRuns.empty());
@@ -67,7 +68,7 @@ TEST(DosDeviceError, ARecordIsClearedBeforeTheNextCall) {
                                                 /*callGoesOn=*/true)));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 2)) << run.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 2, "0004:0001")) << run.standardOutput;
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
             Fixture("after_install/DUSKFANG.CFG"));
 }

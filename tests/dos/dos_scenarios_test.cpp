@@ -122,7 +122,7 @@ TEST(DosInstallation, MissingHostListStopsWithRunError2AfterTheConfiguration) {
   const DosOutcome run = RunInstaller(tree, "\\LORD", InstallationKeys("C:\\LORD") + Typed(" "));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 2)) << run.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 2, "0004:0001")) << run.standardOutput;
   EXPECT_TRUE(run.vectorsKept);
   EXPECT_EQ(FileBytes(OnDriveC(tree, "LORD/DUSKFANG/DUSKFANG.CFG")),
             Fixture("after_install/DUSKFANG.CFG"));

@@ -149,7 +149,7 @@ TEST_F(FreeDos, ReinstallationOntoAWriteProtectedFloppyStopsWith150) {
   const DosOutcome run = FinishFreeDos(machine);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 150);
-  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 150)) << run.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 150, "0006:0001")) << run.standardOutput;
   EXPECT_TRUE(run.vectorsKept);
   EXPECT_EQ(HostFloppyFile(machine, "LORD/3RDPARTY.DAT"), Fixture("after_install/3RDPARTY.DAT"));
   EXPECT_EQ(HostFloppyFile(machine, "LORD/DUSKFANG/DUSKFANG.CFG"),
@@ -175,7 +175,7 @@ TEST_F(FreeDos, MediumTakenOutAtTheFirstPauseStopsWith162) {
   const DosOutcome run = FinishFreeDos(machine);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 162);
-  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 162)) << run.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(run.standardOutput, 162, "0006:0006")) << run.standardOutput;
   EXPECT_TRUE(run.vectorsKept);
   ExpectNoDosQuestion(Characters(run.screen));
   EXPECT_EQ(HostFloppyFile(machine, "LORD/3RDPARTY.DAT"), Fixture("host/3RDPARTY.DAT"));

@@ -292,7 +292,8 @@ TEST(HostileHostTree, ModuleDirectorySwappedForALinkDuringTheDialogue) {
     EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
     // Entering DUSKFANG again after the list finds the link and stops there.
     EXPECT_EQ(terminal.exitStatus, 3);
-    EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 3)) << terminal.standardOutput;
+    EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 3, "0006:0007"))
+        << terminal.standardOutput;
     EXPECT_EQ(NamesIn(moved),
               (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
   }
@@ -601,7 +602,7 @@ TEST(HostileAccount, TemporarySwappedForAHardLinkBeforeTheRenameGivesNothingAway
   EXPECT_EQ(ModeText(status.st_mode), "0660");
   EXPECT_EQ(FileBytes(groupFile), kSecret);
   EXPECT_EQ(terminal.exitStatus, 5);
-  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 5)) << terminal.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 5, "0004:000E")) << terminal.standardOutput;
   EXPECT_FALSE(PathExists(scene.host + "/3RDPARTY.DAT")) << "the link became the list";
   ExpectTerminalHandedBack(terminal);
 }
@@ -651,7 +652,7 @@ TEST(HostileAccount, PlantedTemporaryHeldOpenGetsNothingOfTheList) {
     EXPECT_EQ(NextReport(helper), "read 0, wrote");
     EXPECT_EQ(terminal.exitStatus, c.exitStatus);
     if (c.exitStatus != 0) {
-      EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, c.exitStatus))
+      EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, c.exitStatus, "0004:0002"))
           << terminal.standardOutput;
       EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
       EXPECT_EQ(FileBytes(planted), "PLANTED\r\n");
@@ -821,7 +822,7 @@ TEST(HostileAccount, AnAccountsTwinOfTheListIsRefused) {
   StartInstaller(terminal, scene.host);
   ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
   EXPECT_EQ(terminal.exitStatus, 5);
-  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 5)) << terminal.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 5, "0004:0001")) << terminal.standardOutput;
   EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), kTwinList);
   EXPECT_EQ(FileBytes(scene.host + "/3rdparty.dat"), FixtureBytes("host/3RDPARTY.DAT"));
   EXPECT_FALSE(PathExists(scene.host + "/3RDPARTY.TMP"));

@@ -226,7 +226,7 @@ TEST_F(InstallationOnTerminal, MissingHostListStopsWithARunErrorAfterTheConfigur
   Type(terminal, " ");
   ASSERT_TRUE(WaitForEnd(terminal));
   EXPECT_EQ(terminal.exitStatus, 2);
-  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 2)) << terminal.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 2, "0004:0001")) << terminal.standardOutput;
   EXPECT_EQ(RowWith(terminal, "Runtime error"), 0) << "the report belongs on standard output";
   ExpectFileIs(module + "/DUSKFANG.CFG", "after_install/DUSKFANG.CFG");
   EXPECT_EQ(NamesIn(host), (std::set<std::string>{"DUSKFANG"}));

@@ -208,7 +208,8 @@ TEST(DurableRewriteTest, AListGoneBetweenItsLookUpAndItsOpenGives2) {
     SCOPED_TRACE(job.name);
     const WatchedRun run = RunWatched(job, list, "open LORD/3RDPARTY.DAT", 1, ENOENT);
     EXPECT_EQ(run.result.exitStatus, 2) << "ENOENT from the open of 3RDPARTY.DAT";
-    EXPECT_TRUE(IsRunErrorReport(run.result.standardOutput, 2)) << run.result.standardOutput;
+    EXPECT_TRUE(IsRunErrorReport(run.result.standardOutput, 2, "0004:0001"))
+        << run.result.standardOutput;
     EXPECT_EQ(run.host.ReadFile("LORD/3RDPARTY.DAT"), list);
     EXPECT_FALSE(run.host.Exists("LORD/3RDPARTY.TMP"));
   }

@@ -19,7 +19,8 @@ struct RealFault {
   const char* what;
   void (*prepare)(const TempTree& host);
   int code;
-  bool onSmallDisk;  // LORD moved onto a disk with room for one page more
+  const char* location;  // of the check the job stops at
+  bool onSmallDisk;      // LORD moved onto a disk with room for one page more
 };
 
 // A page is room for the configuration file but not for the new list.
@@ -49,9 +50,9 @@ void DirectoryAsTemporary(const TempTree& host) {
 }
 
 const RealFault kFaults[] = {
-    {"3RDPARTY.TMP fills the disk", Nothing, 101, true},
-    {"3RDPARTY.DAT is read-only", ReadOnlyList, 5, false},
-    {"a directory is named 3RDPARTY.TMP", DirectoryAsTemporary, 5, false},
+    {"3RDPARTY.TMP fills the disk", Nothing, 101, "0004:0003", true},
+    {"3RDPARTY.DAT is read-only", ReadOnlyList, 5, "0004:000D", false},
+    {"a directory is named 3RDPARTY.TMP", DirectoryAsTemporary, 5, "0004:0002", false},
 };
 
 TEST(RealFaultTest, EachJobStopsWithTheFaultsCodeAndKeepsTheList) {
@@ -70,7 +71,8 @@ TEST(RealFaultTest, EachJobStopsWithTheFaultsCodeAndKeepsTheList) {
       DialogueResult result =
           RunDialogue(start.directory, start.keys, installing ? NewInstallation : Uninstall);
       EXPECT_EQ(result.exitStatus, fault.code);
-      EXPECT_TRUE(IsRunErrorReport(result.standardOutput, fault.code)) << result.standardOutput;
+      EXPECT_TRUE(IsRunErrorReport(result.standardOutput, fault.code, fault.location))
+          << result.standardOutput;
       EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.DAT"), list);
     }
   }

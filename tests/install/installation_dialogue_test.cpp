@@ -253,7 +253,7 @@ TEST_F(InstallationTest, AMissingHostListStopsAfterTheConfigurationBeforeTheArch
   ASSERT_EQ(unlink(tree.Path("LORD/3RDPARTY.DAT").c_str()), 0);
   DialogueResult result = RunDialogue(tree.Path(), InstallationKeys("LORD"), Install);
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 2, "0004")) << result.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 2, "0004:0001")) << result.standardOutput;
   EXPECT_EQ(tree.ReadFile("LORD/DUSKFANG/DUSKFANG.CFG"), kConfiguration);
   EXPECT_FALSE(tree.Exists("LORD/3RDPARTY.DAT"));
   EXPECT_FALSE(tree.Exists("LORD/3RDPARTY.TMP"));

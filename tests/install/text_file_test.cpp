@@ -16,6 +16,9 @@
 
 namespace {
 
+// The location the tests' own checks stop at; what they look for is the code.
+constexpr RunErrorLocation kAnyCheck{0x99, 1};
+
 using namespace std::string_literals;
 
 struct TextFileTest : testing::Test {
@@ -115,9 +118,9 @@ TEST_F(TextFileTest, LinesReachingTheEndOfTheBufferAreHandedOverInFullBlocks) {
       // Writes the first `count` lines, then closes the file or stops.
       const auto write = [&](size_t count, bool close) {
         TextFile file{};
-        Check(CreateText(file, AsText("OUT.TXT")), 99);
-        for (size_t i = 0; i < count; ++i) Check(WriteTextLine(file, AsText(lines[i])), 99);
-        if (close) Check(CloseText(file), 99);
+        Check(CreateText(file, AsText("OUT.TXT")), kAnyCheck);
+        for (size_t i = 0; i < count; ++i) Check(WriteTextLine(file, AsText(lines[i])), kAnyCheck);
+        if (close) Check(CloseText(file), kAnyCheck);
       };
       std::string written;
       for (size_t count = 1; count <= lines.size(); ++count) {
@@ -278,10 +281,10 @@ TEST_F(TextFileTest, WrittenBytesReachTheFileOnlyInFullBlocksUntilClose) {
     EXPECT_EXIT(
         {
           TextFile file{};
-          Check(CreateText(file, AsText("OUT.TXT")), 99);
+          Check(CreateText(file, AsText("OUT.TXT")), kAnyCheck);
           const std::string block(kBlock, 'w');
           for (size_t left = c.written; left > 0; left -= std::min(left, kBlock))
-            Check(WriteTextPiece(file, AsText(block.substr(0, std::min(left, kBlock)))), 99);
+            Check(WriteTextPiece(file, AsText(block.substr(0, std::min(left, kBlock)))), kAnyCheck);
           StopWithRunError(5, 99, 1);
         },
         testing::ExitedWithCode(5), "");

@@ -89,7 +89,7 @@ TEST_F(UninstallTest, FromTheHostDirectoryItStopsWithCode2AndChangesNothing) {
   tree.WriteFile("BBS/LORD/3RDPARTY.DAT", kOtherModules + kEntry);
   DialogueResult result = RunDialogue(tree.Path("BBS/LORD"), Keys("x"), RunUninstall);
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 2, "0004")) << result.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 2, "0004:0001")) << result.standardOutput;
   EXPECT_EQ(tree.ReadFile("BBS/LORD/3RDPARTY.DAT"), kOtherModules + kEntry);
   EXPECT_FALSE(tree.Exists("BBS/3RDPARTY.TMP"));
   EXPECT_FALSE(tree.Exists("BBS/3RDPARTY.DAT"));
@@ -98,7 +98,7 @@ TEST_F(UninstallTest, FromTheHostDirectoryItStopsWithCode2AndChangesNothing) {
 TEST_F(UninstallTest, FromARootDirectoryItStopsWithCode3) {
   DialogueResult result = RunDialogue("/", Keys("x"), RunUninstall);
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 3, "0007")) << result.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 3, "0007:0001")) << result.standardOutput;
   EXPECT_EQ(RowText(result.screen, 1),
             "This will remove all traces of DuskFang from your 3RDPARTY.DAT!");
 }

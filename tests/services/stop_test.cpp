@@ -11,12 +11,15 @@
 
 namespace {
 
+// The location the tests' own checks stop at; what they look for is the code.
+constexpr RunErrorLocation kAnyCheck{0x99, 1};
+
 using StopServicesTest = DiskTest;
 
 struct ReportCase {
   DosCode code;
   uint16_t sourceFile;
-  uint16_t line;
+  uint16_t check;
   const char* report;
 };
 
@@ -32,7 +35,7 @@ TEST_F(StopServicesTest, RunErrorReportAndStatus) {
   for (const ReportCase& c : cases) {
     reportCase = c;
     DialogueResult result = RunDialogue(tree.root, {}, [] {
-      StopWithRunError(reportCase.code, reportCase.sourceFile, reportCase.line);
+      StopWithRunError(reportCase.code, reportCase.sourceFile, reportCase.check);
     });
     EXPECT_EQ(result.standardOutput, c.report);
     EXPECT_EQ(result.exitStatus, c.code) << c.report;
@@ -43,9 +46,10 @@ TEST_F(StopServicesTest, RunErrorReportAndStatus) {
 TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
   DialogueResult stopped = RunDialogue(tree.root, {}, [] {
     FileHandle handle = 0;
-    Check(CreateFile(TextOf("STOPPED.TMP"), &handle), 1);
+    Check(CreateFile(TextOf("STOPPED.TMP"), &handle), kAnyCheck);
     uint16_t taken = 0;
-    Check(WriteToFile(handle, reinterpret_cast<const uint8_t*>("first block"), 11, &taken), 1);
+    Check(WriteToFile(handle, reinterpret_cast<const uint8_t*>("first block"), 11, &taken),
+          kAnyCheck);
     StopWithRunError(104, 1, 2);
   });
   EXPECT_EQ(stopped.exitStatus, 104);
@@ -53,9 +57,9 @@ TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
 
   DialogueResult ended = RunDialogue(tree.root, {}, [] {
     FileHandle handle = 0;
-    Check(CreateFile(TextOf("ENDED.TMP"), &handle), 1);
+    Check(CreateFile(TextOf("ENDED.TMP"), &handle), kAnyCheck);
     uint16_t taken = 0;
-    Check(WriteToFile(handle, reinterpret_cast<const uint8_t*>("kept"), 4, &taken), 1);
+    Check(WriteToFile(handle, reinterpret_cast<const uint8_t*>("kept"), 4, &taken), kAnyCheck);
     EndProgram(7);
   });
   EXPECT_EQ(ended.exitStatus, 7);

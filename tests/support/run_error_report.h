@@ -3,6 +3,6 @@
 
 #include <string>
 
-// True for "Runtime error NNN at SSSS:OOOO." CR LF and nothing else: NNN is `code` in three
-// digits, SSSS is `segment` (any four hex digits when it is empty), OOOO any four hex digits.
-bool IsRunErrorReport(const std::string& output, int code, const std::string& segment = "");
+// True for "Runtime error NNN at FFFF:CCCC." CR LF and nothing else: NNN is `code` in three
+// digits, FFFF:CCCC is `location` (any four hex digits each when it is empty).
+bool IsRunErrorReport(const std::string& output, int code, const std::string& location = "");

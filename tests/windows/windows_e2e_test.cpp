@@ -247,7 +247,7 @@ TEST(WindowsBuild, StopsWithTheRunErrorAsTheNativeBuildDoes) {
   const Outcome windows = InstallWithoutAHostList(Build::kWindows);
   ExpectSameOutcome(windows, native);
   EXPECT_EQ(windows.exitStatus, 2);
-  EXPECT_TRUE(IsRunErrorReport(windows.standardOutput, 2)) << windows.standardOutput;
+  EXPECT_TRUE(IsRunErrorReport(windows.standardOutput, 2, "0004:0001")) << windows.standardOutput;
 }
 
 // Ctrl-C through the console's control handler (wine gives no key record for it); Ctrl-Break

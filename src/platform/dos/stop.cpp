@@ -105,8 +105,8 @@ void EndProgram(uint8_t status) {
   __builtin_unreachable();
 }
 
-void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
-  const Text report = RunErrorReport(code, sourceFile, line);
+void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
+  const Text report = RunErrorReport(code, sourceFile, check);
   DosCall(0x4000, OffsetOf(report.bytes), report.length, kStandardOutput);
   EndProgram(static_cast<uint8_t>(code));
 }

@@ -57,10 +57,10 @@ void EndProgram(uint8_t status) {
   exit(status);
 }
 
-void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
+void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
   // The terminal first, so the report shows on the screen as the operator's shell has it.
   ReleaseConsole();
-  const Text report = RunErrorReport(code, sourceFile, line);
+  const Text report = RunErrorReport(code, sourceFile, check);
   size_t written = 0;
   HostWrite(STDOUT_FILENO, report.bytes, report.length, &written);  // nowhere to report a failure
   exit(code);

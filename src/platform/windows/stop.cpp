@@ -42,10 +42,10 @@ void EndProgram(uint8_t status) {
   HandBackAndExit(status);
 }
 
-void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t line) {
+void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
   // The console first, so the report shows on the screen as the operator's shell has it.
   ReleaseConsole();
-  const Text report = RunErrorReport(code, sourceFile, line);
+  const Text report = RunErrorReport(code, sourceFile, check);
   WriteStandardOutput(report.bytes, report.length);
   HandBackAndExit(static_cast<uint8_t>(code));
 }
