@@ -24,14 +24,14 @@ void LineFeed(TextScreen& screen) {
     ScrollUp(screen);
 }
 
-void PutGlyph(TextScreen& screen, uint8_t glyph) {
+}  // namespace
+
+void PutScreenGlyph(TextScreen& screen, uint8_t glyph) {
   screen.cells[screen.cursorRow][screen.cursorColumn] = ScreenCell{glyph, screen.attribute};
   if (++screen.cursorColumn < kScreenColumns) return;
   screen.cursorColumn = 0;
   LineFeed(screen);
 }
-
-}  // namespace
 
 void ClearTextScreen(TextScreen& screen) {
   for (uint8_t row = 0; row < kScreenRows; ++row) BlankRow(screen, row);
@@ -58,6 +58,6 @@ void PutScreenByte(TextScreen& screen, uint8_t byte) {
       screen.cursorColumn = 0;
       break;
     default:
-      PutGlyph(screen, byte);
+      PutScreenGlyph(screen, byte);
   }
 }

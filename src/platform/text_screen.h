@@ -37,3 +37,6 @@ void SetScreenColour(TextScreen& screen, uint8_t colour);
 // One byte of output at the cursor, wrapping past the last column and scrolling below the last
 // row (the new row blank in the current attribute).
 void PutScreenByte(TextScreen& screen, uint8_t byte);
+
+// The same, the byte drawn as its glyph whatever it is: a control byte too.
+void PutScreenGlyph(TextScreen& screen, uint8_t glyph);

@@ -2,6 +2,8 @@
 // real archives of our DOS program and Debian's zip, unpacked through the disk calls.
 #include "support/self_unpacking_archive.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -380,6 +382,132 @@ TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) 
   UnpackIfSelfUnpackingArchive(TextOf("DUSKZIP.EXE"));
   EXPECT_EQ(ScreenRows(ScriptedScreen())[0], "");
   EXPECT_EQ(NamesIn(tree.Path("PUBLIC")), std::set<std::string>{"DUSKZIP.EXE"});
+}
+
+}  // namespace
+
+namespace {
+
+// Names DOS keeps for its devices, in any part of the path, any case, with or without an
+// extension, names Windows would shorten (a part ending in a dot or a space) and names with a
+// control byte are refused, one line each, and the rest goes on. A refused name is shown glyph
+// for glyph: no control byte in it moves the cursor or rings.
+TEST_F(SelfUnpackingArchiveTest, RefusesDeviceNamesNamesWindowsAltersAndControlBytes) {
+  const std::string device = " - Name holds a device";
+  const std::string trailing = " - Name part ends in a dot or space";
+  const std::string bad = " - Bad name";
+  struct Case {
+    const char* stored;  // as zip stores the file of the test tree
+    std::string name;    // as the archive then names it
+    std::string reason;  // "" when it is unpacked
+  } cases[] = {
+      {"QON", "CON", device},
+      {"qon.txt", "con.txt", device},
+      {"QONOUT$", "CONOUT$", device},
+      {"QONIN$.A", "conin$.a", device},
+      {"QUL.TXT", "NUL.TXT", device},
+      {"QRN.DOC", "Prn.doc", device},
+      {"QUX", "AUX", device},
+      {"QOM1.X", "COM1.X", device},
+      {"qom9", "com9", device},
+      {"QPT1", "LPT1", device},
+      {"qpt9.txt.bak", "lpt9.txt.bak", device},
+      {"QLOCK$", "CLOCK$", device},
+      {"QON .TXT", "CON .TXT", device},
+      {"SUB/QUL/IN.TXT", "SUB/NUL/IN.TXT", device},
+      {"QEADME.", "README.", trailing},
+      {"QEADME ", "README ", trailing},
+      {"QIR./IN.TXT", "DIR./IN.TXT", trailing},
+      {"QBEL.TXT", "\aBEL.TXT", bad},
+      {"QCR.TXT", "\rCR.TXT", bad},
+      {"QBS.TXT", "\bBS.TXT", bad},
+      {"QLF.TXT", "\nLF.TXT", bad},
+      {"Q[2J.TXT", "\x1B[2J.TXT", bad},
+      {"SUB/QTAB.TXT", "SUB/\tTAB.TXT", bad},
+      {"CONSOLE.TXT", "CONSOLE.TXT", ""},
+      {"COM10.TXT", "COM10.TXT", ""},
+      {"NULL", "NULL", ""},
+      {"LPT.TXT", "LPT.TXT", ""},
+      {"XCON.TXT", "XCON.TXT", ""},
+  };
+  source.MakeDirectory("SUB/QUL");
+  source.MakeDirectory("QIR.");
+  // Half the table at a time, so that every line stays on the screen.
+  const size_t half = std::size(cases) / 2;
+  for (size_t first : {size_t{0}, half}) {
+    const size_t last = first == 0 ? half : std::size(cases);
+    SCOPED_TRACE(cases[first].name);
+    std::string members;
+    for (size_t i = first; i < last; ++i) {
+      source.WriteFile(cases[i].stored, cases[i].stored);
+      members += std::string(" '") + cases[i].stored + "'";
+    }
+    MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "", members);
+    std::set<std::string> expected;
+    for (size_t i = first; i < last; ++i) {
+      const Case& c = cases[i];
+      if (c.name != c.stored) RenameMembers(tree.Path("DUSKZIP.EXE"), c.stored, c.name);
+      std::string shown = c.name;
+      for (char& byte : shown)
+        if (byte == '/') byte = '\\';
+      expected.insert(c.reason.empty() ? "  Unpacking " + shown
+                                       : "Cannot unpack " + c.name + c.reason);
+    }
+    ClearScreen();
+    Lines lines = Run();
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
+    EXPECT_EQ(lines.size(), last - first);
+  }
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"COM10.TXT", "CONSOLE.TXT", "DUSKZIP.EXE",
+                                                       "LPT.TXT", "NULL", "XCON.TXT"}));
+  EXPECT_EQ(tree.ReadFile("XCON.TXT"), "XCON.TXT");
+}
+
+}  // namespace
+
+namespace {
+
+// Every descriptor but `free` of them in use until it ends, under a low limit.
+class DescriptorsTaken {
+ public:
+  explicit DescriptorsTaken(int free) {
+    getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit low = old_;
+    low.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken_.push_back(fd);
+    for (int i = 0; i < free && !taken_.empty(); ++i) {
+      close(taken_.back());
+      taken_.pop_back();
+    }
+  }
+  ~DescriptorsTaken() {
+    for (int fd : taken_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &old_);
+  }
+
+ private:
+  rlimit old_;
+  std::vector<int> taken_;
+};
+
+// Running out of descriptors is said as DOS says it (code 4), not as a path that is missing;
+// every code the disk calls give reads as words an operator knows, never as a number.
+TEST_F(SelfUnpackingArchiveTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
+  source.WriteFile("TOP.TXT", "top");
+  source.MakeDirectory("A/B/C");
+  source.WriteFile("A/B/C/DEEP.TXT", "deep");
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "-D",
+                           "TOP.TXT A/B/C/DEEP.TXT");
+  tree.MakeDirectory("A/B/C");
+  Lines lines;
+  {
+    // One for the archive itself, none for a file or the directories on the way.
+    DescriptorsTaken taken(1);
+    lines = Run();
+  }
+  EXPECT_EQ(lines, (Lines{"  Unpacking TOP.TXT", "Cannot unpack TOP.TXT - Too many open files",
+                          "Cannot unpack A\\B\\C\\DEEP.TXT - Too many open files"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/native/native_host.h"
 
 namespace {
 
@@ -99,6 +100,11 @@ void SetTextColour(uint8_t colour) {
 
 void ShowText(const char* bytes, uint16_t length) {
   for (uint16_t i = 0; i < length; ++i) PutScreenByte(screen, static_cast<uint8_t>(bytes[i]));
+}
+
+void ShowGlyphs(Text text) {
+  for (uint16_t i = 0; i < text.length; ++i)
+    PutScreenGlyph(screen, static_cast<uint8_t>(text.bytes[i]));
 }
 
 KeyPress WaitForKeyPress() {

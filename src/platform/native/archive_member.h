@@ -12,7 +12,9 @@ enum class MemberRefusal : uint8_t {
   kFromRoot,     // the name starts with a separator
   kDrive,        // the name holds a drive
   kClimbsOut,    // ".." leads above the current directory
-  kBadName,      // empty, a NUL, or UTF-8 that code page 437 cannot spell
+  kBadName,      // empty, a control byte, or UTF-8 that code page 437 cannot spell
+  kDevice,       // a part names a DOS device (CON, NUL.TXT, COM1, ...)
+  kAltered,      // a part ends in a dot or a blank, which Windows drops
   kLink,         // a symbolic link
   kSpecialFile,  // a device, FIFO or socket
 };

@@ -13,6 +13,10 @@ inline Text TextOfString(const std::string& text) {
   return Text{text.data(), static_cast<uint16_t>(text.size())};
 }
 
+// Shows each byte at the cursor as its code page 437 glyph, a control byte too, as ShowText
+// shows the others: a name from outside is shown as it is spelt and moves or rings nothing.
+void ShowGlyphs(Text text);
+
 enum class EntryKind : uint8_t {
   kMissing,
   kFile,       // a regular file

@@ -30,8 +30,15 @@ enum class DataOutcome : uint8_t {
   kRefused
 };
 
+// A member's name on the screen, each byte as its glyph.
+void ReportLine(Text before, const std::string& name, const std::string& after) {
+  WriteText(before);
+  ShowGlyphs(TextOfString(name));
+  WriteLine(TextOfString(after));
+}
+
 void Report(const std::string& name, const std::string& reason) {
-  WriteLine(TextOfString("Cannot unpack " + name + " - " + reason));
+  ReportLine(TextOf("Cannot unpack "), name, " - " + reason);
 }
 
 std::string ReasonOfFault(ArchiveFault fault) {
@@ -61,6 +68,10 @@ std::string ReasonOfRefusal(MemberRefusal refusal) {
       return "A link, not a file";
     case MemberRefusal::kSpecialFile:
       return "Not a plain file";
+    case MemberRefusal::kDevice:
+      return "Name holds a device";
+    case MemberRefusal::kAltered:
+      return "Name part ends in a dot or space";
     default:
       return "Bad name";
   }
@@ -126,7 +137,8 @@ bool FileExists(const std::string& dosPath) {
 // Asks before a file is replaced, unless the operator chose all of them before.
 bool MayReplace(const std::string& dosPath, bool* all) {
   if (*all) return true;
-  WriteText(TextOfString(dosPath + " exists. Replace it? (Y)es, (N)o, (A)ll: "));
+  ShowGlyphs(TextOfString(dosPath));
+  WriteText(TextOf(" exists. Replace it? (Y)es, (N)o, (A)ll: "));
   for (;;) {
     char key = UpperCase(static_cast<char>(ReadKeyChar()));
     if (key == 0) ReadKeyChar();  // an extended key: its scan code is no answer either
@@ -286,7 +298,7 @@ void UnpackFile(Unpacking* unpacking, const ZipMember& member, const std::string
   // What it replaces, when written by this archive, is closed first.
   if (replacing) CloseWritten(unpacking);
   if (replacing && !MayReplace(dosPath, &unpacking->replaceAll)) return;
-  WriteLine(TextOfString("  Unpacking " + dosPath));
+  ReportLine(TextOf("  Unpacking "), dosPath, "");
   ArchiveFault fault = SeekMemberData(&unpacking->archive, member);
   if (fault != ArchiveFault::kNone) {
     Report(dosPath, ReasonOfFault(fault));

@@ -4,6 +4,7 @@
 #include "platform/posix/console.h"
 
 #include "platform/backend.h"
+#include "platform/native/native_host.h"
 #include "platform/posix/console_handover.h"
 #include "platform/posix/console_input.h"
 #include "platform/posix/console_output.h"
@@ -33,14 +34,18 @@ void KeepInView(uint8_t row) {
   if (broughtIn < kScreenRows) ShowRows(broughtIn);
 }
 
-void ShowByte(uint8_t byte) {
+// The byte at the cursor: a control acts, unless `asGlyph` draws every byte as its glyph.
+void ShowByte(uint8_t byte, bool asGlyph) {
   const uint8_t row = screen.cursorRow;
   const uint8_t column = screen.cursorColumn;
   const uint32_t scrolls = screen.scrollCount;
   const uint32_t bells = screen.bellCount;
   const ScreenCell written{byte, screen.attribute};  // a wrap may scroll it away from its row
-  PutScreenByte(screen, byte);
-  if (!ActsAsControl(byte)) {
+  if (asGlyph)
+    PutScreenGlyph(screen, byte);
+  else
+    PutScreenByte(screen, byte);
+  if (asGlyph || !ActsAsControl(byte)) {
     KeepInView(row);
     ShowCell(row, column, written);
   }
@@ -113,6 +118,12 @@ void SetTextColour(uint8_t colour) {
 
 void ShowText(const char* bytes, uint16_t length) {
   ActOnContinue();
-  for (uint16_t i = 0; i < length; ++i) ShowByte(static_cast<uint8_t>(bytes[i]));
+  for (uint16_t i = 0; i < length; ++i) ShowByte(static_cast<uint8_t>(bytes[i]), false);
+  ShowCursor();
+}
+
+void ShowGlyphs(Text text) {
+  ActOnContinue();
+  for (uint16_t i = 0; i < text.length; ++i) ShowByte(static_cast<uint8_t>(text.bytes[i]), true);
   ShowCursor();
 }

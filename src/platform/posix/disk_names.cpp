@@ -129,6 +129,13 @@ DosCode StepBack(char drive, DosWalk* walk) {
   return 0;
 }
 
+// A directory on the way that cannot be entered is a path not found, unless the host has run out
+// of descriptors: that is DOS's too many open files.
+DosCode WalkCodeOf(int error) {
+  const DosCode code = DosCodeOfErrno(error);
+  return code == kTooManyOpenFiles ? code : kPathNotFound;
+}
+
 // Enters the directory `dosName` of `directory`: its exact spelling at once, and only when no
 // entry has that name, the first one matching it without regard to case.
 DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
@@ -141,7 +148,7 @@ DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
     if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) return kPathNotFound;
     error = EnterEntry(directory, found, &next);
   }
-  if (error != 0) return kPathNotFound;
+  if (error != 0) return WalkCodeOf(error);
   walk->entered.push_back(next);
   return 0;
 }
@@ -161,7 +168,8 @@ DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last) {
   walk->kept = chain.size();
   if (parts.fromRoot) {
     int root = -1;
-    if (HostOpenDirectory(DriveRoot(*drive), ".", &root) != 0) return kPathNotFound;
+    const int error = HostOpenDirectory(DriveRoot(*drive), ".", &root);
+    if (error != 0) return WalkCodeOf(error);
     walk->kept = 0;
     walk->entered.push_back(root);
   }

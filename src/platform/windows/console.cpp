@@ -2,6 +2,7 @@
 // shown by writing the rows it changed into the 80x25 buffer. The buffer is cleared at start, so
 // model and buffer agree from the first write whatever the window showed.
 #include "platform/backend.h"
+#include "platform/native/native_host.h"
 #include "platform/windows/console_host.h"
 
 namespace {
@@ -56,6 +57,12 @@ void ShowText(const char* bytes, uint16_t length) {
   for (uint16_t i = 0; i < length; ++i) PutScreenByte(screen, static_cast<uint8_t>(bytes[i]));
   Draw();
   if (screen.bellCount != bells) RingConsoleBell();
+}
+
+void ShowGlyphs(Text text) {
+  for (uint16_t i = 0; i < text.length; ++i)
+    PutScreenGlyph(screen, static_cast<uint8_t>(text.bytes[i]));
+  Draw();
 }
 
 void ReleaseConsole() {
