@@ -511,3 +511,41 @@ TEST_F(SelfUnpackingArchiveTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive whose members share data, or whose members would unpack to more than deflate can
+// make of the bytes it holds (1032 to 1), is refused whole, in one line, before anything is
+// written; an honest archive of the same files unpacks.
+TEST_F(SelfUnpackingArchiveTest, RefusesMembersThatOverlapOrPromiseMoreThanTheArchiveHolds) {
+  source.WriteFile("ZEROS.BIN", std::string(1 << 20, '\0'));
+  source.WriteFile("TWIN.BIN", "twin");
+  source.WriteFile("LAST.TXT", "last");
+  const std::string archive = tree.Path("DUSKZIP.EXE");
+  struct Case {
+    const char* what;
+    void (*damage)(const std::string& archive);
+    Lines lines;
+  } cases[] = {
+      {"honest",
+       [](const std::string&) {},
+       {"  Unpacking ZEROS.BIN", "  Unpacking TWIN.BIN", "  Unpacking LAST.TXT"}},
+      {"shared data",
+       [](const std::string& a) { ShareMemberData(a, "ZEROS.BIN", "TWIN.BIN"); },
+       {"Cannot unpack DUSKZIP.EXE - The archive's members overlap"}},
+      {"a size deflate cannot reach",
+       [](const std::string& a) { SetMemberSize(a, "TWIN.BIN", 1u << 20); },
+       {"Cannot unpack DUSKZIP.EXE - The archive promises more than it can hold"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"ZEROS.BIN", "TWIN.BIN", "LAST.TXT"}) unlink(tree.Path(name).c_str());
+    MakeSelfUnpackingArchive(source.root, archive, true, "", "ZEROS.BIN TWIN.BIN LAST.TXT");
+    c.damage(archive);
+    ClearScreen();
+    EXPECT_EQ(Run(), c.lines);
+    EXPECT_EQ(NamesIn(tree.root).size(), 1 + (c.lines.size() == 1 ? 0 : 3u));
+  }
+}
+
+}  // namespace

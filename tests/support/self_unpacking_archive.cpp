@@ -107,3 +107,25 @@ void SetMemberMethod(const std::string& archive, const std::string& name, int me
 void MarkNameUtf8(const std::string& archive, const std::string& name) {
   ChangeMemberField(archive, name, 6, 8, [](unsigned flags) { return flags | 0x0800; });
 }
+
+void SetMemberSize(const std::string& archive, const std::string& name, uint32_t size) {
+  ChangeMemberField(archive, name, 22, 24, [=](unsigned) { return size & 0xFFFF; });
+  ChangeMemberField(archive, name, 24, 26, [=](unsigned) { return size >> 16; });
+}
+
+void ShareMemberData(const std::string& archive, const std::string& from, const std::string& to) {
+  std::string bytes = FileBytes(archive);
+  size_t fromEntry = std::string::npos, toEntry = std::string::npos;
+  ForEachRecordOf(&bytes, from, [&](size_t at, size_t, bool local) {
+    if (!local) fromEntry = at;
+  });
+  ForEachRecordOf(&bytes, to, [&](size_t at, size_t, bool local) {
+    if (!local) toEntry = at;
+  });
+  if (fromEntry == std::string::npos || toEntry == std::string::npos)
+    throw std::runtime_error("no members " + from + " and " + to + " in " + archive);
+  // Method, time, checksum and both sizes (10 to 28), and the local header's offset (42 to 46).
+  bytes.replace(toEntry + 10, 18, bytes, fromEntry + 10, 18);
+  bytes.replace(toEntry + 42, 4, bytes, fromEntry + 42, 4);
+  WriteFileBytes(archive, bytes);
+}

@@ -2,6 +2,7 @@
 // that Debian's zip makes of a directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The DOS program: an MZ image that says it unpacks under DOS and ends.
@@ -25,3 +26,10 @@ void SetMemberMethod(const std::string& archive, const std::string& name, int me
 
 // Both records of member `name` say that the name is UTF-8, as zip here never does.
 void MarkNameUtf8(const std::string& archive, const std::string& name);
+
+// Both records of member `name` say that it unpacks to `size` bytes.
+void SetMemberSize(const std::string& archive, const std::string& name, uint32_t size);
+
+// The directory entry of member `to` points at the local header and data of member `from`, with
+// its method, checksum and sizes, as an archive whose members share data would.
+void ShareMemberData(const std::string& archive, const std::string& from, const std::string& to);

@@ -51,6 +51,10 @@ std::string ReasonOfFault(ArchiveFault fault) {
       return "The archive is too large";
     case ArchiveFault::kReadFailed:
       return "Read error";
+    case ArchiveFault::kOverlapping:
+      return "The archive's members overlap";
+    case ArchiveFault::kOverclaimed:
+      return "The archive promises more than it can hold";
     default:
       return "The archive is damaged";
   }
@@ -331,6 +335,7 @@ void UnpackMember(Unpacking* unpacking, const ZipMember& member) {
 void Unpack(Text path, FileHandle program, uint64_t dataStart) {
   Unpacking unpacking{{}, false, false, {}};
   ArchiveFault fault = OpenZipArchive(program, dataStart, &unpacking.archive);
+  if (fault == ArchiveFault::kNone) fault = CheckZipMembers(&unpacking.archive);
   while (fault == ArchiveFault::kNone && unpacking.archive.entriesLeft > 0 && !unpacking.diskFull) {
     ZipMember member;
     fault = NextZipMember(&unpacking.archive, &member);

@@ -1,6 +1,9 @@
 // The ZIP records, each checked against the file's size before it is believed.
 #include "platform/native/zip_archive.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/native/native_host.h"
 
 namespace {
@@ -66,7 +69,54 @@ ArchiveFault ReadEndRecord(ZipArchive* archive, const uint8_t* end, uint64_t end
   return ArchiveFault::kNone;
 }
 
+// The bytes of the file that one member takes: its local header, name, extra field and data.
+struct MemberSpan {
+  uint64_t start;
+  uint64_t end;
+};
+
+// Where the member's data starts in the file, from its local header, which must be one.
+ArchiveFault DataStartOf(const ZipArchive& archive, const ZipMember& member, uint64_t* data) {
+  uint8_t header[kLocalHeaderSize];
+  ArchiveFault fault = ReadAt(archive, member.localHeader, header, kLocalHeaderSize);
+  if (fault != ArchiveFault::kNone) return fault;
+  if (Long(header) != kLocalSignature) return ArchiveFault::kDamaged;
+  *data = member.localHeader + kLocalHeaderSize + Word(header + 26) + Word(header + 28);
+  if (*data > archive.size || member.packedSize > archive.size - *data)
+    return ArchiveFault::kCutShort;
+  return ArchiveFault::kNone;
+}
+
+// Each member's span, and what they pack and unpack to in all.
+ArchiveFault SpansOf(ZipArchive archive, std::vector<MemberSpan>* spans, uint64_t* packed,
+                     uint64_t* unpacked) {
+  while (archive.entriesLeft > 0) {
+    ZipMember member;
+    uint64_t data = 0;
+    ArchiveFault fault = NextZipMember(&archive, &member);
+    if (fault == ArchiveFault::kNone) fault = DataStartOf(archive, member, &data);
+    if (fault != ArchiveFault::kNone) return fault;
+    spans->push_back(MemberSpan{member.localHeader, data + member.packedSize});
+    *packed += member.packedSize;
+    *unpacked += member.size;
+  }
+  return ArchiveFault::kNone;
+}
+
 }  // namespace
+
+ArchiveFault CheckZipMembers(ZipArchive* archive) {
+  std::vector<MemberSpan> spans;
+  uint64_t packed = 0, unpacked = 0;
+  ArchiveFault fault = SpansOf(*archive, &spans, &packed, &unpacked);
+  if (fault != ArchiveFault::kNone) return fault;
+  std::sort(spans.begin(), spans.end(),
+            [](const MemberSpan& a, const MemberSpan& b) { return a.start < b.start; });
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].start < spans[i - 1].end) return ArchiveFault::kOverlapping;
+  return unpacked > packed * kMostUnpackedPerPackedByte ? ArchiveFault::kOverclaimed
+                                                        : ArchiveFault::kNone;
+}
 
 ArchiveFault OpenZipArchive(FileHandle handle, uint64_t dataStart, ZipArchive* archive) {
   *archive = ZipArchive{handle, 0, 0, 0, 0, 0};
@@ -121,12 +171,8 @@ ArchiveFault NextZipMember(ZipArchive* archive, ZipMember* member) {
 }
 
 ArchiveFault SeekMemberData(ZipArchive* archive, const ZipMember& member) {
-  uint8_t header[kLocalHeaderSize];
-  ArchiveFault fault = ReadAt(*archive, member.localHeader, header, kLocalHeaderSize);
+  uint64_t data = 0;
+  ArchiveFault fault = DataStartOf(*archive, member, &data);
   if (fault != ArchiveFault::kNone) return fault;
-  if (Long(header) != kLocalSignature) return ArchiveFault::kDamaged;
-  uint64_t data = member.localHeader + kLocalHeaderSize + Word(header + 26) + Word(header + 28);
-  if (data > archive->size || member.packedSize > archive->size - data)
-    return ArchiveFault::kCutShort;
   return SeekFile(archive->handle, data) == 0 ? ArchiveFault::kNone : ArchiveFault::kReadFailed;
 }

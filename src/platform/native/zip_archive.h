@@ -18,7 +18,12 @@ enum class ArchiveFault : uint8_t {
   kSeveralDisks,  // the archive spans several disks
   kTooLarge,      // sizes or offsets beyond 4 GB (ZIP64)
   kReadFailed,    // the disk refused a read
+  kOverlapping,   // two members' records or data share bytes of the file
+  kOverclaimed,   // the members would unpack to more than deflate can make of their bytes
 };
+
+// The most deflate makes of one packed byte, about 1032 to 1: what an archive can honestly hold.
+constexpr uint64_t kMostUnpackedPerPackedByte = 1032;
 
 struct ZipArchive {
   FileHandle handle;
@@ -50,6 +55,11 @@ constexpr uint16_t kZipDeflated = 8;
 // Finds the archive in the open file. `dataStart` is where the ZIP data would begin behind the
 // program (0 when unknown): a local header there with no end record means the file is cut short.
 ArchiveFault OpenZipArchive(FileHandle handle, uint64_t dataStart, ZipArchive* archive);
+
+// Before any member is unpacked: every member's local header and data lie within the file, none
+// overlaps another's, and all of them unpack to no more than kMostUnpackedPerPackedByte times
+// their packed bytes. The archive reads from its first member again afterwards.
+ArchiveFault CheckZipMembers(ZipArchive* archive);
 
 // Reads the next directory entry; only while `entriesLeft` is above 0.
 ArchiveFault NextZipMember(ZipArchive* archive, ZipMember* member);
