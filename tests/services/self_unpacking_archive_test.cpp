@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -281,6 +282,103 @@ TEST_F(SelfUnpackingArchiveTest, AsksBeforeReplacingAFileWithYesNoAndAll) {
     EXPECT_EQ(tree.ReadFile("C.TXT"), c.c);
     EXPECT_EQ(tree.ReadFile("NEW.TXT"), "new");
   }
+}
+
+// The time zone for one test, the process's own given back at its end.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* zone) {
+    const char* before = getenv("TZ");
+    had = before != nullptr;
+    if (had) saved = before;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneForTest() {
+    if (had)
+      setenv("TZ", saved.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had;
+  std::string saved;
+};
+
+unsigned DosDate(unsigned year, unsigned month, unsigned day) {
+  return (year - 1980) << 9 | month << 5 | day;
+}
+
+unsigned DosTime(unsigned hour, unsigned minute, unsigned second) {
+  return hour << 11 | minute << 5 | second / 2;
+}
+
+time_t WrittenAt(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 ? status.st_mtime : -1;
+}
+
+// Each file unpacked gets the date and time its archive gives it, read as local time, as DOS
+// gives it; a date no calendar holds leaves the time it was written.
+TEST_F(SelfUnpackingArchiveTest, AnUnpackedFileKeepsTheArchivesDateAndTimeAsLocalTime) {
+  const char* central = "CET-1CEST,M3.5.0,M10.5.0/3";
+  struct Case {
+    const char* zone;
+    unsigned date, time;
+    time_t expected;  // 0: the time of the unpacking
+  } cases[] = {
+      {"UTC0", DosDate(2024, 2, 29), DosTime(23, 59, 58), 1709251198},
+      {central, DosDate(2024, 7, 1), DosTime(12, 0, 0), 1719828000},  // summer time
+      {central, DosDate(1995, 1, 15), DosTime(8, 30, 0), 790155000},
+      {"UTC0", DosDate(1980, 1, 1), DosTime(0, 0, 0), 315532800},
+      {"UTC0", DosDate(2023, 2, 29), DosTime(12, 0, 0), 0},
+      {"UTC0", DosDate(2024, 13, 1), DosTime(12, 0, 0), 0},
+      {"UTC0", DosDate(2024, 1, 1), DosTime(24, 0, 0), 0},
+  };
+  source.WriteFile("STAMPED.TXT", "stamped");
+  source.MakeDirectory("SUB");
+  source.WriteFile("SUB/DEEP.TXT", "deep");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.date) + " " + std::to_string(c.time));
+    ZoneForTest zone(c.zone);
+    MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "",
+                             "STAMPED.TXT SUB/DEEP.TXT");
+    for (const char* name : {"STAMPED.TXT", "SUB/DEEP.TXT"})
+      SetMemberTime(tree.Path("DUSKZIP.EXE"), name, c.date, c.time);
+    unlink(tree.Path("STAMPED.TXT").c_str());
+    unlink(tree.Path("SUB/DEEP.TXT").c_str());
+    const time_t before = time(nullptr);
+    ClearScreen();
+    EXPECT_EQ(Run(), (Lines{"  Unpacking STAMPED.TXT", "  Unpacking SUB\\DEEP.TXT"}));
+    for (const char* name : {"STAMPED.TXT", "SUB/DEEP.TXT"}) {
+      if (c.expected != 0)
+        EXPECT_EQ(WrittenAt(tree.Path(name)), c.expected) << name;
+      else
+        EXPECT_GE(WrittenAt(tree.Path(name)), before) << name;
+    }
+  }
+}
+
+// A file replaced gets the archive's time; one the operator keeps keeps its own.
+TEST_F(SelfUnpackingArchiveTest, AReplacedFileGetsTheArchivesTimeAndAKeptOneItsOwn) {
+  ZoneForTest zone("UTC0");
+  for (const char* name : {"A.TXT", "B.TXT"}) source.WriteFile(name, "new");
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "", "A.TXT B.TXT");
+  for (const char* name : {"A.TXT", "B.TXT"})
+    SetMemberTime(tree.Path("DUSKZIP.EXE"), name, DosDate(2024, 2, 29), DosTime(23, 59, 58));
+  const struct timespec old[2] = {{123456789, 0}, {123456789, 0}};
+  for (const char* name : {"A.TXT", "B.TXT"}) {
+    tree.WriteFile(name, "old");
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path(name).c_str(), old, 0), 0);
+  }
+  QueueKeys(Keys("yn"));
+  Run();
+  EXPECT_EQ(tree.ReadFile("A.TXT"), "new");
+  EXPECT_EQ(WrittenAt(tree.Path("A.TXT")), 1709251198);
+  EXPECT_EQ(tree.ReadFile("B.TXT"), "old");
+  EXPECT_EQ(WrittenAt(tree.Path("B.TXT")), 123456789);
 }
 
 TEST_F(SelfUnpackingArchiveTest, AReadOnlyFileIsNotReplacedAndNothingIsLeftBeside) {

@@ -129,3 +129,9 @@ void ShareMemberData(const std::string& archive, const std::string& from, const 
   bytes.replace(toEntry + 42, 4, bytes, fromEntry + 42, 4);
   WriteFileBytes(archive, bytes);
 }
+
+void SetMemberTime(const std::string& archive, const std::string& name, unsigned date,
+                   unsigned time) {
+  ChangeMemberField(archive, name, 10, 12, [=](unsigned) { return time; });
+  ChangeMemberField(archive, name, 12, 14, [=](unsigned) { return date; });
+}

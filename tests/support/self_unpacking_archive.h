@@ -33,3 +33,7 @@ void SetMemberSize(const std::string& archive, const std::string& name, uint32_t
 // The directory entry of member `to` points at the local header and data of member `from`, with
 // its method, checksum and sizes, as an archive whose members share data would.
 void ShareMemberData(const std::string& archive, const std::string& from, const std::string& to);
+
+// Both records of member `name` say it was last written at this DOS date and time.
+void SetMemberTime(const std::string& archive, const std::string& name, unsigned date,
+                   unsigned time);

@@ -7,12 +7,14 @@
 // 64-bit Windows), read-only files as an administrator of Windows, and terminals smaller than
 // 80x25 (wine's console keeps its buffer whatever the terminal's size).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -94,6 +96,7 @@ struct Outcome {
   int exitStatus;
   std::string standardOutput;
   std::map<std::string, std::string> files;
+  time_t documentWrittenAt;  // of the module's DUSKFANG.DOC, -1 when there is none
 };
 
 // The module's files, as the self-unpacking archive delivers them.
@@ -144,6 +147,10 @@ Outcome RunInHost(Build build, const TempTree& tree, const std::string& host, co
   outcome.exitStatus = terminal.exitStatus;
   outcome.standardOutput = terminal.standardOutput;
   outcome.files = TreeBelow(tree.root);
+  struct stat document;
+  outcome.documentWrittenAt = stat(tree.Path("LORD/DUSKFANG/DUSKFANG.DOC").c_str(), &document) == 0
+                                  ? document.st_mtime
+                                  : -1;
   return outcome;
 }
 
@@ -239,6 +246,9 @@ TEST(WindowsBuild, InstallsAndUninstallsAsTheNativeBuildDoes) {
   // The archive was unpacked into the module directory.
   EXPECT_EQ(windows.files.at("LORD/DUSKFANG/DUSKFANG.DOC"), "how to play\r\n");
   EXPECT_EQ(windows.files.at("LORD/DUSKFANG/DATA/MONSTERS.DAT"), std::string(3000, 'm'));
+  // The time every member was given before zipping, as the archive gives it.
+  EXPECT_EQ(windows.documentWrittenAt, 1000000000);
+  EXPECT_EQ(native.documentWrittenAt, 1000000000);
   EXPECT_EQ(windows.files.at("LORD/3RDPARTY.DAT"), FixtureBytes("after_uninstall/3RDPARTY.DAT"));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/native/dos_date_time.h"
 
 // The string's bytes as the disk and console calls take them.
 inline Text TextOfString(const std::string& text) {
@@ -39,6 +40,10 @@ DosCode FileSizeOf(FileHandle handle, uint64_t* size);
 
 // The next read of the handle starts `offset` bytes into the file.
 DosCode SeekFile(FileHandle handle, uint64_t offset);
+
+// Gives the file written through `handle`, all of whose bytes are written, this last-written
+// time, as an unpacking DOS program does; a date or time no calendar holds changes nothing.
+void SetFileDateTime(FileHandle handle, DosDateTime stamp);
 
 // Closes each handle as CloseFile does, giving its code in `codes`. A host may make the written
 // files durable side by side, so that their syncs share the disk's waits.

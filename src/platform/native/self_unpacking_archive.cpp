@@ -270,9 +270,10 @@ void CloseWritten(Unpacking* unpacking) {
   unpacking->unclosed.clear();
 }
 
-// The member's bytes into the new file `target`; a member that fails is removed again at once.
-void WriteMember(Unpacking* unpacking, const ZipMember& member, const std::string& dosPath,
-                 const std::string& target) {
+// The member's bytes into the new file `target`, with the member's time; a member that fails is
+// removed again at once.
+void WriteMember(Unpacking* unpacking, const ZipMember& member, DosDateTime stamp,
+                 const std::string& dosPath, const std::string& target) {
   FileHandle file;
   DosCode code = CreateFile(TextOfString(target), &file);
   if (code != 0) {
@@ -281,6 +282,7 @@ void WriteMember(Unpacking* unpacking, const ZipMember& member, const std::strin
   }
   DataOutcome outcome = CopyData(unpacking->archive.handle, member, file, &code);
   if (outcome == DataOutcome::kWritten) {
+    SetFileDateTime(file, stamp);
     unpacking->unclosed.push_back(WrittenFile{file, dosPath, target});
     return;
   }
@@ -303,12 +305,13 @@ void UnpackFile(Unpacking* unpacking, const ZipMember& member, const std::string
   if (replacing) CloseWritten(unpacking);
   if (replacing && !MayReplace(dosPath, &unpacking->replaceAll)) return;
   ReportLine(TextOf("  Unpacking "), dosPath, "");
-  ArchiveFault fault = SeekMemberData(&unpacking->archive, member);
+  DosDateTime stamp;
+  ArchiveFault fault = SeekMemberData(&unpacking->archive, member, &stamp);
   if (fault != ArchiveFault::kNone) {
     Report(dosPath, ReasonOfFault(fault));
     return;
   }
-  WriteMember(unpacking, member, dosPath, replacing ? TemporaryBeside(dosPath) : dosPath);
+  WriteMember(unpacking, member, stamp, dosPath, replacing ? TemporaryBeside(dosPath) : dosPath);
   if (replacing || unpacking->unclosed.size() == kMostUnclosed) CloseWritten(unpacking);
 }
 

@@ -75,12 +75,15 @@ struct MemberSpan {
   uint64_t end;
 };
 
-// Where the member's data starts in the file, from its local header, which must be one.
-ArchiveFault DataStartOf(const ZipArchive& archive, const ZipMember& member, uint64_t* data) {
+// Where the member's data starts in the file, and its time, from its local header, which must be
+// one.
+ArchiveFault DataStartOf(const ZipArchive& archive, const ZipMember& member, uint64_t* data,
+                         DosDateTime* stamp) {
   uint8_t header[kLocalHeaderSize];
   ArchiveFault fault = ReadAt(archive, member.localHeader, header, kLocalHeaderSize);
   if (fault != ArchiveFault::kNone) return fault;
   if (Long(header) != kLocalSignature) return ArchiveFault::kDamaged;
+  *stamp = DosDateTime{Word(header + 12), Word(header + 10)};
   *data = member.localHeader + kLocalHeaderSize + Word(header + 26) + Word(header + 28);
   if (*data > archive.size || member.packedSize > archive.size - *data)
     return ArchiveFault::kCutShort;
@@ -93,8 +96,9 @@ ArchiveFault SpansOf(ZipArchive archive, std::vector<MemberSpan>* spans, uint64_
   while (archive.entriesLeft > 0) {
     ZipMember member;
     uint64_t data = 0;
+    DosDateTime stamp;
     ArchiveFault fault = NextZipMember(&archive, &member);
-    if (fault == ArchiveFault::kNone) fault = DataStartOf(archive, member, &data);
+    if (fault == ArchiveFault::kNone) fault = DataStartOf(archive, member, &data, &stamp);
     if (fault != ArchiveFault::kNone) return fault;
     spans->push_back(MemberSpan{member.localHeader, data + member.packedSize});
     *packed += member.packedSize;
@@ -170,9 +174,9 @@ ArchiveFault NextZipMember(ZipArchive* archive, ZipMember* member) {
   return ArchiveFault::kNone;
 }
 
-ArchiveFault SeekMemberData(ZipArchive* archive, const ZipMember& member) {
+ArchiveFault SeekMemberData(ZipArchive* archive, const ZipMember& member, DosDateTime* stamp) {
   uint64_t data = 0;
-  ArchiveFault fault = DataStartOf(*archive, member, &data);
+  ArchiveFault fault = DataStartOf(*archive, member, &data, stamp);
   if (fault != ArchiveFault::kNone) return fault;
   return SeekFile(archive->handle, data) == 0 ? ArchiveFault::kNone : ArchiveFault::kReadFailed;
 }

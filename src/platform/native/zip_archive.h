@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/native/dos_date_time.h"
 
 // What keeps an archive, or one member's record, from being read.
 enum class ArchiveFault : uint8_t {
@@ -64,5 +65,6 @@ ArchiveFault CheckZipMembers(ZipArchive* archive);
 // Reads the next directory entry; only while `entriesLeft` is above 0.
 ArchiveFault NextZipMember(ZipArchive* archive, ZipMember* member);
 
-// Sets the handle's read position to the member's data, past its local header.
-ArchiveFault SeekMemberData(ZipArchive* archive, const ZipMember& member);
+// Sets the handle's read position to the member's data, past its local header, and gives the
+// time the local header says the member was last written.
+ArchiveFault SeekMemberData(ZipArchive* archive, const ZipMember& member, DosDateTime* stamp);

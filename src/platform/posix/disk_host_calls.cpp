@@ -181,6 +181,11 @@ int HostWrite(int fd, const void* bytes, size_t count, size_t* written) {
   return 0;
 }
 
+int HostSetTimes(int fd, time_t when) {
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  return ErrnoOf(futimens(fd, times));
+}
+
 int HostSync(int fd) {
   int result;
   do result = fsync(fd);

@@ -50,6 +50,8 @@ int HostSeek(int fd, off_t offset);
 // Writes until all is written or the host refuses; *written tells how much went.
 int HostWrite(int fd, const void* bytes, size_t count, size_t* written);
 int HostSync(int fd);
+// Sets the file's last access and last write to `when`.
+int HostSetTimes(int fd, time_t when);
 // A sync run beside the caller, so that several files' syncs share the disk's waits: started,
 // then finished, which waits for it and leaves its errno (0 when it went well) in `error`.
 struct HostSyncJob {

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
@@ -80,6 +82,22 @@ DosCode SeekFile(FileHandle handle, uint64_t offset) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   return DosCodeOfErrno(HostSeek(slot->fd, static_cast<off_t>(offset)));
+}
+
+void SetFileDateTime(FileHandle handle, DosDateTime stamp) {
+  OpenFileSlot* slot = SlotOf(handle);
+  CalendarTime calendar;
+  if (slot == nullptr || !CalendarOfDosTime(stamp, &calendar)) return;
+  struct tm local = {};
+  local.tm_year = calendar.year - 1900;
+  local.tm_mon = calendar.month - 1;
+  local.tm_mday = calendar.day;
+  local.tm_hour = calendar.hour;
+  local.tm_min = calendar.minute;
+  local.tm_sec = calendar.second;
+  local.tm_isdst = -1;  // the zone's rule for that day decides
+  const time_t when = mktime(&local);
+  if (when != static_cast<time_t>(-1)) HostSetTimes(slot->fd, when);
 }
 
 void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes) {

@@ -359,3 +359,9 @@ DosCode SeekFile(FileHandle handle, uint64_t offset) {
   OpenFileSlot* slot = SlotOf(handle);
   return slot == nullptr ? kInvalidHandle : Code(HostSeek(slot->host, offset));
 }
+
+void SetFileDateTime(FileHandle handle, DosDateTime stamp) {
+  OpenFileSlot* slot = SlotOf(handle);
+  CalendarTime local;
+  if (slot != nullptr && CalendarOfDosTime(stamp, &local)) HostSetWriteTime(slot->host, local);
+}

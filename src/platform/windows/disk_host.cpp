@@ -204,6 +204,22 @@ SystemError HostFlush(HostHandle handle) {
   return Result(FlushFileBuffers(handle));
 }
 
+SystemError HostSetWriteTime(HostHandle handle, const CalendarTime& local) {
+  SYSTEMTIME wall = {};
+  wall.wYear = static_cast<WORD>(local.year);
+  wall.wMonth = static_cast<WORD>(local.month);
+  wall.wDay = static_cast<WORD>(local.day);
+  wall.wHour = static_cast<WORD>(local.hour);
+  wall.wMinute = static_cast<WORD>(local.minute);
+  wall.wSecond = static_cast<WORD>(local.second);
+  SYSTEMTIME universal;
+  FILETIME written;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &wall, &universal) ||
+      !SystemTimeToFileTime(&universal, &written))
+    return GetLastError();
+  return Result(SetFileTime(handle, nullptr, nullptr, &written));
+}
+
 void HostClose(HostHandle handle) {
   CloseHandle(handle);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/native/dos_date_time.h"
+
 using HostHandle = void*;
 using SystemError = uint32_t;
 
@@ -54,6 +56,8 @@ SystemError HostSeek(HostHandle handle, uint64_t offset);
 SystemError HostRead(HostHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
 SystemError HostWrite(HostHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
 SystemError HostFlush(HostHandle handle);
+// Sets the file's last write to this local time (the zone's rule for that day decides).
+SystemError HostSetWriteTime(HostHandle handle, const CalendarTime& local);
 void HostClose(HostHandle handle);
 
 // Opens the entry itself (file or directory) to rename or delete it; `toGiveSecurity` asks also
