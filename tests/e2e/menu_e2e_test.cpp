@@ -162,6 +162,60 @@ TEST(MenuOnTerminal, AnswersThatComeAfterTheWaitAreNoKeys) {
   }
 }
 
+// 110 baud: one byte every 91 ms.
+constexpr int kSlowLinkByteMilliseconds = 91;
+
+// A cursor report late and slow, as over a slow link, is recognised by its form however slowly
+// its bytes come: at the menu none of them is a key (its ESC no Esc, its digits no choice).
+TEST(MenuOnTerminal, ALateSlowCursorReportIsNoKeys) {
+  MenuRun run;
+  run.terminal.holdAnswers = true;
+  StartAtMenu(run);
+  const std::string cursor = run.terminal.heldAnswers;
+  ASSERT_EQ(cursor.substr(0, 2), "\x1b[");
+  TypeSlowly(run.terminal, cursor, kSlowLinkByteMilliseconds);
+  Type(run.terminal, "q");
+  ExpectEndedAtMenu(run, 0, 1);
+}
+
+// The same in the middle of an answer: it types nothing into it.
+TEST(MenuOnTerminal, ALateSlowCursorReportTypesNothingIntoAnAnswer) {
+  MenuRun run;
+  run.terminal.holdAnswers = true;
+  StartAtMenu(run);
+  const std::string cursor = run.terminal.heldAnswers;
+  Type(run.terminal, "1");
+  ASSERT_TRUE(Prompted(run.terminal, kHostQuestion));
+  Type(run.terminal, "AB");
+  TypeSlowly(run.terminal, cursor, kSlowLinkByteMilliseconds);
+  Type(run.terminal, "C\r");
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(RowText(run.terminal, 9), kHostQuestion + "ABC");
+  EXPECT_EQ(RowText(run.terminal, 10), "INVALID DIRECTORY");
+}
+
+// Alt+] sends ESC ], which begins an OSC string; one never ended is waited for half a second from
+// its start at most, however the typing goes on, and the keys after that are typed.
+TEST(MenuOnTerminal, AnUnendedOscStringHoldsKeysForHalfASecondAtMost) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, "1");
+  ASSERT_TRUE(Prompted(run.terminal, kHostQuestion));
+  const std::string typed = "cdefghijklmnopqrstuv";
+  Type(run.terminal, "AB\x1b]");
+  TypeSlowly(run.terminal, typed, 100);
+  Type(run.terminal, "Z\r");
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(RowText(run.terminal, 10), "INVALID DIRECTORY");
+  const std::string answer = RowText(run.terminal, 9).substr(kHostQuestion.size());
+  ASSERT_GE(answer.size(), 3u);
+  EXPECT_EQ(answer.substr(0, 2), "AB");
+  EXPECT_EQ(answer.back(), 'Z');
+  const std::string kept = answer.substr(2, answer.size() - 3);
+  EXPECT_GE(kept.size(), 12u) << answer;  // the keys from 0.9 s on, whatever the machine's load
+  EXPECT_TRUE(typed.ends_with(kept)) << answer;
+}
+
 class EndingSignal : public testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, EndsWithStatus255AndHandsTheTerminalBack) {

@@ -310,6 +310,14 @@ void Type(Terminal& terminal, const std::string& keys) {
   WriteAll(terminal.master, keys.data(), keys.size());
 }
 
+void TypeSlowly(Terminal& terminal, const std::string& keys, int gapMilliseconds) {
+  for (char key : keys) {
+    Type(terminal, std::string(1, key));
+    const auto until = Clock::now() + std::chrono::milliseconds(gapMilliseconds);
+    while (!terminal.ended && Clock::now() < until) Pump(terminal, until);
+  }
+}
+
 bool WaitUntil(Terminal& terminal, const std::function<bool()>& condition) {
   if (terminal.pid <= 0) return false;  // never started
   const auto deadline = Clock::now() + kPatience;

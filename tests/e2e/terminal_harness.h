@@ -71,6 +71,9 @@ void ResizeTerminal(Terminal& terminal, int rows, int columns);
 
 // Sends bytes as if typed on the terminal's keyboard.
 void Type(Terminal& terminal, const std::string& keys);
+// The same, one byte at a time with `gapMilliseconds` between them, the output read meanwhile: a
+// slow link or a typist.
+void TypeSlowly(Terminal& terminal, const std::string& keys, int gapMilliseconds);
 
 // Reads the program's output until `condition` holds. False when it did not within a generous
 // bound, or the program ended without it holding.

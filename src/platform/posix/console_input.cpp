@@ -1,5 +1,7 @@
 #include "platform/posix/console_input.h"
 
+#include <time.h>
+
 #include <cstring>
 
 #include "platform/backend.h"
@@ -9,6 +11,8 @@ namespace {
 
 constexpr int kSequenceWaitMilliseconds = 50;
 constexpr int kAnswerMilliseconds = 500;
+// Between two bytes of a begun cursor report, which may come at 110 baud or slower.
+constexpr int kReportByteMilliseconds = 300;
 constexpr uint8_t kHangUpStatus = 255;
 constexpr size_t kGatheredCapacity = 256;
 
@@ -55,6 +59,22 @@ bool CursorAnswerAt(size_t at, size_t* length, unsigned* row, unsigned* column) 
   return false;
 }
 
+// The gathered bytes from the front on begin a cursor report "ESC [ row ; column R" and have not
+// ended it yet.
+bool CursorAnswerBegun() {
+  if (gatheredCount == 0 || gathered[0] != 0x1B) return false;
+  if (gatheredCount >= 2 && gathered[1] != '[') return false;
+  size_t separators = 0;
+  for (size_t i = 2; i < gatheredCount; ++i) {
+    const uint8_t byte = gathered[i];
+    const bool digit = byte >= '0' && byte <= '9';
+    const bool separator = byte == ';' && separators == 0 && i > 2;
+    if (!digit && !separator) return false;
+    if (separator) ++separators;
+  }
+  return true;
+}
+
 // Takes out the cursor report at `at`, if one stands there, as the answer to a query.
 bool TakeCursorAnswerAt(size_t at, unsigned* row, unsigned* column) {
   size_t length;
@@ -80,20 +100,44 @@ size_t OscStringLength() {
   return 0;
 }
 
-// Takes out an answer of the terminal that stands at the front, late or not: an OSC string,
-// waited for to its end as long as an answer may take, or a cursor report while a query is
-// unanswered. False when the front holds none.
+int MillisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                          (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Takes out the OSC string at the front, waited for to its end half a second from its start at
+// most; what was gathered by then goes with it, what comes later is keys.
+void TakeOscString() {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  size_t length;
+  while ((length = OscStringLength()) == 0 && gatheredCount < kGatheredCapacity) {
+    const int left = kAnswerMilliseconds - MillisecondsSince(start);
+    if (left <= 0) break;
+    Gather(left);
+  }
+  Remove(0, length != 0 ? length : gatheredCount);
+}
+
+// Takes out an answer of the terminal that stands at the front, late or not: an OSC string, or a
+// cursor report while a query is unanswered. False when the front holds none.
 bool TakeAnswerAtFront() {
   if (gatheredCount < 2 || gathered[0] != 0x1B) return false;
   if (gathered[1] == ']') {
-    size_t length;
-    while ((length = OscStringLength()) == 0 && Gather(kAnswerMilliseconds)) {
-    }
-    Remove(0, length != 0 ? length : gatheredCount);
+    TakeOscString();
     return true;
   }
   unsigned row, column;
   return unansweredQueries != 0 && TakeCursorAnswerAt(0, &row, &column);
+}
+
+// How long to wait for the next byte of what the front begins: a begun cursor report, while a
+// query is unanswered, as long as a slow link takes for a byte.
+int NextByteWait() {
+  return unansweredQueries != 0 && CursorAnswerBegun() ? kReportByteMilliseconds
+                                                       : kSequenceWaitMilliseconds;
 }
 
 // Waits for the answer to a cursor query; keys typed meanwhile stay gathered.
@@ -126,7 +170,7 @@ DecodedKey TakeKey() {
       Remove(0, decoded.consumed);
       return decoded;
     }
-    final = !Gather(kSequenceWaitMilliseconds);
+    final = !Gather(NextByteWait());
   }
 }
 
