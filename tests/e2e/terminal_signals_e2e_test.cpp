@@ -329,6 +329,30 @@ TEST(StopWhileTheArchiveRuns, LeavesTheTerminalLentToTheArchive) {
   ExpectTerminalHandedBack(terminal);
 }
 
+// SIGTSTP sent to the installer alone while the archive runs stops the archive too, so it does
+// not print over the shell; SIGCONT to the installer alone continues both.
+TEST(StopWhileTheArchiveRuns, AStopOfTheInstallerAloneStopsTheArchiveAndAContinueBoth) {
+  ArchiveRun run;
+  ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
+  Terminal& terminal = run.terminal;
+  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
+  ASSERT_EQ(kill(terminal.pid, SIGTSTP), 0);
+  ASSERT_TRUE(WaitUntil(terminal, [&] { return Stopped(terminal.pid) && Stopped(archive); }))
+      << "installer " << (Stopped(terminal.pid) ? "stopped" : "running") << ", archive "
+      << (Stopped(archive) ? "stopped" : "running");
+  EXPECT_EQ(LastScrollRegion(terminal), "\x1b[1;25r") << "the scroll region taken from the archive";
+  ASSERT_EQ(kill(terminal.pid, SIGCONT), 0);
+  ASSERT_TRUE(WaitUntil(terminal, [&] { return !Stopped(terminal.pid) && !Stopped(archive); }));
+  ASSERT_EQ(kill(archive, SIGTERM), 0);
+  ASSERT_TRUE(PausedAfter(terminal, "archive started"));
+  Type(terminal, " ");
+  ASSERT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectTerminalHandedBack(terminal);
+}
+
 class SignalWhileTheArchiveRuns : public testing::TestWithParam<int> {};
 
 // A signal from outside that ends the installer hands the lent terminal back too, and the archive

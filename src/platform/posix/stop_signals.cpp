@@ -91,20 +91,28 @@ void HandleEnding(int signalNumber) {
 }
 
 // Stops as SIGTSTP would, with the terminal handed back (while a started program runs it is lent
-// to that program, which stops too, and stays so); runs on here once continued, or at once where
-// the system discards the stop (an orphaned process group), and has the terminal taken again.
+// to that program, which is stopped too, also when the signal was the installer's alone, and it
+// stays lent); runs on here once continued, or at once where the system discards the stop (an
+// orphaned process group), and has the terminal taken again.
 void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
-  if (startedProgram == 0) ReleaseConsole();
+  const pid_t program = startedProgram;
+  if (program == 0) ReleaseConsole();
+  if (program > 0) kill(program, signalNumber);
   raise(signalNumber);
   Handle(SIGTSTP, OnStopSignal, kStopFlags);
   continued = 1;
   errno = savedErrno;
 }
 
-// Also after SIGSTOP, which cannot be caught: the shell may have changed the modes meanwhile.
+// Also after SIGSTOP, which cannot be caught: the shell may have changed the modes meanwhile. A
+// started program is continued with the installer, however the two were stopped.
 void OnContinueSignal(int) {
+  const int savedErrno = errno;
+  const pid_t program = startedProgram;
+  if (program > 0) kill(program, SIGCONT);
   continued = 1;
+  errno = savedErrno;
 }
 
 void OnResize(int) {
