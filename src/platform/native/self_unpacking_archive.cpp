@@ -245,11 +245,10 @@ void ReportCode(Unpacking* unpacking, const std::string& dosPath, DosCode code) 
   if (code == kDiskFull) unpacking->diskFull = true;
 }
 
-// The file written beside takes the place of the old one.
+// The file written beside takes the place of the old one in one replacement: the old one stays
+// until the new one is renamed over it.
 DosCode PutInPlace(const std::string& temporary, const std::string& dosPath) {
-  DosCode code = DeleteFile(TextOfString(dosPath));
-  if (code == 0) code = RenameFile(TextOfString(temporary), TextOfString(dosPath));
-  return code;
+  return RenameReplacing(TextOfString(temporary), TextOfString(dosPath));
 }
 
 // Closes every written file; one that fails is removed and reported.

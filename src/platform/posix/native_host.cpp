@@ -9,6 +9,7 @@
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
+#include "platform/posix/disk_new_files.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ bool NameSameEntry(Text first, Text second) {
 }
 
 DosCode RenameReplacing(Text from, Text to) {
+  // A file just written takes its final mode before it takes its place.
+  FinishWritten();
   HostName source, destination;
   DosCode code = ResolveDosPath(from, &source);
   if (code == 0) code = ResolveDosPath(to, &destination);
