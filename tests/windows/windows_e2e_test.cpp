@@ -96,7 +96,8 @@ struct Outcome {
   int exitStatus;
   std::string standardOutput;
   std::map<std::string, std::string> files;
-  time_t documentWrittenAt;  // of the module's DUSKFANG.DOC, -1 when there is none
+  time_t documentWrittenAt;   // of the module's DUSKFANG.DOC, -1 when there is none
+  std::string terminalBytes;  // everything the run wrote to the terminal
 };
 
 // The module's files, as the self-unpacking archive delivers them.
@@ -151,6 +152,7 @@ Outcome RunInHost(Build build, const TempTree& tree, const std::string& host, co
   outcome.documentWrittenAt = stat(tree.Path("LORD/DUSKFANG/DUSKFANG.DOC").c_str(), &document) == 0
                                   ? document.st_mtime
                                   : -1;
+  outcome.terminalBytes = terminal.screenBytes;
   return outcome;
 }
 
@@ -300,6 +302,117 @@ TEST(WindowsBuild, StartsAWindowsProgramWithTheConsoleLentToIt) {
   std::string module = DosPathOn(Build::kWindows, host) + "\\DUSKFANG";
   for (char& c : module) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(windows.files.at("LORD/DUSKFANG/STARTED.TXT"), "1 " + module);
+}
+
+// The last row that holds `text`, 0 for none.
+int LastRowWith(const Terminal& terminal, const std::string& text) {
+  for (int row = terminal.rows; row >= 1; --row)
+    if (RowText(terminal, row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
+// A new installation whose archive holds `members` of the directory "module" that `deliver`
+// fills, each question before a replacement answered Y; then Q.
+Outcome InstallArchiveOf(Build build, const std::function<void(const TempTree&)>& deliver,
+                         const std::string& members) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  tree.MakeDirectory("module");
+  deliver(tree);
+  MakeSelfUnpackingArchive(tree.Path("module"), tree.Path("LORD/DUSKZIP.EXE"), true, "", members);
+  fs::remove_all(tree.Path("module"));
+  return RunInHost(build, tree, host,
+                   [](Terminal& terminal, const std::string& typed, Outcome& outcome) {
+                     InstallUpToTheConfiguration(terminal, typed);
+                     Type(terminal, " ");
+                     int answered = 0;
+                     EXPECT_TRUE(WaitUntil(terminal, [&] {
+                       if (RowWith(terminal, "Replace it?") > answered) {
+                         answered = RowWith(terminal, "Replace it?");
+                         Type(terminal, "y");
+                       }
+                       // The pause is shown whole once the cursor starts the line below it.
+                       const int unzipping = RowWith(terminal, kUnzipping);
+                       const int pause = LastRowWith(terminal, "Hit Any Key");
+                       const ScreenPosition cursor = CursorPosition(terminal);
+                       return unzipping > 0 && pause > unzipping && cursor.row == pause + 1 &&
+                              cursor.column == 1;
+                     }));
+                     outcome.screens.push_back(ScreenOf(terminal, typed));
+                     Type(terminal, " ");
+                     EXPECT_TRUE(MenuDrawn(terminal, 2));
+                     Type(terminal, "q");
+                   });
+}
+
+// Members named after DOS devices are no files: none of their bytes reaches the console (or
+// any device), each is refused in one line with a reason, and the members beside them are
+// unpacked.
+TEST(WindowsBuild, WritesNoArchiveMemberToADevice) {
+  const char* const devices[] = {"CON", "con.txt", "NUL.TXT", "CONOUT$"};
+  const Outcome windows = InstallArchiveOf(
+      Build::kWindows,
+      [&](const TempTree& tree) {
+        for (const char* device : devices)
+          tree.WriteFile(std::string("module/") + device,
+                         std::string("THIS TEXT CAME FROM THE ARCHIVE MEMBER ") + device + "\r\n");
+        tree.WriteFile("module/KEEP.TXT", "kept\r\n");
+      },
+      "CON con.txt NUL.TXT 'CONOUT$' KEEP.TXT");
+  EXPECT_EQ(windows.terminalBytes.find("THIS TEXT CAME"), std::string::npos);
+  const std::vector<std::string>& screen = windows.screens.front();
+  for (const char* device : {"CON", "con.txt", "NUL.TXT", "CONOUT$"}) {
+    const std::string refused = std::string("Cannot unpack ") + device + " - ";
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const std::string& row) {
+      return row.starts_with(refused) && row.find(" - Error ") == std::string::npos;
+    })) << refused;
+  }
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/KEEP.TXT"), "kept\r\n");
+  for (const char* device : {"CON", "CON.TXT", "NUL.TXT"})
+    EXPECT_EQ(windows.files.count(std::string("LORD/DUSKFANG/") + device), 0u) << device;
+  EXPECT_EQ(windows.exitStatus, 0);
+}
+
+// Two members whose names differ only in case are one file, as on the native build: the second
+// asks before it replaces the first.
+TEST(WindowsBuild, UnpacksCaseTwinsAsTheNativeBuildDoes) {
+  const auto deliver = [](const TempTree& tree) {
+    tree.WriteFile("module/readme.txt", "the first\r\n");
+    tree.WriteFile("module/README.TXT", "the second\r\n");
+  };
+  const Outcome native = InstallArchiveOf(Build::kNative, deliver, "readme.txt README.TXT");
+  const Outcome windows = InstallArchiveOf(Build::kWindows, deliver, "readme.txt README.TXT");
+  ExpectSameOutcome(windows, native);
+  const std::vector<std::string>& screen = windows.screens.front();
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+    return row.find("exists. Replace it? (Y)es, (N)o, (A)ll: Y") != std::string::npos;
+  }));
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/README.TXT"), "the second\r\n");
+}
+
+// A host directory answer with a blank after the name names no directory (the system would
+// drop the blank and reach the one without it): "INVALID DIRECTORY", as on the native build.
+Outcome AnswerWithATrailingBlank(Build build) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  return RunInHost(build, tree, host, [](Terminal& terminal, const std::string& typed, Outcome&) {
+    EXPECT_TRUE(MenuDrawn(terminal, 1));
+    Type(terminal, "1");
+    EXPECT_TRUE(Prompted(terminal, kHostQuestion));
+    Type(terminal, typed + " \r");
+    EXPECT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "Run Config Again...") > 0; }));
+  });
+}
+
+TEST(WindowsBuild, TakesNoDirectoryAnswerTheSystemWouldAlter) {
+  const Outcome native = AnswerWithATrailingBlank(Build::kNative);
+  const Outcome windows = AnswerWithATrailingBlank(Build::kWindows);
+  ExpectSameOutcome(windows, native);
+  const std::vector<std::string>& screen = windows.screens.back();
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+    return row.starts_with("INVALID DIRECTORY |");
+  }));
+  EXPECT_EQ(windows.files.count("LORD/DUSKFANG"), 0u);
 }
 
 // Started with no console at all (no terminal, a session of its own): one line on standard

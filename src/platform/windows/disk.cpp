@@ -120,6 +120,35 @@ bool WasRead(const FileIdentity& file) {
          file.index == lastRead.identity.index;
 }
 
+// A name the system opens as a device it does not have answers kInvalidHandle: no file either.
+DosCode OpenCode(SystemError error) {
+  const DosCode code = Code(error);
+  return code == kInvalidHandle ? kAccessDenied : code;
+}
+
+bool WrittenHere(const std::string& path) {
+  for (const OpenFileSlot& slot : slots)
+    if (slot.used && slot.writtenPath == path) return true;
+  return false;
+}
+
+// A file this layer is writing itself is opened beside its writer, as DOS reads a file that the
+// program has open to write (a name differing only in case is that file).
+SystemError OpenToRead(const std::string& path, HostHandle* host) {
+  return WrittenHere(path) ? HostOpenBesideOwnWriter(path, host)
+                           : HostOpenExisting(path, false, host);
+}
+
+// A fresh create reaches a device when the name is a device's: refused and closed.
+DosCode CheckCreated(HostHandle host) {
+  bool onDisk = false;
+  uint32_t attributes = 0;
+  DosCode code = Code(HostFileKind(host, &onDisk, &attributes));
+  if (code == 0 && !onDisk) code = kAccessDenied;
+  if (code != 0) HostClose(host);
+  return code;
+}
+
 DosCode HandOut(HostHandle host, const std::string& writtenPath, FileHandle* handle) {
   for (int i = 0; i < kOpenFiles; ++i) {
     if (slots[i].used) continue;
@@ -133,7 +162,7 @@ DosCode HandOut(HostHandle host, const std::string& writtenPath, FileHandle* han
 
 // A file that exists already is emptied, after the same checks as a fresh open.
 DosCode EmptyExisting(const std::string& path, const EntrySecurity& holder, HostHandle* host) {
-  DosCode code = Code(HostOpenExisting(path, true, host));
+  DosCode code = OpenCode(HostOpenExisting(path, true, host));
   if (code != 0) return code;
   code = CheckOpened(*host, true, holder);
   if (code == 0) code = Code(HostTruncate(*host));
@@ -212,7 +241,7 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
   EntrySecurity holder;
   DosCode code = Locate(name, &full, &holder);
   HostHandle host = nullptr;
-  if (code == 0) code = Code(HostOpenExisting(full.path, false, &host));
+  if (code == 0) code = OpenCode(OpenToRead(full.path, &host));
   if (code != 0) return code;
   code = CheckOpened(host, false, holder);
   if (code != 0) {
@@ -230,8 +259,8 @@ DosCode CreateFile(Text name, FileHandle* handle) {
   DosCode code = Locate(name, &full, &holder);
   if (code != 0) return code;
   HostHandle host = nullptr;
-  const SystemError error = HostCreateNew(full.path, &host);
-  code = Code(error);
+  code = OpenCode(HostCreateNew(full.path, &host));
+  if (code == 0) code = CheckCreated(host);
   if (code == kAccessDenied) {
     uint32_t attributes = 0;
     // Taken by an existing name: a file is emptied, anything else refused.

@@ -147,6 +147,15 @@ SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandl
   return Open(path, forWriting ? GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING, handle);
 }
 
+SystemError HostOpenBesideOwnWriter(const std::string& path, HostHandle* handle) {
+  const HANDLE opened =
+      CreateFileW(WideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return GetLastError();
+  *handle = opened;
+  return 0;
+}
+
 SystemError HostCreateNew(const std::string& path, HostHandle* handle) {
   return Open(path, GENERIC_WRITE, CREATE_NEW, handle);
 }

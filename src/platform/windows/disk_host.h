@@ -45,6 +45,8 @@ struct FileIdentity {
 
 // Opens the entry itself, never what a link or junction leads to.
 SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandle* handle);
+// Opens to read a file that this layer itself holds open to write: its writer is let be.
+SystemError HostOpenBesideOwnWriter(const std::string& path, HostHandle* handle);
 // Fails with the system's "exists" when the name is taken, whatever by.
 SystemError HostCreateNew(const std::string& path, HostHandle* handle);
 // A file on a disk (not a device or pipe) and its attributes.

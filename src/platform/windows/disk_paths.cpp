@@ -39,7 +39,8 @@ std::vector<std::string> NamesOf(const std::string& full) {
   return names;
 }
 
-// Applies one name of a DOS path to the names reached so far.
+// Applies one name of a DOS path to the names reached so far. A name ending in a dot or a blank
+// is none: the system would drop them and reach another entry than the name says.
 DosCode Step(const std::string& name, std::vector<std::string>* names) {
   if (name.empty() || name == ".") return 0;
   if (name == "..") {
@@ -47,6 +48,7 @@ DosCode Step(const std::string& name, std::vector<std::string>* names) {
     names->pop_back();
     return 0;
   }
+  if (name.back() == '.' || name.back() == ' ') return kPathNotFound;
   names->push_back(name);
   return 0;
 }

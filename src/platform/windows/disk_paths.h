@@ -27,5 +27,6 @@ const std::string& DriveDirectory(char drive);
 void SetDriveDirectory(char drive, const std::string& path);
 
 // Both separators; a leading one starts at the drive's root; "." and ".." as in DOS (".." at a
-// root is kPathNotFound, as is a NUL); a drive that does not exist is kInvalidDrive.
+// root is kPathNotFound, as is a NUL and a name the system would alter, ending in a dot or a
+// blank); a drive that does not exist is kInvalidDrive.
 DosCode FullPathOf(Text dosPath, FullPath* full);

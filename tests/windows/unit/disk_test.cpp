@@ -164,4 +164,70 @@ TEST_F(WindowsDiskTest, EachDriveKeepsItsDirectory) {
   EXPECT_EQ(CurrentDrive(), other[0]);
 }
 
+// A device's name, fresh or as an existing entry, is no file to write or read: the system would
+// hand out the device itself (NUL swallows the bytes, CON shows them on the console). The
+// handle is refused and closed, and nothing reaches the device or the directory.
+TEST_F(WindowsDiskTest, DeviceNamesAreNoFiles) {
+  const char* const names[] = {"CON", "con.txt", "CONOUT$", "NUL", "NUL.TXT", "nul", "AUX"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    FileHandle handle = 0;
+    EXPECT_EQ(CreateFile(AsText(name), &handle), kAccessDenied);
+    EXPECT_EQ(OpenFileToRead(AsText(name), &handle), kAccessDenied);
+    EXPECT_EQ(CreateFile(AsText(Dos(name)), &handle), kAccessDenied);
+  }
+  // Every handle that was refused was closed: all of DOS's handles are still free.
+  FileHandle handles[15];
+  int handedOut = 0;
+  while (handedOut < 15 &&
+         CreateFile(AsText("F" + std::to_string(handedOut)), &handles[handedOut]) == 0)
+    ++handedOut;
+  EXPECT_EQ(handedOut, 15);
+  for (int i = 0; i < handedOut; ++i) CloseFile(handles[i]);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 15);
+}
+
+// Names differing only in case are one file, as on DOS: while the first is still open to be
+// written, the second is found (to be read, as a question before it is replaced does), and it
+// can be replaced once the first has been closed.
+TEST_F(WindowsDiskTest, CaseTwinsAreOneFileWhileTheFirstIsOpen) {
+  FileHandle written = 0, read = 0;
+  uint16_t taken = 0;
+  ASSERT_EQ(CreateFile(TextOf("readme.txt"), &written), 0);
+  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("first"), 5, &taken), 0);
+  ASSERT_EQ(OpenFileToRead(TextOf("README.TXT"), &read), 0);
+  EXPECT_EQ(CloseFile(read), 0);
+  ASSERT_EQ(CloseFile(written), 0);
+  ASSERT_EQ(CreateFile(TextOf("README.TXT"), &written), 0);
+  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("second"), 6, &taken), 0);
+  ASSERT_EQ(CloseFile(written), 0);
+  ChangeDirectory(TextOf("."));
+  EXPECT_EQ(Contents(root / "README.TXT"), "second");
+}
+
+// A name ending in a dot or a space is one the system would change ("README." would become
+// README): no such name is found or made (kPathNotFound, as for a name the system refuses), and
+// a directory answer with a trailing blank is no directory, as on every other host.
+TEST_F(WindowsDiskTest, NamesTheSystemWouldAlterAreNoNames) {
+  fs::create_directory(root / "LORD");
+  Put(root / "README", "kept");
+  const char* const names[] = {"README.", "README ", "README. .", "LORD.", "LORD ", "..."};
+  FileHandle handle = 0;
+  for (const char* name : names) {
+    SCOPED_TRACE(std::string("'") + name + "'");
+    EXPECT_EQ(OpenFileToRead(AsText(name), &handle), kPathNotFound);
+    EXPECT_EQ(CreateFile(AsText(name), &handle), kPathNotFound);
+    EXPECT_EQ(DeleteFile(AsText(name)), kPathNotFound);
+    EXPECT_EQ(RenameFile(TextOf("README"), AsText(name)), kPathNotFound);
+    EXPECT_EQ(MakeDirectory(AsText(name)), kPathNotFound);
+    EXPECT_EQ(ChangeDirectory(AsText(name)), kPathNotFound);
+  }
+  EXPECT_EQ(ChangeDirectory(AsText(Dos("LORD "))), kPathNotFound);
+  EXPECT_EQ(ChangeDirectory(TextOf("LORD .\\.")), kPathNotFound);
+  EXPECT_EQ(OpenFileToRead(TextOf("LORD \\README"), &handle), kPathNotFound);
+  EXPECT_EQ(ChangeDirectory(TextOf("LORD\\.")), 0);
+  EXPECT_EQ(Contents(root / "README"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
 }  // namespace
