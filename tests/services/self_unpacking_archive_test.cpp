@@ -94,9 +94,13 @@ TEST_F(SelfUnpackingArchiveTest, RefusesNamesOutsideTheDirectoryAndLinksOneLineE
   source.WriteFile("Q1_EVIL.TXT", "climbs");
   source.WriteFile("Q2_EVIL.TXT", "climbs back");
   source.WriteFile("QABS.TXT", "absolute");
+  source.WriteFile("QBSL.TXT", "absolute too");
   source.WriteFile("QQQDRIVE.TXT", "drive");
   source.WriteFile("Q5/Q5/OK.TXT", "stays inside");
   ASSERT_EQ(symlink(outside.Path("X").c_str(), source.Path("LINK").c_str()), 0);
+  // Plain files here, stored as a FIFO and a device by a Unix archiver.
+  source.WriteFile("FIFO", "");
+  source.WriteFile("DEVICE", "");
   source.WriteFile(
       "\x81"
       "BER.TXT",
@@ -107,8 +111,11 @@ TEST_F(SelfUnpackingArchiveTest, RefusesNamesOutsideTheDirectoryAndLinksOneLineE
   RenameMembers(archive, "Q1_EVIL.TXT", "../EVIL.TXT");
   RenameMembers(archive, "Q2_EVIL.TXT", "..\\EVIL.TXT");
   RenameMembers(archive, "QABS.TXT", "/ABS.TXT");
+  RenameMembers(archive, "QBSL.TXT", "\\BSL.TXT");
   RenameMembers(archive, "QQQDRIVE.TXT", "C:\\DRIVE.TXT");
   RenameMembers(archive, "Q5/Q5/OK.TXT", "Q5/../OK.TXT");
+  SetMemberAttributes(archive, "FIFO", 0x031E, 0010644ul << 16);
+  SetMemberAttributes(archive, "DEVICE", 0x031E, 0020644ul << 16);
   Lines lines = Run();
   EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
             (std::set<std::string>{
@@ -116,18 +123,25 @@ TEST_F(SelfUnpackingArchiveTest, RefusesNamesOutsideTheDirectoryAndLinksOneLineE
                 "Cannot unpack ../EVIL.TXT - Name leads out of this directory",
                 "Cannot unpack ..\\EVIL.TXT - Name leads out of this directory",
                 "Cannot unpack /ABS.TXT - Name starts at the root",
+                "Cannot unpack \\BSL.TXT - Name starts at the root",
                 "Cannot unpack C:\\DRIVE.TXT - Name holds a drive",
                 "  Unpacking Q5\\..\\OK.TXT",
                 "Cannot unpack LINK - A link, not a file",
+                "Cannot unpack FIFO - Not a plain file",
+                "Cannot unpack DEVICE - Not a plain file",
                 "  Unpacking \x81"
                 "BER.TXT",
                 "  Unpacking LAST.TXT",
             }));
-  EXPECT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines.size(), 12u);
   EXPECT_EQ(NamesIn(outside.root), std::set<std::string>{});
   EXPECT_FALSE(PathExists(tree.Path("../EVIL.TXT")));
   EXPECT_FALSE(PathExists("/ABS.TXT"));
+  EXPECT_FALSE(PathExists("/BSL.TXT"));
+  EXPECT_FALSE(tree.Exists("BSL.TXT"));
   EXPECT_FALSE(tree.Exists("LINK"));
+  EXPECT_FALSE(tree.Exists("FIFO"));
+  EXPECT_FALSE(tree.Exists("DEVICE"));
   EXPECT_EQ(tree.ReadFile("OK.TXT"), "stays inside");
   EXPECT_EQ(tree.ReadFile("LAST.TXT"), "last");
   // 0x81 is code page 437's u with diaeresis; the host name is its UTF-8.
@@ -158,7 +172,16 @@ TEST_F(SelfUnpackingArchiveTest, ADamagedArchiveOrMemberIsReportedAndLeavesNothi
   std::string flipped = whole;
   flipped[flipped.find("one byte")] ^= 0x20;
   std::string badDirectory = whole;
-  badDirectory[badDirectory.find(std::string("PK\1\2", 4)) + 3] = 9;
+  const size_t firstEntry = whole.find(std::string("PK\1\2", 4));
+  badDirectory[firstEntry + 3] = 9;
+  // The end record's or the first entry's field at `at` set to `value` (little-endian).
+  auto patched = [&](size_t at, std::string value) {
+    std::string bytes = whole;
+    return bytes.replace(at, value.size(), value);
+  };
+  const size_t end = whole.rfind("PK\5\6");
+  const std::string severalDisks = "Cannot unpack DUSKZIP.EXE - The archive spans several disks";
+  const std::string tooLarge = "Cannot unpack DUSKZIP.EXE - The archive is too large";
   const std::set<std::string> nothing = {"DUSKZIP.EXE"};
   const Case cases[] = {
       {"cut short",
@@ -172,6 +195,13 @@ TEST_F(SelfUnpackingArchiveTest, ADamagedArchiveOrMemberIsReportedAndLeavesNothi
       {"directory damaged",
        badDirectory,
        {"Cannot unpack DUSKZIP.EXE - The archive is damaged"},
+       nothing},
+      {"end record on the second disk", patched(end + 4, "\1"), {severalDisks}, nothing},
+      {"first member on the second disk", patched(firstEntry + 34, "\1"), {severalDisks}, nothing},
+      {"directory beyond 4 GB", patched(end + 16, "\xFF\xFF\xFF\xFF"), {tooLarge}, nothing},
+      {"first member beyond 4 GB",
+       patched(firstEntry + 24, "\xFF\xFF\xFF\xFF"),
+       {tooLarge},
        nothing},
       {"flipped byte",
        flipped,
@@ -191,33 +221,24 @@ TEST_F(SelfUnpackingArchiveTest, ADamagedArchiveOrMemberIsReportedAndLeavesNothi
 
 // A name flagged as UTF-8 is taken to code page 437; one it cannot spell is refused.
 TEST_F(SelfUnpackingArchiveTest, AUtf8NameIsWrittenInCodePage437) {
-  source.WriteFile(
-      "\xC3\xBC"
-      "BER.TXT",
-      "u with diaeresis");
-  source.WriteFile(
-      "\xE2\x82\xAC"
-      "URO.TXT",
-      "euro");
+  // u with diaeresis (81h), C with cedilla (80h, the first glyph above ASCII), the euro (none).
+  const std::string uber = std::string("\xC3\xBC") + "BER.TXT";
+  const std::string cedilla = std::string("\xC3\x87") + "A.TXT";
+  const std::string euro = std::string("\xE2\x82\xAC") + "URO.TXT";
+  for (const std::string& name : {uber, cedilla, euro}) source.WriteFile(name, "named " + name);
   MakeArchive();
-  MarkNameUtf8(tree.Path("DUSKZIP.EXE"),
-               "\xC3\xBC"
-               "BER.TXT");
-  MarkNameUtf8(tree.Path("DUSKZIP.EXE"),
-               "\xE2\x82\xAC"
-               "URO.TXT");
+  for (const std::string& name : {uber, cedilla, euro})
+    MarkNameUtf8(tree.Path("DUSKZIP.EXE"), name);
   Lines lines = Run();
   EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
             (std::set<std::string>{"  Unpacking \x81"
                                    "BER.TXT",
-                                   "Cannot unpack \xE2\x82\xAC"
-                                   "URO.TXT - Bad name"}));
-  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"DUSKZIP.EXE",
-                                                       "\xC3\xBC"
-                                                       "BER.TXT"}));
-  EXPECT_EQ(tree.ReadFile("\xC3\xBC"
-                          "BER.TXT"),
-            "u with diaeresis");
+                                   "  Unpacking \x80"
+                                   "A.TXT",
+                                   "Cannot unpack " + euro + " - Bad name"}));
+  EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"DUSKZIP.EXE", uber, cedilla}));
+  EXPECT_EQ(tree.ReadFile(uber), "named " + uber);
+  EXPECT_EQ(tree.ReadFile(cedilla), "named " + cedilla);
 }
 
 TEST_F(SelfUnpackingArchiveTest, AMethodNotInflatedHereIsReportedAndTheRestGoesOn) {
@@ -230,6 +251,28 @@ TEST_F(SelfUnpackingArchiveTest, AMethodNotInflatedHereIsReportedAndTheRestGoesO
   EXPECT_EQ(NamesIn(tree.root), (std::set<std::string>{"B.TXT", "DUSKZIP.EXE"}));
 }
 
+// The directory's entries are found past each one's comment.
+TEST_F(SelfUnpackingArchiveTest, MembersWithCommentsAreAllUnpacked) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) source.WriteFile(name, name);
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "", "A.TXT B.TXT C.TXT");
+  CommentEveryMember(tree.Path("DUSKZIP.EXE"), "said of this member");
+  EXPECT_EQ(Run(), (Lines{"  Unpacking A.TXT", "  Unpacking B.TXT", "  Unpacking C.TXT"}));
+  EXPECT_EQ(tree.ReadFile("C.TXT"), "C.TXT");
+}
+
+// A DOS archiver marks a directory by its attribute 10h alone, with no slash behind the name.
+TEST_F(SelfUnpackingArchiveTest, ADirectoryMarkedOnlyByItsDosAttributeIsMadeADirectory) {
+  source.MakeDirectory("DAT");
+  source.MakeDirectory("DATA");
+  source.WriteFile("DATA/F.TXT", "in the directory");
+  const std::string archive = tree.Path("DUSKZIP.EXE");
+  MakeSelfUnpackingArchive(source.root, archive, true, "", "DAT DATA/F.TXT");
+  RenameMembers(archive, "DAT/", "DATA");
+  SetMemberAttributes(archive, "DATA", 0x0014, 0x10);
+  EXPECT_EQ(Run(), Lines{"  Unpacking DATA\\F.TXT"});
+  EXPECT_EQ(tree.ReadFile("DATA/F.TXT"), "in the directory");
+}
+
 // A reinstallation meets the files of the first: each is replaced only as the operator says,
 // and a file that is not replaced keeps every byte.
 TEST_F(SelfUnpackingArchiveTest, AsksBeforeReplacingAFileWithYesNoAndAll) {
@@ -238,19 +281,22 @@ TEST_F(SelfUnpackingArchiveTest, AsksBeforeReplacingAFileWithYesNoAndAll) {
                            "A.TXT B.TXT C.TXT NEW.TXT");
   const std::string question = " exists. Replace it? (Y)es, (N)o, (A)ll: ";
   struct Case {
-    const char* keys;
+    const char* what;
+    KeyScript keys;
     Lines lines;
     const char* a;
     const char* b;
     const char* c;
   } cases[] = {
       {"ynn",
+       Keys("ynn"),
        {"A.TXT" + question + "Y", "  Unpacking A.TXT", "B.TXT" + question + "N",
         "C.TXT" + question + "N", "  Unpacking NEW.TXT"},
        "new",
        "old",
        "old"},
       {"a",
+       Keys("a"),
        {"A.TXT" + question + "A", "  Unpacking A.TXT", "  Unpacking B.TXT", "  Unpacking C.TXT",
         "  Unpacking NEW.TXT"},
        "new",
@@ -258,20 +304,29 @@ TEST_F(SelfUnpackingArchiveTest, AsksBeforeReplacingAFileWithYesNoAndAll) {
        "new"},
       // Other keys are no answer.
       {"x\rNA",
+       Keys("x\rNA"),
        {"A.TXT" + question + "N", "B.TXT" + question + "A", "  Unpacking B.TXT",
         "  Unpacking C.TXT", "  Unpacking NEW.TXT"},
        "old",
        "new",
        "new"},
+      // Nor is an extended key, though the scan code of F7 is "A" and that of Shift+F6 "Y".
+      {"F7 n Shift+F6 nn",
+       ExtendedKey(0x41) + Keys("n") + ExtendedKey(0x59) + Keys("nn"),
+       {"A.TXT" + question + "N", "B.TXT" + question + "N", "C.TXT" + question + "N",
+        "  Unpacking NEW.TXT"},
+       "old",
+       "old",
+       "old"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
+    SCOPED_TRACE(c.what);
     // The old files in lower case: an existing name is matched without regard to case.
     for (const char* name : {"a.txt", "B.TXT", "C.TXT"}) tree.WriteFile(name, "old");
     unlink(tree.Path("NEW.TXT").c_str());
     for (const std::string& name : NamesIn(tree.root))
       if (name == "A.TXT") unlink(tree.Path(name).c_str());
-    QueueKeys(Keys(c.keys));
+    QueueKeys(c.keys);
     ClearScreen();
     EXPECT_EQ(Run(), c.lines);
     std::set<std::string> names = NamesIn(tree.root);

@@ -135,3 +135,25 @@ void SetMemberTime(const std::string& archive, const std::string& name, unsigned
   ChangeMemberField(archive, name, 10, 12, [=](unsigned) { return time; });
   ChangeMemberField(archive, name, 12, 14, [=](unsigned) { return date; });
 }
+
+void SetMemberAttributes(const std::string& archive, const std::string& name, unsigned madeBy,
+                         unsigned long attributes) {
+  std::string bytes = FileBytes(archive);
+  int found = 0;
+  ForEachRecordOf(&bytes, name, [&](size_t at, size_t, bool local) {
+    if (local) return;
+    Put16(&bytes, at + 4, madeBy);
+    Put16(&bytes, at + 38, attributes & 0xFFFF);
+    Put16(&bytes, at + 40, attributes >> 16);
+    ++found;
+  });
+  if (found != 1) throw std::runtime_error("no member " + name + " in " + archive);
+  WriteFileBytes(archive, bytes);
+}
+
+void CommentEveryMember(const std::string& archive, const std::string& comment) {
+  // zipnote lists a line "@ (comment above this line)" behind each member's name.
+  const std::string command = "zipnote '" + archive + "' | sed '/^@ (comment above this line)$/i " +
+                              comment + "' | zipnote -w '" + archive + "'";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("zipnote failed: " + command);
+}

@@ -37,3 +37,11 @@ void ShareMemberData(const std::string& archive, const std::string& from, const 
 // Both records of member `name` say it was last written at this DOS date and time.
 void SetMemberTime(const std::string& archive, const std::string& name, unsigned date,
                    unsigned time);
+
+// The directory entry of member `name` says it was made by the host `madeBy` (high byte: 0 DOS,
+// 3 Unix) with these external attributes (DOS's in the low byte, a Unix mode in the high half).
+void SetMemberAttributes(const std::string& archive, const std::string& name, unsigned madeBy,
+                         unsigned long attributes);
+
+// Every member gets the one-line comment `comment` (zip's own tool writes it).
+void CommentEveryMember(const std::string& archive, const std::string& comment);
