@@ -180,6 +180,7 @@ TEST(KeyDecoderTest, Utf8ArrivesAsItsCodePage437ByteOrIsDropped) {
   const Utf8Case cases[] = {
       {"\xc3\xa9", true, 0x82, 2},      // é
       {"\xc3\xbc", true, 0x81, 2},      // ü
+      {"\xc3\x87", true, 0x80, 2},      // Ç, the first glyph above ASCII
       {"\xc2\xa3", true, 0x9C, 2},      // £
       {"\xe2\x96\x91", true, 0xB0, 3},  // light shade
       {"\xce\xb1", true, 0xE0, 2},      // alpha

@@ -128,10 +128,12 @@ TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
   EXPECT_FALSE(tree.Exists("NOWHERE"));
 }
 
-// DOS names are code page 437 bytes, host names UTF-8: 81h is "ü" on the host, both ways.
+// DOS names are code page 437 bytes, host names UTF-8: 81h is "ü" on the host, 80h "Ç", both
+// ways.
 TEST_F(FileHandleTest, NamesMeetTheHostInUtf8) {
   tree.MakeDirectory("M\u00fcll");
   tree.WriteFile("\x81.RAW", "not UTF-8");  // a host name without a code page form
+  tree.WriteFile("\u00c7a.dat", "C with cedilla");
   FileHandle handle = 0;
   ASSERT_EQ(CreateFile(TextOf("m\x81ll\\\x81"
                               "ber.txt"),
@@ -140,6 +142,19 @@ TEST_F(FileHandleTest, NamesMeetTheHostInUtf8) {
   ASSERT_EQ(CloseFile(handle), 0);
   EXPECT_EQ(NamesIn(tree.Path("M\u00fcll")), std::set<std::string>{"\u00fcBER.TXT"});
   EXPECT_EQ(OpenFileToRead(TextOf("\x81.RAW"), &handle), 2);
+  // Found by its DOS spelling, the case of the rest not the host's.
+  ASSERT_EQ(OpenFileToRead(TextOf("\x80"
+                                  "A.DAT"),
+                           &handle),
+            0);
+  EXPECT_EQ(ReadInPieces(handle), "C with cedilla");
+  EXPECT_EQ(CloseFile(handle), 0);
+  ASSERT_EQ(CreateFile(TextOf("\x80"
+                              "new.txt"),
+                       &handle),
+            0);
+  ASSERT_EQ(CloseFile(handle), 0);
+  EXPECT_TRUE(tree.Exists("\u00c7NEW.TXT"));
   ASSERT_EQ(ChangeDirectory(TextOf("M\x81LL")), 0);
   EXPECT_EQ(WorkingDirectory(), tree.Path("M\u00fcll"));
 }
