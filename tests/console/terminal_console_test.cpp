@@ -1,7 +1,5 @@
 // The terminal console as a real terminal emulator (libvterm) shows it: text, wrapping,
 // scrolling, colours and code page 437 glyphs, and the keys it reads from terminal bytes.
-#include "platform/console.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "console/emulated_terminal.h"
+#include "platform/console.h"
 #include "platform/posix/console_handover.h"
 
 namespace {
@@ -142,6 +141,16 @@ TEST_F(TerminalConsoleTest, TerminalBytesBecomeKeys) {
       "a\xc3\xa9\x7f\x1b");
   const uint8_t expected[] = {0, 59, 0, 81, 'a', 0x82, 8, 27};
   for (uint8_t key : expected) EXPECT_EQ(ReadKeyChar(), key);
+}
+
+// An answer of the terminal (an OSC string, ended by ST or BEL) is no key, and the key typed right
+// behind it is that key.
+TEST_F(TerminalConsoleTest, TheKeyRightBehindAnAnswerIsRead) {
+  TypeOnEmulatedTerminal(
+      "a\x1b]11;rgb:ffff/ffff/ffff\x1b\\"
+      "b\x1b]10;rgb:0000/0000/0000\a"
+      "cd");
+  for (uint8_t key : {'a', 'b', 'c'}) EXPECT_EQ(ReadKeyChar(), key);
 }
 
 TEST_F(TerminalConsoleTest, EditedLineEchoesOnTheTerminal) {
