@@ -2,6 +2,7 @@
 // owner-only until they are in place, then given the owner and mode of the place they fill
 // through their own descriptor, never by name; and which entries the trust rule lets it use.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr uid_t kOtherAccount = 1234;
 constexpr gid_t kOtherGroup = 2345;
+// An operator who is not root, with a group of their own and a member of kOtherGroup.
+constexpr uid_t kOperator = 1235;
+constexpr gid_t kOperatorsGroup = 2346;
 
 struct stat StatusOf(const std::string& path) {
   struct stat status = {};
@@ -171,6 +175,38 @@ TEST_F(NewFileTest, AReplacedListKeepsItsOwnerGroupAndPermissionBits) {
     EXPECT_EQ(status.st_gid, group);
     ASSERT_EQ(unlink(list.c_str()), 0);
   }
+}
+
+// An operator who may not give the list away, but is in the list's group, leaves it in that
+// group: the account that owns it reads it still. The operator's run is a process of its own
+// (a death test's, started afresh), as the layer takes the running user to stay the same.
+TEST_F(NewFileTest, AListRewrittenByAnOperatorInItsGroupKeepsTheGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another account needs root";
+  ASSERT_EQ(chmod(tree.root.c_str(), 0755), 0);
+  tree.MakeDirectory("HOST");
+  tree.WriteFile("HOST/3RDPARTY.DAT", "OTHER\\OTHER.EXE\r\n");
+  for (const auto& [name, mode] : {std::pair{"HOST", 0770}, {"HOST/3RDPARTY.DAT", 0640}}) {
+    ASSERT_EQ(chown(tree.Path(name).c_str(), kOtherAccount, kOtherGroup), 0);
+    ASSERT_EQ(chmod(tree.Path(name).c_str(), mode), 0);
+  }
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (setgroups(1, &kOtherGroup) != 0 ||
+            setresgid(kOperatorsGroup, kOperatorsGroup, kOperatorsGroup) != 0 ||
+            setresuid(kOperator, kOperator, kOperator) != 0)
+          _exit(125);
+        DosCode code = ChangeDirectory(TextOf("HOST"));
+        if (code == 0) code = ReplaceList("NEW\\NEW.EXE\r\n");
+        const struct stat list = StatusOf(tree.Path("HOST/3RDPARTY.DAT"));
+        fprintf(stderr, "code %u, list of %u:%u, mode %s, \"%s\"", code, list.st_uid, list.st_gid,
+                ModeOf(tree.Path("HOST/3RDPARTY.DAT")).c_str(),
+                tree.ReadFile("HOST/3RDPARTY.DAT").c_str());
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "^code 0, list of 1235:2345, mode 0640, \"NEW\\\\NEW.EXE\r\n\"$");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // The temporary's name is given to another file between its close and the rename (a hard link
