@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 
+#include "drive_directory_windows.h"
 #include "platform/backend.h"
+#include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_paths.h"
 
 namespace {
@@ -66,6 +69,40 @@ std::string MissingDrive() {
     if (!fs::exists(root)) return std::string(1, letter) + ":";
   }
   return "";
+}
+
+// Each kind of the system's codes as DOS's: DOS's own numbers, the device errors (19 to 31 are
+// 0 to 12 of DOS's handler), the rest as DOS would have failed, the unknown as a general failure.
+TEST(SystemErrorTest, EachSystemCodeBecomesItsDosCode) {
+  const struct {
+    SystemError error;
+    DosCode code;
+  } cases[] = {
+      {0, 0},
+      {2, kFileNotFound},
+      {3, kPathNotFound},
+      {4, kTooManyOpenFiles},
+      {5, kAccessDenied},
+      {6, kInvalidHandle},
+      {15, kInvalidDrive},
+      {17, kNotSameDevice},
+      {19, kWriteProtected},
+      {21, kDriveNotReady},
+      {31, kGeneralFailure},
+      {32, kAccessDenied},    // sharing violation
+      {33, kAccessDenied},    // lock violation
+      {80, kAccessDenied},    // the file exists
+      {183, kAccessDenied},   // it exists already
+      {39, kDiskFull},        // the disk is full (a handle's)
+      {112, kDiskFull},       // not enough space on the disk
+      {123, kPathNotFound},   // a name the system cannot take
+      {161, kPathNotFound},   // a bad path
+      {206, kPathNotFound},   // a name too long
+      {267, kPathNotFound},   // not a directory
+      {87, kGeneralFailure},  // a bad parameter
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DosCodeOfSystemError(c.error), c.code) << "system error " << c.error;
 }
 
 TEST_F(WindowsDiskTest, SystemCodesBecomeDosCodes) {
@@ -228,6 +265,26 @@ TEST_F(WindowsDiskTest, NamesTheSystemWouldAlterAreNoNames) {
   EXPECT_EQ(ChangeDirectory(TextOf("LORD\\.")), 0);
   EXPECT_EQ(Contents(root / "README"), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+// A drive the program has not used yet starts in the directory the system keeps for it (in the
+// variable "=X:" of the environment), as DOS starts each drive where it last was. In a death
+// test's child: a process that has used no drive but the one it started on.
+TEST(DriveDirectoryTest, ADriveNotUsedYetStartsInTheDirectoryTheSystemKeepsForIt) {
+  const std::string other = fs::current_path().string()[0] == 'C' ? "Z:" : "C:";
+  fs::path kept;
+  for (const fs::directory_entry& entry : fs::directory_iterator(other + "\\"))
+    if (kept.empty() && entry.is_directory()) kept = entry.path();
+  ASSERT_FALSE(kept.empty()) << "no directory on " << other;
+  EXPECT_EXIT(
+      {
+        if (!StartDrives() || !KeepDriveDirectory(other[0], kept.string())) exit(2);
+        const DosCode code = ChangeDirectory(AsText(other));
+        std::cerr << "code " << code << ", in " << fs::current_path().string() << ", kept "
+                  << kept.string();
+        exit(code == 0 && fs::equivalent(fs::current_path(), kept) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
