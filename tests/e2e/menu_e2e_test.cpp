@@ -1,7 +1,9 @@
 // The title screen and menu of the real program on a real terminal: layout, colours, keys, ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -271,6 +273,30 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndOtherArgumentsAreRefused) {
     }
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_NE(run.standardError.find(c.errorNames), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
+  }
+}
+
+// An answer that cannot be written (a full device, a closed standard output) is no success:
+// status 1 and one line on standard error.
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatus1AndOneLine) {
+  const struct {
+    const char* argument;
+    bool closed;  // standard output closed, else on /dev/full
+  } cases[] = {{"--help", false}, {"--version", false}, {"--help", true}, {"--version", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.argument) + (c.closed ? " >&-" : " >/dev/full"));
+    TempTree tree;
+    const DetachedRun run = RunWithoutTerminal(tree.root, {c.argument}, [&] {
+      if (c.closed) {
+        close(STDOUT_FILENO);
+      } else {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(126);
+      }
+    });
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.standardError.find("duskinst: "), std::string::npos) << run.standardError;
     EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
   }
 }

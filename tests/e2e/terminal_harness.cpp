@@ -414,7 +414,8 @@ void ExpectTerminalHandedBack(const Terminal& terminal) {
 }
 
 DetachedRun RunWithoutTerminal(const std::string& workingDirectory,
-                               const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& arguments,
+                               const std::function<void()>& prepare) {
   int output[2], error[2];
   DetachedRun run{-1, "", ""};
   if (pipe2(output, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0) return run;
@@ -426,6 +427,7 @@ DetachedRun RunWithoutTerminal(const std::string& workingDirectory,
     dup2(output[1], STDOUT_FILENO);
     dup2(error[1], STDERR_FILENO);
     if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    if (prepare) prepare();
     ExecInstaller(arguments);
   }
   close(output[1]);

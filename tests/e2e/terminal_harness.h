@@ -109,5 +109,7 @@ struct DetachedRun {
   std::string standardOutput;
   std::string standardError;
 };
+// `prepare`, when set, runs in the child just before the start, its standard descriptors in place.
 DetachedRun RunWithoutTerminal(const std::string& workingDirectory,
-                               const std::vector<std::string>& arguments = {});
+                               const std::vector<std::string>& arguments = {},
+                               const std::function<void()>& prepare = nullptr);
