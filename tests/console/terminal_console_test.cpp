@@ -2,6 +2,7 @@
 // scrolling, colours and code page 437 glyphs, and the keys it reads from terminal bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,17 +163,38 @@ TEST_F(TerminalConsoleTest, EditedLineEchoesOnTheTerminal) {
   ExpectCursor(1, 0);
 }
 
-TEST_F(TerminalConsoleTest, HandingBackLeavesRawModeOnceAndKeepsTheCursor) {
+// The shell's prompt after the end gets a line of its own below the text, once; taken again, the
+// console goes on where the terminal's cursor stands.
+TEST_F(TerminalConsoleTest, HandingBackLeavesRawModeOnceAndTheCursorOnALineOfItsOwn) {
   WriteText(TextOf("Get Outta' Here..."));
   ReleaseConsole();
   EXPECT_FALSE(EmulatedTerminalInRawMode());
-  ExpectCursor(0, 18);
+  ExpectCursor(1, 0);
   ReleaseConsole();
-  ExpectCursor(0, 18);
+  ExpectCursor(1, 0);
   ReclaimConsole();
   EXPECT_TRUE(EmulatedTerminalInRawMode());
   WriteText(TextOf("!"));
-  EXPECT_EQ(EmulatedRowText(0), "Get Outta' Here...!");
+  EXPECT_EQ(EmulatedRowText(0), "Get Outta' Here...");
+  EXPECT_EQ(EmulatedRowText(1), "!");
+}
+
+// Where the cursor goes at the end: to the start of the line below the lowest drawn row, nowhere
+// when it stands at the start of a line below all text already.
+TEST_F(TerminalConsoleTest, TheEndPutsTheCursorBelowWhatWasDrawn) {
+  const struct {
+    const char* written;
+    int row, column;
+  } cases[] = {{"menu", 1, 0}, {"a\r\n", 1, 0}, {"a\r\nb\r\n\r\n", 3, 0}, {"a\n\nb\r", 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    StartEmulatedTerminal();
+    ConsoleInit();
+    ClearScreen();
+    WriteText(Text{c.written, static_cast<uint16_t>(std::strlen(c.written))});
+    ReleaseConsole();
+    ExpectCursor(c.row, c.column);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //   CROSS_BUILD_SEEDS=100-199 build/tests/dos/cross_build_comparison
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -66,6 +67,13 @@ std::string Cell(unsigned character, int foreground, int background) {
   return cell.str();
 }
 
+// A row the native build's terminal scrolled in: blank over the terminal's own background.
+std::string NativeBlankRow() {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) text += Cell(' ', 0, 0);
+  return text;
+}
+
 Screen NativeScreen(const Terminal& terminal) {
   Screen screen;
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -96,6 +104,25 @@ Screen DosScreen(const DosOutcome& outcome) {
   }
   screen.cursorRow = outcome.cursorRow;
   screen.cursorColumn = outcome.cursorColumn;
+  return screen;
+}
+
+// The DOS screen as the native build leaves its terminal at the end: the cursor at the start of
+// a line of its own below what was drawn (a DOS shell starts its prompt on a new line itself),
+// the screen scrolled up a row when that line would be below the last.
+Screen AsHandedBack(Screen screen, const DosOutcome& outcome) {
+  int lastDrawn = -1;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      if (CharacterAt(outcome, row, column) != ' ') lastDrawn = row - 1;
+  if (screen.cursorColumn == 0 && screen.cursorRow > lastDrawn) return screen;
+  screen.cursorRow = std::max(lastDrawn, screen.cursorRow) + 1;
+  screen.cursorColumn = 0;
+  if (screen.cursorRow == kScreenRows) {
+    screen.rows.erase(screen.rows.begin());
+    screen.rows.push_back(NativeBlankRow());
+    screen.cursorRow = kScreenRows - 1;
+  }
   return screen;
 }
 
@@ -135,7 +162,8 @@ TEST_P(CrossBuild, NativeAndDosGiveTheSameFilesStatusAndScreen) {
   EXPECT_EQ(terminal.exitStatus, scenario.breakAtTheEnd ? 255 : 0);
   EXPECT_EQ(terminal.standardOutput, outcome.standardOutput);
   EXPECT_EQ(FilesBelow(native.Path("LORD")), FilesBelow(OnDriveC(dos, "LORD")));
-  const Screen nativeScreen = NativeScreen(terminal), dosScreen = DosScreen(outcome);
+  const Screen nativeScreen = NativeScreen(terminal),
+               dosScreen = AsHandedBack(DosScreen(outcome), outcome);
   for (int row = 0; row < kScreenRows; ++row)
     EXPECT_EQ(nativeScreen.rows[row], dosScreen.rows[row]) << "row " << row + 1;
   EXPECT_EQ(nativeScreen.cursorRow, dosScreen.cursorRow);

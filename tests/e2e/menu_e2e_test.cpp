@@ -30,7 +30,7 @@ void ExpectEndedAtMenu(MenuRun& run, int status, int draws) {
   ASSERT_TRUE(WaitForEnd(run.terminal));
   EXPECT_EQ(run.terminal.exitStatus, status);
   EXPECT_EQ(TimesWritten(run.terminal, kMenuTitle), draws);
-  ExpectMenuScreen(run.terminal);
+  ExpectMenuLeftAtEnd(run.terminal);
   ExpectTerminalHandedBack(run.terminal);
   EXPECT_EQ(run.terminal.standardOutput, "");
 }

@@ -24,7 +24,9 @@ void ExpectText(const Terminal& terminal, const Expected& expected) {
   }
 }
 
-void ExpectMenuScreen(const Terminal& terminal) {
+namespace {
+
+void ExpectMenuCells(const Terminal& terminal) {
   const std::string indent(28, ' ');
   const std::string rows[kScreenRows] = {
       indent + " " + kMenuTitle,
@@ -46,8 +48,20 @@ void ExpectMenuScreen(const Terminal& terminal) {
       {9, 29, "Q.", kGreen},       {9, 32, "Get Outta' Here...", kCyan},
   };
   for (const Expected& expected : texts) ExpectText(terminal, expected);
+}
+
+}  // namespace
+
+void ExpectMenuScreen(const Terminal& terminal) {
+  ExpectMenuCells(terminal);
   EXPECT_EQ(CursorPosition(terminal).row, 9);
   EXPECT_EQ(CursorPosition(terminal).column, 50);
+}
+
+void ExpectMenuLeftAtEnd(const Terminal& terminal) {
+  ExpectMenuCells(terminal);
+  EXPECT_EQ(CursorPosition(terminal).row, 10);
+  EXPECT_EQ(CursorPosition(terminal).column, 1);
 }
 
 bool MenuDrawn(Terminal& terminal, int draws) {

@@ -31,6 +31,8 @@ void ExpectText(const Terminal& terminal, const Expected& expected);
 
 // The screen every menu pass leaves while it waits, cell by cell, cursor included.
 void ExpectMenuScreen(const Terminal& terminal);
+// The menu's cells as an end at the menu leaves them, the cursor at the start of the line below.
+void ExpectMenuLeftAtEnd(const Terminal& terminal);
 
 // The menu has been drawn `draws` times in all and waits with the cursor after its last text.
 bool MenuDrawn(Terminal& terminal, int draws);

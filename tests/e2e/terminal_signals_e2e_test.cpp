@@ -47,7 +47,7 @@ TEST_P(EndingSignalOfItsOwn, HandsTheTerminalBackAndEndsByThatSignal) {
   ASSERT_TRUE(WaitForEnd(run.terminal));
   EXPECT_EQ(run.terminal.exitStatus, -GetParam());
   ExpectTerminalHandedBack(run.terminal);
-  ExpectMenuScreen(run.terminal);
+  ExpectMenuLeftAtEnd(run.terminal);
 }
 
 std::string SignalName(int signalNumber) {

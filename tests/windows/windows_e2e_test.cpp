@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -80,6 +81,25 @@ std::vector<std::string> ScreenOf(const Terminal& terminal, const std::string& t
   return screen;
 }
 
+// The Windows build's last screen as the native build leaves its terminal at the end: the cursor
+// at the start of a line of its own below what was drawn (where a Windows shell starts its prompt
+// itself), the screen scrolled up a row when that line would be below the last.
+std::vector<std::string> AsHandedBack(std::vector<std::string> screen) {
+  int row = 0, column = 0, lastDrawn = 0;
+  std::sscanf(screen.back().c_str(), "cursor %d,%d", &row, &column);
+  for (int at = 1; at <= kScreenRows; ++at)
+    if (screen[at - 1].find(" | ") != 0) lastDrawn = at;
+  if (column == 1 && row > lastDrawn) return screen;
+  row = std::max(row, lastDrawn) + 1;
+  if (row > kScreenRows) {
+    screen.erase(screen.begin());
+    screen.insert(screen.begin() + kScreenRows - 1, " | " + std::string(kScreenColumns, '.'));
+    row = kScreenRows;
+  }
+  screen.back() = "cursor " + std::to_string(row) + ",1";
+  return screen;
+}
+
 // Every file below `root` by its relative path, with its bytes; directories as "/".
 std::map<std::string, std::string> TreeBelow(const std::string& root) {
   std::map<std::string, std::string> tree;
@@ -144,7 +164,8 @@ Outcome RunInHost(Build build, const TempTree& tree, const std::string& host, co
   steps(terminal, typed, outcome);
   EXPECT_TRUE(WaitForEnd(terminal));
   EXPECT_TRUE(terminal.cursorVisible) << "cursor left hidden";
-  outcome.screens.push_back(ScreenOf(terminal, typed));
+  const std::vector<std::string> last = ScreenOf(terminal, typed);
+  outcome.screens.push_back(build == Build::kWindows ? AsHandedBack(last) : last);
   outcome.exitStatus = terminal.exitStatus;
   outcome.standardOutput = terminal.standardOutput;
   outcome.files = TreeBelow(tree.root);

@@ -54,11 +54,33 @@ void ShowByte(uint8_t byte, bool asGlyph) {
   if (screen.bellCount != bells) RingTerminalBell();
 }
 
+// The last screen row holding a glyph other than a blank, or -1.
+int LastDrawnRow() {
+  for (int row = kScreenRows - 1; row >= 0; --row)
+    for (const ScreenCell& cell : screen.cells[row])
+      if (cell.glyph != kBlank) return row;
+  return -1;
+}
+
+// An end leaves the cursor at the start of the line below what was drawn, unless it stands there.
+void KeepEndPlace() {
+  const int last = LastDrawnRow();
+  if (screen.cursorColumn == 0 && screen.cursorRow > last) {
+    KeepEndBelowRow(0);
+    return;
+  }
+  const int row = last > screen.cursorRow ? last : screen.cursorRow;
+  const int shown = row - ViewTop() + 1;
+  const int rows = TerminalRows() < kScreenRows ? TerminalRows() : int{kScreenRows};
+  KeepEndBelowRow(static_cast<unsigned>(shown < 1 ? 1 : shown > rows ? rows : shown));
+}
+
 // The line being written stays visible: the cursor is shown where it stands.
 void ShowCursor() {
   KeepInView(screen.cursorRow);
   PlaceTerminalCursor(screen.cursorRow, screen.cursorColumn);
   SendTerminalOutput();
+  KeepEndPlace();
 }
 
 // Puts the model's cursor where the terminal's is, kept within the shown rows and 80 columns.
@@ -110,6 +132,7 @@ void ClearScreen() {
   ClearTextScreen(screen);
   ClearTerminal(screen.attribute);
   SendTerminalOutput();
+  KeepEndPlace();
 }
 
 void SetTextColour(uint8_t colour) {

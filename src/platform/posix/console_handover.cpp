@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <signal.h>
 
+#include <cstdio>
+
 #include "platform/backend.h"
 #include "platform/posix/console_terminal.h"
 
@@ -21,6 +23,11 @@ constexpr char kRelease[] =
     "\x1b[?1036r\x1b"
     "7\x1b[r\x1b"
     "8\x1b[0m\x1b[?25h";
+
+// The bytes that put the cursor on a line of its own at an end, after the scroll region is reset;
+// its length is 0 while it is written, so a handler never writes half of it.
+char endPlace[24];
+volatile sig_atomic_t endPlaceLength = 0;
 
 // False when the terminal refused raw mode (errno tells).
 bool Take() {
@@ -49,6 +56,7 @@ void RetakeTerminal() {
 void ReleaseConsole() {
   if (!InRawMode() && !lent) return;
   WriteToTerminal(kRelease, sizeof kRelease - 1);
+  if (!lent) WriteToTerminal(endPlace, static_cast<size_t>(endPlaceLength));
   LeaveRawMode();
   lent = 0;
 }
@@ -58,4 +66,11 @@ void LendConsole() {
   WriteToTerminal(kLend, sizeof kLend - 1);
   LeaveRawMode();
   lent = 1;
+}
+
+void KeepEndBelowRow(unsigned row) {
+  endPlaceLength = 0;
+  if (row == 0) return;
+  const int length = std::snprintf(endPlace, sizeof endPlace, "\x1b[%u;1H\r\n", row);
+  endPlaceLength = length;
 }

@@ -15,3 +15,8 @@ void TakeTerminal();
 // mode where the terminal was handed back (the one saved at the start stays the one restored at
 // the end).
 void RetakeTerminal();
+
+// Where the terminal's cursor is put when the terminal is handed back at an end: the start of the
+// line below terminal row `row` (1-based), so the shell's prompt stands on a line of its own below
+// what was drawn; 0 where the cursor stands at such a line already. Kept after every write.
+void KeepEndBelowRow(unsigned row);
