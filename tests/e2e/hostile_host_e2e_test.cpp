@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -20,6 +22,7 @@
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
 #include "support/run_error_report.h"
+#include "support/self_unpacking_archive.h"
 
 namespace {
 
@@ -921,6 +924,360 @@ TEST(HostileAccount, TrustByOwnerAsAnOrdinaryAccount) {
       EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
     }
   }
+}
+
+// A self-unpacking archive of the account's own, whose member PLANTED.TXT would show that root
+// unpacked it.
+std::string PlantedArchiveBytes(const Scene& scene) {
+  scene.outside.MakeDirectory("MEMBERS");
+  WriteFileBytes(scene.outside.Path("MEMBERS/PLANTED.TXT"), "the account's member\r\n");
+  const std::string archive = scene.outside.Path("PLANTED.EXE");
+  MakeSelfUnpackingArchive(scene.outside.Path("MEMBERS"), archive);
+  const std::string bytes = FileBytes(archive);
+  std::filesystem::remove_all(scene.outside.Path("MEMBERS"));
+  unlink(archive.c_str());
+  return bytes;
+}
+
+// In a helper: once root has moved both delivered files (DUSKINST.EXE goes second), writes
+// `bytes` over `path` in place, through a name or a permission the account has.
+void WriteAfterTheMoves(const Scene& scene, const std::string& path, const std::string& bytes,
+                        int reports) {
+  if (!AwaitEntryEvent(reports, scene.host, IN_MOVED_FROM, "DUSKINST.EXE")) _exit(1);
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+  const bool wrote =
+      fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  Report(reports, wrote ? "written" : "not written: " + std::string(strerror(errno)));
+}
+
+// The installation with a step that waits for the helper's report after the moves.
+std::vector<Step> StepsAwaiting(const std::string& hostAnswer, AccountHelper& helper,
+                                const std::string& report) {
+  std::vector<Step> steps = InstallationSteps(hostAnswer);
+  steps.insert(steps.begin() + 3, Step{[&helper, report](Terminal&) {
+                                         EXPECT_EQ(NextReport(helper), report);
+                                         return true;
+                                       },
+                                       ""});
+  return steps;
+}
+
+// A DUSKZIP.EXE owned by root that another account may change: a root-owned file of the
+// account's group hard-linked as DUSKZIP.EXE in root's sticky world-writable host directory
+// (before the operator copies the archive over it), the operator's own copy left writable by a
+// group or by all, or given an ACL entry for the account. Once root has moved it, the account
+// writes a script or an archive of its own into it, before the questions are answered. The
+// hard link is not moved ("Cannot move DUSKZIP.EXE - Access denied"); any other is moved but
+// neither started nor unpacked: one line says why. Nothing of the account's runs.
+TEST(HostileAccount, ArchiveAnotherAccountMayChangeIsNeitherRunNorUnpacked) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  enum class Form { kHardLink, kGroupWritable, kOtherWritable, kAclEntry };
+  const struct {
+    const char* what;
+    Form form;
+    mode_t mode;
+    bool script;  // else an archive of the account's own
+  } cases[] = {
+      {"a hard link of root's group file, a script written", Form::kHardLink, 0775, true},
+      {"a hard link of root's group file, an archive written", Form::kHardLink, 0660, false},
+      {"root's 0775 copy of the account's group, a script written", Form::kGroupWritable, 0775,
+       true},
+      {"root's 0664 copy of the account's group, an archive written", Form::kGroupWritable, 0664,
+       false},
+      {"root's 0757 copy, a script written", Form::kOtherWritable, 0757, true},
+      {"root's 0755 copy with u:account:rw, a script written", Form::kAclEntry, 0755, true},
+      {"root's 0755 copy with u:account:rw, an archive written", Form::kAclEntry, 0755, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    ShareHost(scene, 0, 0, 01777);
+    const std::string record = scene.outside.Path("RAN");
+    const std::string bytes = c.script ? RecorderScript(record) : PlantedArchiveBytes(scene);
+    const std::string archive = scene.host + "/DUSKZIP.EXE";
+    std::string writeThrough = scene.module + "/DUSKZIP.EXE";
+    if (c.form == Form::kHardLink) {
+      writeThrough = scene.outside.Path("GROUPFILE");
+      WriteFileBytes(writeThrough, "");
+      GiveTo(writeThrough, 0, planter.gid, c.mode);
+      ASSERT_EQ(unlink(archive.c_str()), 0);
+      AccountHelper linker;
+      StartHelper(linker, planter, [&](int, int reports) {
+        Report(reports, link(writeThrough.c_str(), archive.c_str()) == 0 ? "linked" : "no link");
+      });
+      ASSERT_EQ(NextReport(linker), "linked");
+      // The operator copies the archive over the name, as cp does: into the file it names.
+      WriteFileBytes(archive, FixtureBytes("host/DUSKZIP.EXE"));
+    } else if (c.form == Form::kGroupWritable) {
+      GiveTo(archive, 0, planter.gid, c.mode);
+    } else if (c.form == Form::kOtherWritable) {
+      GiveTo(archive, 0, 0, c.mode);
+    } else {
+      GiveTo(archive, 0, 0, c.mode);
+      const std::string grant = "setfacl -m u:" + planter.name + ":rw " + archive;
+      ASSERT_EQ(std::system(grant.c_str()), 0) << grant;
+    }
+    AccountHelper helper;
+    StartHelper(helper, planter,
+                [&](int, int reports) { WriteAfterTheMoves(scene, writeThrough, bytes, reports); });
+    ASSERT_EQ(NextReport(helper), "ready");
+    Terminal terminal;
+    StartInstaller(terminal, scene.host);
+    ASSERT_TRUE(Converse(terminal, StepsAwaiting(DosPathOf(scene.host), helper, "written")));
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_EQ(terminal.standardOutput, "");
+    EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
+    EXPECT_FALSE(PathExists(scene.module + "/PLANTED.TXT")) << "root unpacked the account's file";
+    EXPECT_FALSE(PathExists(scene.module + "/UNZIPPED.TXT"));
+    EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
+    if (c.form == Form::kHardLink) {
+      EXPECT_EQ(TimesWritten(terminal, "Cannot move DUSKZIP.EXE - Access denied"), 1);
+      EXPECT_EQ(NamesIn(scene.module), (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE"}));
+    } else {
+      EXPECT_EQ(TimesWritten(terminal, "DUSKZIP.EXE not run: another account may change it"), 1);
+      EXPECT_EQ(FileBytes(scene.module + "/DUSKZIP.EXE"), bytes);
+    }
+    ExpectTerminalHandedBack(terminal);
+  }
+}
+
+// In a host directory others may write that is not sticky (root's 0777, or root's set-group-ID
+// directory 2775 of the account's group), the account exchanges the names DUSKZIP.EXE and its
+// own program after root has checked the archive and before it renames it (the rename slowed,
+// the account woken by root's first look into DUSKFANG). What lands in DUSKFANG is not what was
+// checked: the move is refused ("Cannot move DUSKZIP.EXE - Access denied"), the account's file
+// goes back to the host directory, and nothing of the account's runs.
+TEST(HostileAccount, ArchiveExchangedDuringTheMoveIsNotRun) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  const struct {
+    const char* what;
+    bool group;
+    mode_t mode;
+  } cases[] = {{"root's 0777 directory", false, 0777},
+               {"root's 2775 directory of the account's group", true, 02775}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    ShareHost(scene, 0, c.group ? planter.gid : 0, c.mode);
+    const std::string record = scene.outside.Path("RAN");
+    const std::string own = scene.host + "/OWN";
+    AccountHelper helper;
+    StartHelper(helper, planter, [&](int, int reports) {
+      WriteFileBytes(own, RecorderScript(record));
+      chmod(own.c_str(), 0755);
+      if (!AwaitEntryEvent(reports, scene.host, IN_OPEN, "DUSKFANG")) _exit(1);
+      // Root's checks take well under this; its rename waits far longer.
+      usleep(100000);
+      const bool exchanged = renameat2(AT_FDCWD, (scene.host + "/DUSKZIP.EXE").c_str(), AT_FDCWD,
+                                       own.c_str(), RENAME_EXCHANGE) == 0;
+      Report(reports, exchanged ? "exchanged" : "not exchanged: " + std::string(strerror(errno)));
+    });
+    ASSERT_EQ(NextReport(helper), "ready");
+    Terminal terminal;
+    StartInstaller(terminal, scene.host, SlowedAt("renameat", 500000));
+    ASSERT_TRUE(Converse(terminal, StepsAwaiting(DosPathOf(scene.host), helper, "exchanged")));
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
+    EXPECT_EQ(TimesWritten(terminal, "Cannot move DUSKZIP.EXE - Access denied"), 1);
+    EXPECT_EQ(NamesIn(scene.module), (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE"}));
+    EXPECT_EQ(FileBytes(scene.host + "/DUSKZIP.EXE"), RecorderScript(record));
+    EXPECT_EQ(FileBytes(own), FixtureBytes("host/DUSKZIP.EXE"));
+    EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
+    ExpectTerminalHandedBack(terminal);
+  }
+}
+
+// A root-owned symbolic link to "." or "..", hard-linked as DUSKFANG into root's sticky
+// world-writable host directory (made here by root: with fs.protected_hardlinks=0 any account
+// could). A link with two names is not followed: "ERROR CREATING DUSKFANG", "HALTING....", and
+// nothing is written into the host directory or its parent.
+TEST(HostileAccount, HardLinkedRootLinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: the link is root's";
+  for (const char* target : {".", ".."}) {
+    SCOPED_TRACE(target);
+    Scene scene;
+    ShareHost(scene, 0, 0, 01777);
+    const std::string original = scene.tree.Path("ROOTLINK");
+    ASSERT_EQ(symlink(target, original.c_str()), 0);
+    ASSERT_EQ(linkat(AT_FDCWD, original.c_str(), AT_FDCWD, scene.module.c_str(), 0), 0);
+    ASSERT_EQ(LinkStatus(scene.module).st_nlink, 2u);
+    Terminal terminal;
+    StartInstaller(terminal, scene.host);
+    ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_GT(RowWith(terminal, "HALTING...."), 0);
+    EXPECT_EQ(RowWith(terminal, "ERROR Fixed..."), 0);
+    EXPECT_EQ(NamesIn(scene.host),
+              (std::set<std::string>{"3RDPARTY.DAT", "DUSKFANG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
+    EXPECT_EQ(NamesIn(scene.tree.root), (std::set<std::string>{"LORD", "ROOTLINK"}));
+    EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
+  }
+}
+
+// Root's 0755 host directory holds a DUSKFANG of the BBS account, given to it after an earlier
+// installation; the account stands ready to put its own program in place of the archive once
+// root moves it in. The directory is not reused ("HALTING...."): nothing moved, nothing run.
+TEST(HostileAccount, ModuleDirectoryOfAFourthAccountIsNotReused) {
+  HostileAccount bbs("a");
+  if (!bbs.reason.empty()) GTEST_SKIP() << bbs.reason;
+  Scene scene;
+  ShareHost(scene, 0, 0, 0755);
+  ASSERT_EQ(mkdir(scene.module.c_str(), 0755), 0);
+  GiveTo(scene.module, bbs.uid, bbs.gid, 0755);
+  const std::string record = scene.outside.Path("RAN");
+  AccountHelper helper;
+  StartHelper(helper, bbs, [&](int, int reports) {
+    if (!AwaitEntryEvent(reports, scene.module, IN_MOVED_TO, "DUSKZIP.EXE")) _exit(1);
+    const std::string own = scene.module + "/OWN";
+    WriteFileBytes(own, RecorderScript(record));
+    chmod(own.c_str(), 0755);
+    const bool swapped = rename(own.c_str(), (scene.module + "/DUSKZIP.EXE").c_str()) == 0;
+    Report(reports, swapped ? "swapped" : "not swapped");
+  });
+  ASSERT_EQ(NextReport(helper), "ready");
+  Terminal terminal;
+  StartInstaller(terminal, scene.host);
+  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
+  steps.insert(steps.begin() + 3,
+               Step{[&](Terminal&) { return NextReport(helper) == "swapped"; }, ""});
+  ASSERT_TRUE(Converse(terminal, steps));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_GT(RowWith(terminal, "ERROR CREATING DUSKFANG"), 0);
+  EXPECT_GT(RowWith(terminal, "HALTING...."), 0);
+  EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
+  EXPECT_EQ(NamesIn(scene.module), std::set<std::string>{});
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
+  ExpectTerminalHandedBack(terminal);
+}
+
+// Reinstalled into root's world-writable DUSKFANG of an earlier installation, where the account
+// has hard-linked a root-owned 0660 file of its group as the archive's README.TXT. Whether the
+// vendor's file replaces it or not, the account can write no file root unpacked, and its own
+// file keeps its bytes and mode.
+TEST(HostileAccount, ReplacedMemberIsNotLeftWritableToTheAccount) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  Scene scene;
+  ShareHost(scene, 0, 0, 0755);
+  const std::string vendors = "the vendor's readme\r\n";
+  scene.outside.MakeDirectory("VENDOR");
+  WriteFileBytes(scene.outside.Path("VENDOR/README.TXT"), vendors);
+  MakeSelfUnpackingArchive(scene.outside.Path("VENDOR"), scene.host + "/DUSKZIP.EXE");
+  std::filesystem::remove_all(scene.outside.Path("VENDOR"));
+  ASSERT_EQ(mkdir(scene.module.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(scene.module.c_str(), 0777), 0);
+  const std::string groupFile = scene.outside.Path("GROUPFILE");
+  WriteFileBytes(groupFile, "the account's own\r\n");
+  GiveTo(groupFile, 0, planter.gid, 0660);
+  const std::string member = scene.module + "/README.TXT";
+  AccountHelper helper;
+  StartHelper(helper, planter, [&](int orders, int reports) {
+    Report(reports, link(groupFile.c_str(), member.c_str()) == 0 ? "linked" : "no link");
+    if (NextOrder(orders) != "write") _exit(1);
+    const int fd = open(member.c_str(), O_WRONLY);
+    Report(reports, fd >= 0 ? "opened" : std::string(strerror(errno)));
+  });
+  ASSERT_EQ(NextReport(helper), "linked");
+  Terminal terminal;
+  StartInstaller(terminal, scene.host);
+  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
+  // The question before a replacement is answered Y where it comes.
+  steps.insert(steps.end() - 2, Step{[](Terminal& t) {
+                                       WaitUntil(t, [&] {
+                                         const ScreenPosition cursor = CursorPosition(t);
+                                         const bool paused =
+                                             cursor.row > RowWith(t, kUnzipping) + 1 &&
+                                             RowWith(t, kUnzipping) > 0 &&
+                                             RowText(t, cursor.row - 1) == "Hit Any Key";
+                                         return RowWith(t, "Replace it?") > 0 || paused;
+                                       });
+                                       if (RowWith(t, "Replace it?") > 0) Type(t, "Y");
+                                       return true;
+                                     },
+                                     ""});
+  ASSERT_TRUE(Converse(terminal, steps));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  const struct stat status = LinkStatus(member);
+  if (FileBytes(member) == vendors) {
+    EXPECT_EQ(status.st_mode & (S_IWGRP | S_IWOTH), 0u) << ModeText(status.st_mode);
+    Order(helper, "write");
+    EXPECT_EQ(NextReport(helper), "Permission denied");
+  } else {
+    EXPECT_EQ(status.st_ino, LinkStatus(groupFile).st_ino);
+  }
+  EXPECT_EQ(FileBytes(groupFile), "the account's own\r\n");
+  EXPECT_EQ(ModeText(LinkStatus(groupFile).st_mode), "0660");
+}
+
+// A FAT floppy image (made by mtools) mounted through FUSE (fusefat) for every account: every
+// entry shows root as its owner and the same bits, whoever wrote it.
+struct FatDrive {
+  TempTree tree;
+  std::string point;
+  std::string reason;  // why there is no drive; "" when mounted
+
+  FatDrive() {
+    point = tree.Path("A");
+    tree.MakeDirectory("A");
+    const std::string image = tree.Path("FLOPPY.IMG");
+    if (geteuid() != 0) {
+      reason = "needs root: the drive is mounted for every account";
+      return;
+    }
+    const std::string make = "mformat -C -f 1440 -i " + image + " :: >/dev/null 2>&1";
+    const std::string mount = "fusefat -o rw+,allow_other " + image + " " + point + " >/dev/null";
+    if (std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0) {
+      reason = "no FAT drive: mformat or fusefat failed";
+      return;
+    }
+    chmod(tree.root.c_str(), 0755);
+  }
+  ~FatDrive() {
+    if (reason.empty()) std::system(("umount " + point).c_str());
+  }
+};
+
+// The module directory of an earlier installation is on a FAT drive mounted for every account
+// (root's link DUSKFANG leads there), where an account has put its own DUSKZIP.EXE: it shows
+// root as its owner. Root does not start it, nor any program there: one line says why, and the
+// rest of the installation is done.
+TEST(HostileAccount, OnADriveWithoutOwnersRootStartsNothing) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  FatDrive drive;
+  if (!drive.reason.empty()) GTEST_SKIP() << drive.reason;
+  Scene scene;
+  OpenToEveryAccount(scene);
+  const std::string module = drive.point + "/MODULE";
+  ASSERT_EQ(mkdir(module.c_str(), 0755), 0);
+  ASSERT_EQ(symlink(module.c_str(), scene.module.c_str()), 0);
+  ASSERT_EQ(unlink((scene.host + "/DUSKZIP.EXE").c_str()), 0);
+  const std::string record = scene.outside.Path("RAN");
+  AccountHelper helper;
+  StartHelper(helper, planter, [&](int, int reports) {
+    const int fd = open((module + "/DUSKZIP.EXE").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0755);
+    const std::string script = RecorderScript(record);
+    const bool wrote =
+        fd >= 0 && write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    Report(reports, wrote ? "planted" : "not planted: " + std::string(strerror(errno)));
+  });
+  ASSERT_EQ(NextReport(helper), "planted");
+  EXPECT_EQ(LinkStatus(module + "/DUSKZIP.EXE").st_uid, 0u) << "the drive keeps owners";
+  Terminal terminal;
+  StartInstaller(terminal, scene.host);
+  ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(terminal.standardOutput, "");
+  EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
+  EXPECT_EQ(TimesWritten(terminal,
+                         "DUSKZIP.EXE not run: the drive keeps no owners, anyone may "
+                         "have written it"),
+            1);
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
+  EXPECT_EQ(FileBytes(module + "/DUSKFANG.CFG"), FixtureBytes("after_install/DUSKFANG.CFG"));
+  ExpectTerminalHandedBack(terminal);
 }
 
 }  // namespace

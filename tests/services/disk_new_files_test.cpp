@@ -127,26 +127,41 @@ TEST_F(NewFileTest, NewFilesArePrivateUntilInPlaceAndNeverWritableByOthers) {
   }
 }
 
-// A file made over an older one takes that one's owner, group and permission bits, but never
-// the group's or others' write bit.
-TEST_F(NewFileTest, AFileMadeOverAnOlderOneTakesItsOwnerButNoWriteBitOfOthers) {
+// A file made over an older one takes the mode the umask gives, never the older one's; it takes
+// that one's owner and group only when the older file had one name (a second name may have been
+// put to another's inode).
+TEST_F(NewFileTest, AFileMadeOverAnOlderOneTakesItsOwnerWhenItHadOneNameNeverItsMode) {
   const bool root = geteuid() == 0;
   const uid_t owner = root ? kOtherAccount : geteuid();
   const gid_t group = root ? kOtherGroup : getegid();
-  for (const mode_t before : {0666, 0640}) {
-    SCOPED_TRACE(testing::Message() << "older file of mode " << std::oct << before);
+  TempTree outside;
+  const struct {
+    mode_t before;
+    bool secondName;
+  } cases[] = {{0666, false}, {0640, false}, {0660, true}, {0755, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "older file of mode " << std::oct << c.before
+                                    << (c.secondName ? ", two names" : ""));
+    Umask mask(022);
     tree.WriteFile("DUSKFANG.CFG", "old\r\n");
     ASSERT_EQ(chown(tree.Path("DUSKFANG.CFG").c_str(), owner, group), 0);
-    ASSERT_EQ(chmod(tree.Path("DUSKFANG.CFG").c_str(), before), 0);
+    ASSERT_EQ(chmod(tree.Path("DUSKFANG.CFG").c_str(), c.before), 0);
+    if (c.secondName)
+      ASSERT_EQ(link(tree.Path("DUSKFANG.CFG").c_str(), outside.Path("SECOND").c_str()), 0);
     FileHandle handle = 0;
     ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
     EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "while written";
     EXPECT_EQ(CloseFile(handle), 0);
     ASSERT_EQ(ChangeDirectory(TextOf("")), 0);
     const struct stat status = StatusOf(tree.Path("DUSKFANG.CFG"));
-    EXPECT_EQ(Octal(status.st_mode), Octal(before & 0755));
-    EXPECT_EQ(status.st_uid, owner);
-    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(Octal(status.st_mode), "0644");
+    EXPECT_EQ(status.st_uid, c.secondName ? geteuid() : owner);
+    EXPECT_EQ(status.st_gid, c.secondName ? getegid() : group);
+    if (c.secondName) {
+      EXPECT_EQ(outside.ReadFile("SECOND"), "old\r\n");
+      EXPECT_EQ(Octal(StatusOf(outside.Path("SECOND")).st_mode), Octal(c.before));
+      ASSERT_EQ(unlink(outside.Path("SECOND").c_str()), 0);
+    }
   }
 }
 

@@ -38,6 +38,32 @@ struct Replacement {
 
 Replacement replacement;
 
+// An existing directory that MakeDirectory found and that is not to be taken as one the
+// installer made (the trust rule's ReusableDirectory): the change into it that follows is refused.
+struct Unreusable {
+  bool pending;
+  dev_t device;
+  ino_t inode;
+};
+
+Unreusable unreusable;
+
+void NoteFoundDirectory(const HostName& name) {
+  unreusable.pending = false;
+  int found = -1;
+  if (EnterEntry(name.directory, name.name, &found) != 0) return;
+  struct stat status;
+  if (HostStat(found, &status) == 0 && ReusableDirectory(name.directory, status) != 0)
+    unreusable = Unreusable{true, status.st_dev, status.st_ino};
+  HostClose(found);
+}
+
+bool IsUnreusable(int directory) {
+  struct stat status;
+  return unreusable.pending && HostStat(directory, &status) == 0 &&
+         status.st_dev == unreusable.device && status.st_ino == unreusable.inode;
+}
+
 // The process follows the current drive's directory, so started programs inherit it.
 DosCode FollowDrive(char drive) {
   if (drive != CurrentDrive()) return 0;
@@ -52,9 +78,9 @@ DosCode ChangeWithinDrive(Text path) {
   DosWalk walk;
   DosCode code = WalkIntoDosPath(path, &drive, &walk);
   if (code != 0) return code;
+  const int reached = walk.entered.empty() ? DriveChain(drive)[walk.kept - 1] : walk.entered.back();
+  if (IsUnreusable(reached)) return kPathNotFound;
   if (drive == CurrentDrive()) {
-    const int reached =
-        walk.entered.empty() ? DriveChain(drive)[walk.kept - 1] : walk.entered.back();
     code = DosCodeOfErrno(HostChangeDirectory(reached));
     if (code != 0) return code;
   }
@@ -91,10 +117,8 @@ DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
   return code;
 }
 
-}  // namespace
-
-DosCode ChangeDirectory(Text path) {
-  FinishWritten();
+// The drive and directory part of ChangeDirectory.
+DosCode ChangeDriveAndDirectory(Text path) {
   if (path.length == 0) return 0;
   if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
   if (!DriveExists(path.bytes[0])) return kInvalidDrive;
@@ -107,12 +131,25 @@ DosCode ChangeDirectory(Text path) {
   return code;
 }
 
+}  // namespace
+
+DosCode ChangeDirectory(Text path) {
+  FinishWritten();
+  const DosCode code = ChangeDriveAndDirectory(path);
+  unreusable.pending = false;
+  return code;
+}
+
 DosCode MakeDirectory(Text path) {
   FinishWritten();
+  unreusable.pending = false;
   HostName name;
   DosCode code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (name.exists) return kAccessDenied;
+  if (name.exists) {
+    NoteFoundDirectory(name);
+    return kAccessDenied;
+  }
   return DosCodeOfErrno(HostMakeDirectory(name.directory, name.name));
 }
 

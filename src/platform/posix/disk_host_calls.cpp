@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,13 @@ int HostStatAt(int directory, const std::string& name, struct stat* status) {
 
 int HostStat(int fd, struct stat* status) {
   return ErrnoOf(fstat(fd, status));
+}
+
+int HostFileSystemType(int fd, long* type) {
+  struct statfs status;
+  if (fstatfs(fd, &status) != 0) return errno;
+  *type = static_cast<long>(status.f_type);
+  return 0;
 }
 
 bool HostSameFile(int first, int second) {

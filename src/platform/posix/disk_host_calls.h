@@ -20,6 +20,8 @@ int HostHoldEntry(int directory, const std::string& name, int* fd);
 int HostReadLink(int link, std::string* target);
 int HostStatAt(int directory, const std::string& name, struct stat* status);
 int HostStat(int fd, struct stat* status);
+// The type of the file system that holds the open file or directory, as statfs names it.
+int HostFileSystemType(int fd, long* type);
 // True when both descriptors hold the same file or directory.
 bool HostSameFile(int first, int second);
 // The names in the held directory, "." and ".." among them.

@@ -33,22 +33,26 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The existing file of the name goes; its owner, group and permission bits pass to the new one,
-// but for the group's and others' write bits.
+// The existing file of the name goes. Its owner and group pass to the new one when it had one
+// name alone: a file of more names may be another's inode that a name was put to.
 DosCode RemoveOld(const HostName& name, NewFile* made) {
   struct stat status;
   DosCode code = ReplaceableStatusOf(name, &status);
   if (code == 0) code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
   if (code != 0) return code;
   made->final = OwnershipOf(status);
-  made->final.mode &= ~kWrittenByOthers;
-  made->inherits = true;
+  made->inherits = status.st_nlink == 1;
   return 0;
 }
 
-// The umask is asked only for a file that takes the creator's ownership.
+// The umask is asked only when the file is given its mode: the creator's, never the old file's.
 Ownership FinalOf(const NewFile& made) {
-  return made.inherits ? made.final : CreatorsOwnership();
+  Ownership final = CreatorsOwnership();
+  if (made.inherits) {
+    final.owner = made.final.owner;
+    final.group = made.final.group;
+  }
+  return final;
 }
 
 // An owner and group the file has already are not given again.

@@ -21,14 +21,14 @@ struct Ownership {
 struct NewFile {
   int directory = -1;     // held: the directory it was made in
   std::string name;       // its host name there
-  bool inherits = false;  // `final` is the removed old file's; else the creator's, asked for late
-  Ownership final = {};
+  bool inherits = false;  // the removed old file's owner and group pass on; else the creator's
+  Ownership final = {};   // the removed old file's
 };
 
 // Creates the file with O_EXCL, owner-only. An existing file of the name is removed first, never
 // emptied and reused, when it is a regular file the trust rule lets the layer use and it is not
-// read-only; 5 otherwise. The new file later takes the old one's owner, group and permission
-// bits, else the creator's with the mode the umask gives; never group- or other-writable.
+// read-only; 5 otherwise. The new file later takes the mode the umask gives, never group- or
+// other-writable, and the old one's owner and group when it had one name, else the creator's.
 DosCode CreateFresh(const HostName& name, int* fd, NewFile* made);
 
 // The file last opened for reading, as its descriptor showed it.

@@ -28,6 +28,20 @@ DosCode CheckReplaceable(const HostName& destination) {
   return destination.exists ? ReplaceableStatusOf(destination, &status) : 0;
 }
 
+// After the rename, the destination must hold the file that was checked, by device and inode: in
+// a directory others may write, another account may have exchanged the names between the check
+// and the rename. What came instead goes back where it came from, and the move is refused.
+DosCode MovedWhatWasChecked(const HostName& source, const HostName& destination,
+                            const struct stat& checked) {
+  struct stat moved;
+  DosCode code = DosCodeOfErrno(StatusOf(destination, &moved));
+  if (code != 0 || (moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino)) return code;
+  if (HostRenameNoReplace(destination.directory, destination.name, source.directory, source.name) !=
+      0)
+    HostUnlink(destination.directory, destination.name);
+  return kAccessDenied;
+}
+
 }  // namespace
 
 DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
@@ -68,6 +82,7 @@ DosCode RenameReplacing(Text from, Text to) {
   if (code == 0)
     code = DosCodeOfErrno(HostRenameReplacing(source.directory, source.name, destination.directory,
                                               destination.name));
+  if (code == 0) code = MovedWhatWasChecked(source, destination, status);
   if (code == 0) code = SyncDirectoriesOf(destination, source);
   return code;
 }

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/native/command_interpreter.h"
 #include "platform/native/command_line.h"
+#include "platform/native/native_host.h"
 #include "platform/native/self_unpacking_archive.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_trust.h"
+#include "platform/posix/program_trust.h"
 #include "platform/posix/stop_signals.h"
 
 namespace {
@@ -49,16 +52,21 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
   _exit(127);
 }
 
-// The program's file, held: a regular file the trust rule lets the layer use, never a link.
-int HoldProgram(const HostName& name, int* program) {
+// The program's file, held: a regular file the trust rule lets the layer use, never a link;
+// `status` is what the hold found.
+int HoldProgram(const HostName& name, int* program, struct stat* status) {
   int error = HostHoldEntry(name.directory, name.name, program);
   if (error != 0) return error;
-  struct stat status;
-  error = HostStat(*program, &status);
-  if (error == 0 && !S_ISREG(status.st_mode)) error = EACCES;
-  if (error == 0) error = TrustOf(name.directory, status);
+  error = HostStat(*program, status);
+  if (error == 0 && !S_ISREG(status->st_mode)) error = EACCES;
+  if (error == 0) error = TrustOf(name.directory, *status);
   if (error != 0) HostClose(*program);
   return error;
+}
+
+// One line: the program named `path` is not started, and why.
+void SayNotRun(Text path, ProgramRefusal refusal) {
+  WriteLine(TextOfString(std::string(path.bytes, path.length) + ReasonNotRun(refusal)));
 }
 
 // True when the child read nothing from the start's pipe but its end: the start closed it.
@@ -104,7 +112,15 @@ void RunProgram(Text path, Text commandLine) {
   HostName name;
   if (ResolveDosPath(path, &name) == 0 && name.exists) {
     int program = -1;
-    if (HoldProgram(name, &program) != 0) return;
+    struct stat status;
+    if (HoldProgram(name, &program, &status) != 0) return;
+    // Neither started nor unpacked: what another account may have written.
+    const ProgramRefusal refusal = RefusalOf(name.directory, status);
+    if (refusal != ProgramRefusal::kNone) {
+      HostClose(program);
+      SayNotRun(path, refusal);
+      return;
+    }
     // A DOS program the host cannot start may be a self-unpacking archive.
     bool started = StartAndWait(program, ArgumentsOf(name.name, commandLine));
     HostClose(program);
