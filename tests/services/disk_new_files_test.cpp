@@ -146,8 +146,9 @@ TEST_F(NewFileTest, AFileMadeOverAnOlderOneTakesItsOwnerWhenItHadOneNameNeverIts
     tree.WriteFile("DUSKFANG.CFG", "old\r\n");
     ASSERT_EQ(chown(tree.Path("DUSKFANG.CFG").c_str(), owner, group), 0);
     ASSERT_EQ(chmod(tree.Path("DUSKFANG.CFG").c_str(), c.before), 0);
-    if (c.secondName)
+    if (c.secondName) {
       ASSERT_EQ(link(tree.Path("DUSKFANG.CFG").c_str(), outside.Path("SECOND").c_str()), 0);
+    }
     FileHandle handle = 0;
     ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
     EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "while written";
