@@ -1,4 +1,6 @@
-// Changing drive and directory, making directories, deleting and renaming files.
+// Changing drive and directory on this machine: what the contract's cases (tests/contract) leave
+// to the host, its drive C: on "/", names that differ only in case, links, the descriptors it
+// holds and the directories above the start.
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,13 +16,6 @@ namespace {
 
 using ChangeDirectoryTest = DiskTest;
 
-TEST_F(ChangeDirectoryTest, EmptyPathChangesNothing) {
-  tree.MakeDirectory("A");
-  ASSERT_EQ(ChangeDirectory(TextOf("A")), 0);
-  EXPECT_EQ(ChangeDirectory(TextOf("")), 0);
-  EXPECT_EQ(WorkingDirectory(), tree.Path("A"));
-}
-
 TEST_F(ChangeDirectoryTest, DriveLetterAloneReturnsToThatDrivesDirectory) {
   tree.MakeDirectory("A");
   ASSERT_EQ(ChangeDirectory(TextOf("D:\\A")), 0);
@@ -33,64 +28,22 @@ TEST_F(ChangeDirectoryTest, DriveLetterAloneReturnsToThatDrivesDirectory) {
   EXPECT_EQ(WorkingDirectory(), "/");
 }
 
-TEST_F(ChangeDirectoryTest, MissingDriveIs15AndChangesNothing) {
-  tree.MakeDirectory("A");
-  ASSERT_EQ(ChangeDirectory(TextOf("A")), 0);
-  for (const char* path : {"Q:", "q:\\A", "Z:\\", "1:"}) {
-    EXPECT_EQ(ChangeDirectory(AsText(path)), 15) << path;
-    EXPECT_EQ(WorkingDirectory(), tree.Path("A")) << path;
-  }
-}
-
-TEST_F(ChangeDirectoryTest, MissingDirectoryIs3AndKeepsTheNewDriveCurrent) {
-  ASSERT_EQ(ChangeDirectory(TextOf("C:\\")), 0);
-  EXPECT_EQ(ChangeDirectory(TextOf("D:\\BBS\\LORD")), 3);
-  EXPECT_EQ(WorkingDirectory(), tree.root);
-  // A relative name now means drive D:.
-  tree.MakeDirectory("X");
-  EXPECT_EQ(ChangeDirectory(TextOf("X")), 0);
-  EXPECT_EQ(WorkingDirectory(), tree.Path("X"));
-}
-
-TEST_F(ChangeDirectoryTest, ParentOfARootIs3) {
-  tree.MakeDirectory("A");
-  ASSERT_EQ(ChangeDirectory(TextOf("A")), 0);
-  for (const char* path : {"..\\..", "D:\\..", "\\..\\A", "D:..\\.."}) {
-    EXPECT_EQ(ChangeDirectory(AsText(path)), 3) << path;
-  }
-  EXPECT_EQ(WorkingDirectory(), tree.Path("A"));
-  EXPECT_EQ(ChangeDirectory(TextOf("..")), 0);
-  EXPECT_EQ(WorkingDirectory(), tree.root);
-}
-
+// Where names differ only in case, as a case-sensitive host allows, an exact match counts first.
 TEST_F(ChangeDirectoryTest, NamesMatchWithoutRegardToCaseExactFirst) {
-  tree.MakeDirectory("BbS");
-  tree.MakeDirectory("BbS/Lord");
   tree.MakeDirectory("abc");
   tree.MakeDirectory("ABC");
   struct Case {
     const char* path;
     const char* reached;
   } cases[] = {
-      {"\\bbs\\LORD", "BbS/Lord"},
-      {"/BBS/lord/", "BbS/Lord"},
       {"abc", "abc"},
       {"D:\\ABC", "ABC"},
       {"Abc", "ABC"},
-      {".\\bbs\\.\\lord\\..", "BbS"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChangeDirectory(AsText(c.path)), 0) << c.path;
     EXPECT_EQ(WorkingDirectory(), tree.Path(c.reached)) << c.path;
     ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), 0);
-  }
-}
-
-TEST_F(ChangeDirectoryTest, FileOrMissingNameIs3) {
-  tree.WriteFile("FILE.TXT", "x");
-  for (const char* path : {"FILE.TXT", "FILE.TXT\\SUB", "NOSUCH", "NOSUCH\\..\\NOSUCH"}) {
-    EXPECT_EQ(ChangeDirectory(AsText(path)), 3) << path;
-    EXPECT_EQ(WorkingDirectory(), tree.root) << path;
   }
 }
 
@@ -257,83 +210,6 @@ TEST_F(ChangeDirectoryTest, ParentOfTheStartDirectoryIsItsHostParent) {
   EXPECT_EQ(WorkingDirectory(), "/");
   EXPECT_EQ(ChangeDirectory(TextOf("..")), 3);
   EXPECT_EQ(WorkingDirectory(), "/");
-}
-
-using MakeDirectoryTest = DiskTest;
-
-TEST_F(MakeDirectoryTest, CreatesInUpperCase) {
-  EXPECT_EQ(MakeDirectory(TextOf("duskfang")), 0);
-  EXPECT_TRUE(tree.Exists("DUSKFANG"));
-  EXPECT_FALSE(tree.Exists("duskfang"));
-  EXPECT_EQ(MakeDirectory(TextOf("DuskFang\\Sub")), 0);
-  EXPECT_TRUE(tree.Exists("DUSKFANG/SUB"));
-}
-
-TEST_F(MakeDirectoryTest, ExistingNameIs5MissingPathIs3) {
-  tree.MakeDirectory("DUSKFANG");
-  tree.WriteFile("FILE.TXT", "x");
-  struct Case {
-    const char* path;
-    DosCode code;
-  } cases[] = {{"duskfang", 5}, {"DUSKFANG", 5},    {"file.txt", 5},      {"\\", 5},
-               {".", 5},        {"NOSUCH\\NEW", 3}, {"FILE.TXT\\NEW", 3}, {"Q:\\NEW", 15}};
-  for (const Case& c : cases) EXPECT_EQ(MakeDirectory(AsText(c.path)), c.code) << c.path;
-  EXPECT_EQ(tree.ReadFile("FILE.TXT"), "x");
-}
-
-using DeleteFileTest = DiskTest;
-
-TEST_F(DeleteFileTest, DeletesMatchingIgnoringCase) {
-  tree.WriteFile("3rdParty.dat", "list");
-  EXPECT_EQ(DeleteFile(TextOf("3RDPARTY.DAT")), 0);
-  EXPECT_FALSE(tree.Exists("3rdParty.dat"));
-}
-
-TEST_F(DeleteFileTest, MissingIs2MissingPathIs3) {
-  EXPECT_EQ(DeleteFile(TextOf("NOSUCH.DAT")), 2);
-  EXPECT_EQ(DeleteFile(TextOf("NODIR\\NOSUCH.DAT")), 3);
-}
-
-// These run as root in CI: the missing write bit alone makes the file read-only.
-TEST_F(DeleteFileTest, ReadOnlyFileOrDirectoryIs5AndStays) {
-  tree.WriteFile("LOCKED.DAT", "keep");
-  tree.SetReadOnly("LOCKED.DAT");
-  tree.MakeDirectory("DIR");
-  EXPECT_EQ(DeleteFile(TextOf("locked.dat")), 5);
-  EXPECT_EQ(tree.ReadFile("LOCKED.DAT"), "keep");
-  EXPECT_EQ(DeleteFile(TextOf("DIR")), 5);
-  EXPECT_TRUE(tree.Exists("DIR"));
-}
-
-using RenameFileTest = DiskTest;
-
-TEST_F(RenameFileTest, RenamesToAnUpperCaseNewName) {
-  tree.WriteFile("3RDPARTY.TMP", "new list");
-  EXPECT_EQ(RenameFile(TextOf("3rdparty.tmp"), TextOf("3rdparty.dat")), 0);
-  EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
-  EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), "new list");
-}
-
-TEST_F(RenameFileTest, ExistingNewNameIs5AndBothStayUntouched) {
-  tree.WriteFile("3RDPARTY.TMP", "new");
-  tree.WriteFile("3rdparty.dat", "old");
-  for (const char* newName : {"3rdparty.dat", "3RDPARTY.DAT", "3RDPARTY.TMP"}) {
-    EXPECT_EQ(RenameFile(TextOf("3RDPARTY.TMP"), AsText(newName)), 5) << newName;
-    EXPECT_EQ(tree.ReadFile("3RDPARTY.TMP"), "new") << newName;
-    EXPECT_EQ(tree.ReadFile("3rdparty.dat"), "old") << newName;
-  }
-}
-
-TEST_F(RenameFileTest, MissingNamesAndOtherDrives) {
-  tree.WriteFile("A.TXT", "a");
-  TempTree other;
-  MapDriveForTest('E', other.root.c_str());
-  EXPECT_EQ(RenameFile(TextOf("NOSUCH.TXT"), TextOf("B.TXT")), 2);
-  EXPECT_EQ(RenameFile(TextOf("NODIR\\A.TXT"), TextOf("B.TXT")), 3);
-  EXPECT_EQ(RenameFile(TextOf("A.TXT"), TextOf("NODIR\\B.TXT")), 3);
-  EXPECT_EQ(RenameFile(TextOf("A.TXT"), TextOf("Q:\\B.TXT")), 15);
-  EXPECT_EQ(RenameFile(TextOf("A.TXT"), TextOf("E:\\B.TXT")), 17);
-  EXPECT_EQ(tree.ReadFile("A.TXT"), "a");
 }
 
 }  // namespace

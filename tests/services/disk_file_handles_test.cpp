@@ -1,13 +1,11 @@
-// DOS file handles: opening, creating, reading and writing across many calls, and the full
-// disk.
+// DOS file handles on this machine: what the contract's cases (tests/contract) leave to the host,
+// links, devices and FIFOs in a file's place, host names without a code page form, the full disk.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "platform/disk_services.h"
 #include "services/disk_tree.h"
@@ -51,55 +49,6 @@ std::string ReadInPieces(FileHandle handle) {
 
 using FileHandleTest = DiskTest;
 
-TEST_F(FileHandleTest, WrittenBytesReadBackAcrossBlocks) {
-  const std::string bytes = Pattern(200 * 1024 + 77);
-  FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("3rdparty.tmp"), &handle), 0);
-  EXPECT_EQ(WriteInPieces(handle, bytes), bytes.size());
-  ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(tree.ReadFile("3RDPARTY.TMP"), bytes);
-
-  ASSERT_EQ(OpenFileToRead(TextOf("3RDPARTY.TMP"), &handle), 0);
-  EXPECT_EQ(ReadInPieces(handle), bytes);
-  uint8_t byte = 0;
-  uint16_t got = 1;
-  EXPECT_EQ(ReadFromFile(handle, &byte, 1, &got), 0);
-  EXPECT_EQ(got, 0);
-  EXPECT_EQ(CloseFile(handle), 0);
-}
-
-TEST_F(FileHandleTest, CreateEmptiesAnExistingFileOfAnyCase) {
-  tree.WriteFile("duskfang.cfg", "old contents");
-  FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
-  ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(tree.ReadFile("duskfang.cfg"), "");
-  EXPECT_FALSE(tree.Exists("DUSKFANG.CFG"));
-}
-
-TEST_F(FileHandleTest, RefusalsGiveTheirCodes) {
-  tree.WriteFile("LOCKED.DAT", "keep");
-  tree.SetReadOnly("LOCKED.DAT");
-  tree.MakeDirectory("DIR");
-  FileHandle handle = 0;
-  struct Case {
-    const char* name;
-    bool create;
-    DosCode code;
-  } cases[] = {
-      {"NOSUCH.DAT", false, 2},  {"NODIR\\A.DAT", false, 3}, {"Q:\\A.DAT", false, 15},
-      {"DIR", false, 5},         {"locked.dat", true, 5},    {"DIR", true, 5},
-      {"NODIR\\A.DAT", true, 3}, {"Q:\\A.DAT", true, 15},
-  };
-  for (const Case& c : cases) {
-    DosCode code =
-        c.create ? CreateFile(AsText(c.name), &handle) : OpenFileToRead(AsText(c.name), &handle);
-    EXPECT_EQ(code, c.code) << c.name << (c.create ? " created" : " opened");
-  }
-  EXPECT_EQ(tree.ReadFile("LOCKED.DAT"), "keep");
-  EXPECT_FALSE(tree.Exists("A.DAT"));
-}
-
 // Only a regular file is opened or replaced; an existing one is removed, never emptied, so a
 // second name keeps its bytes. Links are never followed, and nothing waits for a FIFO's other end.
 TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
@@ -128,67 +77,13 @@ TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
   EXPECT_FALSE(tree.Exists("NOWHERE"));
 }
 
-// DOS names are code page 437 bytes, host names UTF-8: 81h is "ü" on the host, 80h "Ç", both
-// ways.
-TEST_F(FileHandleTest, NamesMeetTheHostInUtf8) {
-  tree.MakeDirectory("M\u00fcll");
-  tree.WriteFile("\x81.RAW", "not UTF-8");  // a host name without a code page form
-  tree.WriteFile("\u00c7a.dat", "C with cedilla");
+// Host names are UTF-8: one that is not (the byte 81h alone) has no code page 437 form, so no
+// DOS name reaches it, not even the byte itself.
+TEST_F(FileHandleTest, AHostNameThatIsNoUtf8IsNotFound) {
+  tree.WriteFile("\x81.RAW", "not UTF-8");
   FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("m\x81ll\\\x81"
-                              "ber.txt"),
-                       &handle),
-            0);
-  ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(NamesIn(tree.Path("M\u00fcll")), std::set<std::string>{"\u00fcBER.TXT"});
   EXPECT_EQ(OpenFileToRead(TextOf("\x81.RAW"), &handle), 2);
-  // Found by its DOS spelling, the case of the rest not the host's.
-  ASSERT_EQ(OpenFileToRead(TextOf("\x80"
-                                  "A.DAT"),
-                           &handle),
-            0);
-  EXPECT_EQ(ReadInPieces(handle), "C with cedilla");
-  EXPECT_EQ(CloseFile(handle), 0);
-  ASSERT_EQ(CreateFile(TextOf("\x80"
-                              "new.txt"),
-                       &handle),
-            0);
-  ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_TRUE(tree.Exists("\u00c7NEW.TXT"));
-  ASSERT_EQ(ChangeDirectory(TextOf("M\x81LL")), 0);
-  EXPECT_EQ(WorkingDirectory(), tree.Path("M\u00fcll"));
-}
-
-TEST_F(FileHandleTest, WrongDirectionAndClosedHandles) {
-  tree.WriteFile("IN.TXT", "abc");
-  FileHandle reading = 0;
-  FileHandle writing = 0;
-  ASSERT_EQ(OpenFileToRead(TextOf("IN.TXT"), &reading), 0);
-  ASSERT_EQ(CreateFile(TextOf("OUT.TXT"), &writing), 0);
-  uint8_t byte = 'x';
-  uint16_t count = 0;
-  EXPECT_EQ(WriteToFile(reading, &byte, 1, &count), 5);
-  EXPECT_EQ(ReadFromFile(writing, &byte, 1, &count), 5);
-  EXPECT_EQ(CloseFile(reading), 0);
-  EXPECT_EQ(CloseFile(writing), 0);
-  EXPECT_EQ(CloseFile(reading), 6);
-  EXPECT_EQ(ReadFromFile(reading, &byte, 1, &count), 6);
-  EXPECT_EQ(WriteToFile(writing, &byte, 1, &count), 6);
-  EXPECT_EQ(tree.ReadFile("IN.TXT"), "abc");
-}
-
-TEST_F(FileHandleTest, TooManyOpenFilesIs4) {
-  tree.WriteFile("IN.TXT", "abc");
-  std::vector<FileHandle> handles;
-  FileHandle handle = 0;
-  DosCode code = 0;
-  while ((code = OpenFileToRead(TextOf("IN.TXT"), &handle)) == 0 && handles.size() < 100)
-    handles.push_back(handle);
-  EXPECT_EQ(code, 4);
-  EXPECT_EQ(handles.size(), 15u);
-  for (FileHandle open : handles) EXPECT_EQ(CloseFile(open), 0);
-  EXPECT_EQ(OpenFileToRead(TextOf("IN.TXT"), &handle), 0);
-  EXPECT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(tree.ReadFile("\x81.RAW"), "not UTF-8");
 }
 
 // A disk without a free byte: each write comes back short at once, taking nothing, as a full DOS

@@ -343,6 +343,8 @@ DosCode RenameFile(Text name, Text newName) {
   const bool carries = replacement.pending && replacement.wasRead && to.path == replacement.path;
   const bool renamesKept = kept.host != nullptr && from.path == kept.path;
   if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
+  // A file renamed onto its own name finds that name taken, as DOS does (the system would not).
+  if (code == 0 && to.path == from.path) code = kAccessDenied;
   if (code == 0) code = Code(HostOpenToMove(from.path, carries, &host));
   if (code == 0) {
     code = CheckOpenedEntry(holder, host);

@@ -1,8 +1,6 @@
-// The Windows disk role on a real directory under wine: the system's codes as DOS's, the
-// current directory per drive, code page 437 names, the layer's own read-only check and renames
-// that never replace. What wine cannot show: a read-only file as an administrator on Windows
-// (wine as root is the nearest: the file system would let root change it, the layer does not),
-// and links or junctions as reparse points (wine follows a Unix link as its target).
+// The Windows disk role on a real directory under wine, in what the contract's cases
+// (tests/contract) leave to the host: the system's codes as DOS's, device names, names differing
+// only in case, names the system would alter, the directory a drive starts in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,11 +31,6 @@ void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void MakeReadOnly(const fs::path& path) {
-  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-}
-
 // A fresh directory of the test's own, the current one while the test runs.
 class WindowsDiskTest : public ::testing::Test {
  protected:
@@ -61,15 +54,6 @@ class WindowsDiskTest : public ::testing::Test {
 
   fs::path root;
 };
-
-// A letter that names no drive here.
-std::string MissingDrive() {
-  for (char letter = 'Y'; letter > 'D'; --letter) {
-    const std::string root = std::string(1, letter) + ":\\";
-    if (!fs::exists(root)) return std::string(1, letter) + ":";
-  }
-  return "";
-}
 
 // Each kind of the system's codes as DOS's: DOS's own numbers, the device errors (19 to 31 are
 // 0 to 12 of DOS's handler), the rest as DOS would have failed, the unknown as a general failure.
@@ -103,102 +87,6 @@ TEST(SystemErrorTest, EachSystemCodeBecomesItsDosCode) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(DosCodeOfSystemError(c.error), c.code) << "system error " << c.error;
-}
-
-TEST_F(WindowsDiskTest, SystemCodesBecomeDosCodes) {
-  fs::create_directory(root / "DIR");
-  Put(root / "FILE", "x");
-  Put(root / "LOCKED", "x");
-  MakeReadOnly(root / "LOCKED");
-  const std::string missingDrive = MissingDrive();
-  ASSERT_NE(missingDrive, "");
-  FileHandle handle = 0;
-  EXPECT_EQ(ChangeDirectory(AsText(missingDrive)), kInvalidDrive);
-  EXPECT_EQ(ChangeDirectory(AsText(missingDrive + "\\BBS")), kInvalidDrive);
-  EXPECT_EQ(ChangeDirectory(TextOf("MISSING")), kPathNotFound);
-  EXPECT_EQ(ChangeDirectory(TextOf("FILE")), kPathNotFound);
-  EXPECT_EQ(ChangeDirectory(TextOf("MISSING\\DEEPER")), kPathNotFound);
-  EXPECT_EQ(MakeDirectory(TextOf("DIR")), kAccessDenied);
-  EXPECT_EQ(MakeDirectory(TextOf("FILE")), kAccessDenied);
-  EXPECT_EQ(MakeDirectory(TextOf("MISSING\\NEW")), kPathNotFound);
-  EXPECT_EQ(OpenFileToRead(TextOf("MISSING"), &handle), kFileNotFound);
-  EXPECT_EQ(OpenFileToRead(TextOf("MISSING\\FILE"), &handle), kPathNotFound);
-  EXPECT_EQ(OpenFileToRead(TextOf("DIR"), &handle), kAccessDenied);
-  EXPECT_EQ(CreateFile(TextOf("DIR"), &handle), kAccessDenied);
-  EXPECT_EQ(CreateFile(TextOf("LOCKED"), &handle), kAccessDenied);
-  EXPECT_EQ(DeleteFile(TextOf("MISSING")), kFileNotFound);
-  EXPECT_EQ(DeleteFile(TextOf("LOCKED")), kAccessDenied);
-  EXPECT_EQ(DeleteFile(TextOf("DIR")), kAccessDenied);
-  EXPECT_EQ(RenameFile(TextOf("MISSING"), TextOf("NEW")), kFileNotFound);
-  EXPECT_EQ(RenameFile(TextOf("FILE"), AsText(missingDrive + "\\NEW")), kInvalidDrive);
-  uint16_t got = 0;
-  uint8_t byte = 0;
-  EXPECT_EQ(ReadFromFile(99, &byte, 1, &got), kInvalidHandle);
-  EXPECT_EQ(CloseFile(99), kInvalidHandle);
-  EXPECT_TRUE(fs::exists(root / "LOCKED"));
-  EXPECT_EQ(Contents(root / "LOCKED"), "x");
-}
-
-TEST_F(WindowsDiskTest, RenameNeverReplaces) {
-  Put(root / "OLD", "old");
-  Put(root / "NEW", "new");
-  EXPECT_EQ(RenameFile(TextOf("OLD"), TextOf("new")), kAccessDenied);
-  EXPECT_EQ(Contents(root / "OLD"), "old");
-  EXPECT_EQ(Contents(root / "NEW"), "new");
-  EXPECT_EQ(DeleteFile(TextOf("NEW")), 0);
-  EXPECT_EQ(RenameFile(TextOf("old"), TextOf("NEW")), 0);
-  EXPECT_EQ(Contents(root / "NEW"), "old");
-  EXPECT_FALSE(fs::exists(root / "OLD"));
-}
-
-// Bytes round-trip, an existing file is emptied, and a new name is made upper case with its code
-// page 437 character as the system's (0x81 is u with diaeresis).
-TEST_F(WindowsDiskTest, FilesKeepTheirBytesAndNames) {
-  Put(root / "OLD.TXT", "longer than what follows");
-  FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("old.txt"), &handle), 0);
-  uint16_t taken = 0;
-  ASSERT_EQ(WriteToFile(handle, reinterpret_cast<const uint8_t*>("new\r\n"), 5, &taken), 0);
-  EXPECT_EQ(taken, 5);
-  uint16_t got = 0;
-  uint8_t read[8];
-  EXPECT_EQ(ReadFromFile(handle, read, sizeof read, &got), kAccessDenied);
-  ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(Contents(root / "OLD.TXT"), "new\r\n");
-
-  ASSERT_EQ(CreateFile(TextOf("m\x81nze.cfg"), &handle), 0);
-  ASSERT_EQ(WriteToFile(handle, reinterpret_cast<const uint8_t*>("12"), 2, &taken), 0);
-  ASSERT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(Contents(root / fs::path(u8"M\u00FCNZE.CFG")), "12");
-  ASSERT_EQ(OpenFileToRead(TextOf("M\x81NZE.CFG"), &handle), 0);
-  ASSERT_EQ(ReadFromFile(handle, read, sizeof read, &got), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(read), got), "12");
-  EXPECT_EQ(ReadFromFile(handle, read, sizeof read, &got), 0);
-  EXPECT_EQ(got, 0);
-  EXPECT_EQ(CloseFile(handle), 0);
-  EXPECT_EQ(CloseFile(handle), kInvalidHandle);
-}
-
-// Each drive keeps its own directory; the process follows the current drive's (spelt in upper
-// case, as DOS makes every name), and ".." stops at a root.
-TEST_F(WindowsDiskTest, EachDriveKeepsItsDirectory) {
-  fs::create_directories(root / "A" / "B");
-  const char tree = Dos()[0];
-  const std::string other = tree == 'C' ? "Z:" : "C:";
-  ASSERT_EQ(ChangeDirectory(TextOf("A\\B")), 0);
-  ASSERT_EQ(ChangeDirectory(AsText(other + "\\")), 0);
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), fs::path(other + "\\")));
-  ASSERT_EQ(ChangeDirectory(AsText(std::string(1, tree) + ":")), 0);
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), root / "A" / "B"));
-  EXPECT_EQ(ChangeDirectory(TextOf("..\\..")), 0);
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), root));
-  EXPECT_EQ(ChangeDirectory(TextOf("/")), 0);
-  EXPECT_EQ(ChangeDirectory(TextOf("..")), kPathNotFound);
-  EXPECT_EQ(ChangeDirectory(AsText(Dos("A") + "/./B")), 0);
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), root / "A" / "B"));
-  // A failed change on another drive leaves that drive current.
-  EXPECT_EQ(ChangeDirectory(AsText(other + "\\NO\\SUCH")), kPathNotFound);
-  EXPECT_EQ(CurrentDrive(), other[0]);
 }
 
 // A device's name, fresh or as an existing entry, is no file to write or read: the system would

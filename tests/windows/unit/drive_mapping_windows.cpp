@@ -118,6 +118,8 @@ void MapDriveForTest(char letter, const char* hostDirectory) {
   if (!DefineDosDeviceW(0, LetterOf(letter).c_str(), directory.c_str()))
     DriveFailed("defining " + LetterText(letter));
   SetWineLink(letter, directory);
+  // The drive's current directory is its root, whatever the layer remembered of the letter.
+  SetDriveDirectory(letter, LetterText(letter) + "\\");
   // For the test archive, started by the installer: wine names its directory by this drive.
   const std::wstring variable = L"DUSKTEST_DRIVE_" + std::wstring(1, static_cast<wchar_t>(letter));
   SetEnvironmentVariableW(variable.c_str(), directory.c_str());
