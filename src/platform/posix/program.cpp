@@ -34,8 +34,9 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
 
 // In the child: the signal handling the program would have got from its own start. The program
 // is started from the descriptor that was checked; a script's interpreter reaches it through
-// that descriptor, which therefore stays open across the start. A start that fails says so on
-// `failed`.
+// that descriptor, which therefore stays open across the start (fexecve: execveat on it, or where
+// the kernel or an emulator such as qemu-user lacks that call, its /proc/self/fd name). A start
+// that fails says so on `failed`.
 [[noreturn]] void ExecuteInChild(int program, const std::vector<std::string>& arguments,
                                  int failed) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, SIG_DFL);
@@ -46,7 +47,7 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   fcntl(program, F_SETFD, 0);
-  execveat(program, "", argv.data(), environ, AT_EMPTY_PATH);
+  fexecve(program, argv.data(), environ);
   char failure = 1;
   write(failed, &failure, 1);
   _exit(127);
