@@ -59,6 +59,49 @@ if(TARGET duskinst_windows AND ZIP_PROGRAM AND GROFF_PROGRAM AND MINGW_W64_STRIP
   add_custom_target(dist_windows ALL DEPENDS ${DUSKINST_WINDOWS_ZIP})
 endif()
 
+# The static Linux programs' downloads, once their builds exist: build/duskinst-linux-ARCH.tar.gz
+# holding the folder duskinst-linux-ARCH with duskinst (its debugging information stripped), the
+# manual page and README.TXT (LF text), made the same from the same files.
+set(linux_strip_x86_64 strip)
+set(linux_strip_arm64 aarch64-linux-gnu-strip)
+set(linux_strip_armhf arm-linux-gnueabihf-strip)
+set(DUSKINST_LINUX_README ${PROJECT_BINARY_DIR}/dist-linux/README.TXT)
+configure_file(${PROJECT_SOURCE_DIR}/dist/README.TXT ${DUSKINST_LINUX_README} @ONLY
+               NEWLINE_STYLE UNIX)
+set(linux_tarballs "")
+foreach(entry ${DUSKINST_LINUX_BUILDS})
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 arch)
+  list(GET fields 1 program)
+  find_program(LINUX_STRIP_${arch} ${linux_strip_${arch}})
+  if(NOT LINUX_STRIP_${arch})
+    continue()
+  endif()
+  set(folder duskinst-linux-${arch})
+  set(staging ${PROJECT_BINARY_DIR}/dist-linux/${arch})
+  set(tarball ${PROJECT_BINARY_DIR}/${folder}.tar.gz)
+  add_custom_command(
+    OUTPUT ${tarball}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${tarball}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}/${folder}
+    COMMAND ${LINUX_STRIP_${arch}} -o ${staging}/${folder}/duskinst ${program}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/duskinst.1
+            ${DUSKINST_LINUX_README} ${staging}/${folder}
+    COMMAND sh -c "tar -C \"$0\" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 -cf - \"$1\" | gzip -9n > \"$2\""
+            ${staging} ${folder} ${tarball}
+    DEPENDS duskinst_linux_${arch} ${program} ${PROJECT_SOURCE_DIR}/docs/duskinst.1
+            ${DUSKINST_LINUX_README}
+    COMMENT "Packing the static duskinst for ${arch}, its manual page and README.TXT into ${folder}.tar.gz"
+    VERBATIM)
+  add_custom_target(dist_linux_${arch} DEPENDS ${tarball})
+  set(DUSKINST_LINUX_TARBALL_${arch} ${tarball})
+  set(DUSKINST_LINUX_FOLDER_${arch} ${folder})
+  list(APPEND linux_tarballs ${tarball})
+endforeach()
+if(linux_tarballs)
+  add_custom_target(dist_linux ALL DEPENDS ${linux_tarballs})
+endif()
+
 install(TARGETS duskinst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${DUSKINST_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${DUSKINST_DIST_DIR}/README.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/duskinst)

@@ -115,12 +115,18 @@ struct Scratch {
   ~Scratch() { fs::remove_all(root); }
 };
 
+// The emulator the variants of a cross build run under, as this test itself does; none natively.
+#ifndef LIST_REWRITE_EMULATOR
+#define LIST_REWRITE_EMULATOR ""
+#endif
+
 // Writes each list in a directory of its own, runs `program` over all of them in `form` and
 // gives back the rewritten lists.
 std::vector<std::string> RewriteAll(const char* program, const char* form,
                                     const std::vector<std::string>& lists) {
   Scratch scratch;
   std::vector<std::string> arguments = {program, form};
+  if (*LIST_REWRITE_EMULATOR != '\0') arguments.insert(arguments.begin(), LIST_REWRITE_EMULATOR);
   for (size_t i = 0; i < lists.size(); ++i) {
     const std::string directory = scratch.root + "/L" + std::to_string(i);
     fs::create_directory(directory);
@@ -132,7 +138,7 @@ std::vector<std::string> RewriteAll(const char* program, const char* form,
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    execv(program, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
