@@ -177,7 +177,8 @@ TEST_F(WindowsTrustTest, AnotherAccountsEntryCountsOnlyWhereNoOtherCouldHavePutI
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = "D" + std::to_string(n++);
+    // The number first: of "D" + std::to_string(n), GCC 12 warns falsely at -O3.
+    const std::string dir = std::to_string(n++) + "D";
     MakeShared(dir, c.directoryIsAnothers, c.everyoneWrites);
     PutOwned(dir + "\\LIST.DAT", c.fileIsAnothers);
     fs::create_directory(root / dir / "SUB");

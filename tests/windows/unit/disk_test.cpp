@@ -105,7 +105,7 @@ TEST_F(WindowsDiskTest, DeviceNamesAreNoFiles) {
   FileHandle handles[15];
   int handedOut = 0;
   while (handedOut < 15 &&
-         CreateFile(AsText("F" + std::to_string(handedOut)), &handles[handedOut]) == 0)
+         CreateFile(AsText(std::to_string(handedOut) + ".F"), &handles[handedOut]) == 0)
     ++handedOut;
   EXPECT_EQ(handedOut, 15);
   for (int i = 0; i < handedOut; ++i) CloseFile(handles[i]);

@@ -46,19 +46,19 @@ void DriveFailed(const std::string& what) {
   ADD_FAILURE() << what << " failed (" << GetLastError() << ")";
 }
 
-// Starts a Unix program under wine with these arguments (wine does not wait for its end).
+// Starts a Unix program under wine with these arguments (wine does not wait for its end). Wine
+// makes no Windows process of it, and what it leaves in the process information is no handle of
+// this process: it is not closed. (Closed, a thread "handle" 0x17 left there closed handle 0x14,
+// the low two bits of a handle counting for nothing, which was the scenario's screen report
+// file; so the screens of the scenarios with a drive mapped were lost.)
 bool StartUnix(const std::wstring& program, const std::wstring& arguments) {
   std::wstring line = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION started{};
   const std::wstring file = L"Z:" + program;
-  if (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &start, &started))
-    return false;
-  CloseHandle(started.hProcess);
-  CloseHandle(started.hThread);
-  return true;
+  return CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &start, &started) != 0;
 }
 
 // The volume and file index of a directory, or nothing when it cannot be opened.
