@@ -1,8 +1,11 @@
 // The rewrite's durability seen in the host calls themselves: the new list is on disk before the
 // old one is deleted, each change of a name is synced, a sync that fails stops the job with a
 // device error before anything is lost, a write the host takes only in part goes on where it
-// stopped, and a host's "no such file" reads as DOS's 2.
+// stopped, a host's "no such file" reads as DOS's 2, and a temporary made again by another account
+// right after the layer deleted the one left over is never reused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -212,6 +215,54 @@ TEST(DurableRewriteTest, AListGoneBetweenItsLookUpAndItsOpenGives2) {
         << run.result.standardOutput;
     EXPECT_EQ(run.host.ReadFile("LORD/3RDPARTY.DAT"), list);
     EXPECT_FALSE(run.host.Exists("LORD/3RDPARTY.TMP"));
+  }
+}
+
+// What another account makes of the temporary's name the moment the layer has deleted the one
+// left over, before the layer creates its own.
+constexpr uid_t kOtherAccount = 1234;
+constexpr char kMadeAgain[] = "made again by another account\r\n";
+
+void MakeTemporaryAgain() {
+  const std::string temporary = gWatched + "/LORD/3RDPARTY.TMP";
+  WriteFileBytes(temporary, kMadeAgain);
+  if (chown(temporary.c_str(), kOtherAccount, kOtherAccount) != 0 ||
+      chmod(temporary.c_str(), 0666) != 0)
+    _exit(125);
+}
+
+void RunWithTemporaryMadeAgain() {
+  WatchHostCalls(gWatched, gLog);
+  AfterHostDelete("delete LORD/3RDPARTY.TMP", MakeTemporaryAgain);
+  gJob();
+}
+
+// A 3RDPARTY.TMP left over goes before the temporary is created; a file another account makes of
+// that name in between is neither emptied nor written: the job stops at the create with 5, and
+// both that file and the list stay as they were.
+TEST(DurableRewriteTest, ATemporaryMadeAgainBetweenItsDeleteAndItsCreateIsNotReused) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another account needs root to make";
+  const std::string list = GeneratedList(1500);
+  for (const Job& job : {kInstallation, kUninstall}) {
+    SCOPED_TRACE(job.name);
+    TempTree host = MakeHost(list);
+    host.WriteFile("LORD/3RDPARTY.TMP", "left over\r\n");
+    ASSERT_EQ(chmod(host.Path("LORD").c_str(), 0777), 0);  // other accounts make names there
+    const JobStart start = StartOf(host, job.fromModuleDirectory);
+    gJob = job.run;
+    gWatched = host.root;
+    gLog = host.Path("calls.log");
+    const DialogueResult result =
+        RunDialogue(start.directory, start.keys, RunWithTemporaryMadeAgain);
+    const std::vector<std::string> calls = HostCallLines(gLog);
+    ASSERT_TRUE(Contains(calls, "delete LORD/3RDPARTY.TMP")) << Listed(calls);
+    EXPECT_EQ(result.exitStatus, 5) << Listed(calls);
+    EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 5)) << result.standardOutput;
+    EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.TMP"), kMadeAgain);
+    struct stat status {};
+    EXPECT_EQ(stat(host.Path("LORD/3RDPARTY.TMP").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kOtherAccount);
+    EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.DAT"), list);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct Watch {
   std::string shortLine;
   int shortCount = 0;
   int shortSeen = 0;  // calls so far that would log shortLine
+  std::string afterLine;
+  std::function<void()> afterAction;
 };
 
 Watch watch;
@@ -91,6 +94,17 @@ bool Fails(const std::string& line) {
   if (!Log(fails ? line + " fails" : line)) return false;
   if (fails) errno = watch.failError;
   return fails;
+}
+
+// A delete that logged `line` has been made: the action waiting for it runs, once.
+int Deleted(const std::string& line, int result) {
+  if (line.empty() || line != watch.afterLine || !watch.afterAction) return result;
+  const int error = errno;
+  const std::function<void()> action = watch.afterAction;
+  watch.afterAction = nullptr;
+  action();
+  errno = error;
+  return result;
 }
 
 std::string OneName(const char* verb, const std::string& path) {
@@ -156,6 +170,11 @@ void ShortenHostWrite(const std::string& line, int count) {
   watch.shortSeen = 0;
 }
 
+void AfterHostDelete(const std::string& line, const std::function<void()>& action) {
+  watch.afterLine = line;
+  watch.afterAction = action;
+}
+
 std::vector<std::string> HostCallLines(const std::string& log) {
   std::istringstream text(FileBytes(log));
   std::vector<std::string> lines;
@@ -210,12 +229,14 @@ int __wrap_close(int fd) {
 }
 
 int __wrap_unlink(const char* path) {
-  return Fails(OneName("delete ", PathAt(AT_FDCWD, path))) ? -1 : __real_unlink(path);
+  const std::string line = OneName("delete ", PathAt(AT_FDCWD, path));
+  return Fails(line) ? -1 : Deleted(line, __real_unlink(path));
 }
 
 int __wrap_unlinkat(int at, const char* path, int flags) {
   const char* verb = (flags & AT_REMOVEDIR) != 0 ? "delete directory " : "delete ";
-  return Fails(OneName(verb, PathAt(at, path))) ? -1 : __real_unlinkat(at, path, flags);
+  const std::string line = OneName(verb, PathAt(at, path));
+  return Fails(line) ? -1 : Deleted(line, __real_unlinkat(at, path, flags));
 }
 
 int __wrap_rename(const char* from, const char* to) {
