@@ -102,9 +102,22 @@ if(linux_tarballs)
   add_custom_target(dist_linux ALL DEPENDS ${linux_tarballs})
 endif()
 
+# The package's copyright file and changelog, the latter gzip-compressed as Debian installs it.
+set(DUSKINST_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(
+  OUTPUT ${DUSKINST_CHANGELOG}
+  COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/dist/changelog
+          ${DUSKINST_CHANGELOG}
+  DEPENDS ${PROJECT_SOURCE_DIR}/dist/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${DUSKINST_CHANGELOG})
+
 install(TARGETS duskinst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${DUSKINST_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${DUSKINST_DIST_DIR}/README.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/duskinst)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/copyright ${DUSKINST_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET duskinst_dos)
   install(FILES ${DUSKINST_DOS_EXE} DESTINATION ${CMAKE_INSTALL_DATADIR}/duskinst)
 endif()

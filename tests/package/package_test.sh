@@ -17,7 +17,7 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || skip "installing a .deb on this machine needs root"
-for tool in cpack dpkg dpkg-deb man setsid flock; do
+for tool in cpack dpkg dpkg-deb man setsid flock lintian; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (tools/install-deps)"
 done
 # One package test at a time on this machine: build trees share the one installed package.
@@ -39,6 +39,8 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 expected="/usr/bin/duskinst
+/usr/share/doc/duskinst/changelog.gz
+/usr/share/doc/duskinst/copyright
 /usr/share/duskinst/README.TXT
 /usr/share/man/man1/duskinst.1.gz"
 if [ "$kind" = native+dos ]; then
@@ -71,6 +73,12 @@ done
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "Depends names no libc6"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || fail "no long description"
+
+echo "== lintian"
+# No error and no warning; what it only mentions (I:, P:) is shown.
+lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.log")"
+cat "$work/lintian.log"
 
 echo "== file list"
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | sort)
