@@ -1280,4 +1280,49 @@ TEST(HostileAccount, OnADriveWithoutOwnersRootStartsNothing) {
   ExpectTerminalHandedBack(terminal);
 }
 
+// A self-unpacking archive of `members` (name, bytes) as the file `archive`.
+void MakeArchiveOf(const Scene& scene,
+                   const std::vector<std::pair<std::string, std::string>>& members,
+                   const std::string& archive) {
+  scene.outside.MakeDirectory("MEMBERS");
+  for (const auto& [name, bytes] : members)
+    WriteFileBytes(scene.outside.Path("MEMBERS/" + name), bytes);
+  MakeSelfUnpackingArchive(scene.outside.Path("MEMBERS"), archive);
+  std::filesystem::remove_all(scene.outside.Path("MEMBERS"));
+}
+
+// Root's reused DUSKFANG and its host directory are 0777, not sticky; an account has written an
+// archive of its own into a root-owned copy of its group (0664, made under umask 002) lying in
+// the host directory. Once root has checked the operator's DUSKZIP.EXE and tried to start it,
+// the account renames that copy onto DUSKZIP.EXE (root's wait for the start slowed). What is
+// unpacked is the file that was checked: the operator's member, never the account's.
+TEST(HostileAccount, ArchiveSwappedAfterItsCheckIsNotWhatIsUnpacked) {
+  HostileAccount planter("a");
+  if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
+  Scene scene;
+  ShareHost(scene, 0, 0, 0777);
+  ASSERT_EQ(mkdir(scene.module.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(scene.module.c_str(), 0777), 0);
+  const std::string archive = scene.host + "/DUSKZIP.EXE";
+  MakeArchiveOf(scene, {{"VENDOR.TXT", "the vendor's\r\n"}}, archive);
+  const std::string copy = scene.host + "/OLDZIP.EXE";
+  MakeArchiveOf(scene, {{"PLANTED.TXT", "the account's\r\n"}}, copy);
+  GiveTo(copy, 0, planter.gid, 0664);
+  AccountHelper helper;
+  StartHelper(helper, planter, [&](int, int reports) {
+    if (!AwaitEntryEvent(reports, scene.module, IN_OPEN, "DUSKZIP.EXE")) _exit(1);
+    const bool swapped = rename(copy.c_str(), (scene.module + "/DUSKZIP.EXE").c_str()) == 0;
+    Report(reports, swapped ? "swapped" : "not swapped: " + std::string(strerror(errno)));
+  });
+  ASSERT_EQ(NextReport(helper), "ready");
+  Terminal terminal;
+  StartInstaller(terminal, scene.host, SlowedAt("waitid", 300000));
+  ASSERT_TRUE(Converse(terminal, InstallationSteps(DosPathOf(scene.host))));
+  EXPECT_EQ(NextReport(helper), "swapped");
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_FALSE(PathExists(scene.module + "/PLANTED.TXT")) << "root unpacked the account's file";
+  EXPECT_EQ(FileBytes(scene.module + "/VENDOR.TXT"), "the vendor's\r\n");
+  ExpectTerminalHandedBack(terminal);
+}
+
 }  // namespace

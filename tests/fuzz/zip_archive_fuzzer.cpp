@@ -187,7 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DiscardTypeAhead();
   QueueKeys(Keys("a"));
   ClearScreen();
-  UnpackIfSelfUnpackingArchive(TextOf("DUSKZIP.EXE"));
+  FileHandle opened = 0;
+  if (OpenFileToRead(TextOf("DUSKZIP.EXE"), &opened) == 0) {
+    UnpackIfSelfUnpackingArchive(TextOf("DUSKZIP.EXE"), opened);
+    CloseFile(opened);
+  }
 
   std::map<std::string, std::string> files;
   Collect(work, "", &files);

@@ -531,8 +531,9 @@ TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) 
   ASSERT_EQ(chown(tree.Path("PUBLIC/DUSKZIP.EXE").c_str(), 65534, 65534), 0);
   ASSERT_EQ(ChangeDirectory(TextOf("PUBLIC")), 0);
   EXPECT_EQ(Run(), Lines{});
-  // Nor does the unpacker itself read it, whoever calls it.
-  UnpackIfSelfUnpackingArchive(TextOf("DUSKZIP.EXE"));
+  // Nor can any caller open it for the unpacker.
+  FileHandle archive = 0;
+  EXPECT_EQ(OpenFileToRead(TextOf("DUSKZIP.EXE"), &archive), 5);
   EXPECT_EQ(ScreenRows(ScriptedScreen())[0], "");
   EXPECT_EQ(NamesIn(tree.Path("PUBLIC")), std::set<std::string>{"DUSKZIP.EXE"});
 }
@@ -699,6 +700,32 @@ TEST_F(SelfUnpackingArchiveTest, RefusesMembersThatOverlapOrPromiseMoreThanTheAr
     EXPECT_EQ(Run(), c.lines);
     EXPECT_EQ(NamesIn(tree.root).size(), 1 + (c.lines.size() == 1 ? 0 : 3u));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A member that replaces a file of an earlier installation takes the installer's own mode (the
+// umask's, never group- or other-writable), never the old file's: one an account of the old
+// file's group could write would let it rewrite the vendor's file afterwards.
+TEST_F(SelfUnpackingArchiveTest, AReplacedMemberTakesTheInstallersModeNeverTheOldOnes) {
+  source.WriteFile("README.TXT", "the vendor's");
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "", "README.TXT");
+  const mode_t mask = umask(022);
+  for (const mode_t before : {0664, 0666, 0660, 0600, 0755}) {
+    SCOPED_TRACE(testing::Message() << "old file of mode " << std::oct << before);
+    tree.WriteFile("README.TXT", "old");
+    ASSERT_EQ(chmod(tree.Path("README.TXT").c_str(), before), 0);
+    QueueKeys(Keys("y"));
+    ClearScreen();
+    Run();
+    EXPECT_EQ(tree.ReadFile("README.TXT"), "the vendor's");
+    struct stat status;
+    ASSERT_EQ(lstat(tree.Path("README.TXT").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u) << std::oct << (status.st_mode & 07777);
+  }
+  umask(mask);
 }
 
 }  // namespace

@@ -351,10 +351,8 @@ void Unpack(Text path, FileHandle program, uint64_t dataStart) {
 
 }  // namespace
 
-void UnpackIfSelfUnpackingArchive(Text path) {
-  FileHandle program;
-  if (OpenFileToRead(path, &program) != 0) return;
+void UnpackIfSelfUnpackingArchive(Text path, FileHandle program) {
   uint64_t dataStart = 0;
-  if (IsDosProgram(path, program, &dataStart)) Unpack(path, program, dataStart);
-  CloseFile(program);
+  if (SeekFile(program, 0) == 0 && IsDosProgram(path, program, &dataStart))
+    Unpack(path, program, dataStart);
 }

@@ -16,6 +16,7 @@
 #include "platform/native/command_line.h"
 #include "platform/native/native_host.h"
 #include "platform/native/self_unpacking_archive.h"
+#include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
@@ -53,16 +54,34 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
   _exit(127);
 }
 
+// A regular file is opened for reading, where the running user may read it, so that an archive
+// unpacked is the file that was checked; anything else is held without being opened.
+int OpenOrHold(const HostName& name, int* program) {
+  struct stat seen;
+  if (LookedUpStatusOf(name, &seen) == 0 && S_ISREG(seen.st_mode) &&
+      HostOpen(name.directory, name.name, O_RDONLY, program) == 0)
+    return 0;
+  return HostHoldEntry(name.directory, name.name, program);
+}
+
 // The program's file, held: a regular file the trust rule lets the layer use, never a link;
 // `status` is what the hold found.
 int HoldProgram(const HostName& name, int* program, struct stat* status) {
-  int error = HostHoldEntry(name.directory, name.name, program);
+  int error = OpenOrHold(name, program);
   if (error != 0) return error;
   error = HostStat(*program, status);
   if (error == 0 && !S_ISREG(status->st_mode)) error = EACCES;
   if (error == 0) error = TrustOf(name.directory, *status);
   if (error != 0) HostClose(*program);
   return error;
+}
+
+// A DOS program the host cannot start may be a self-unpacking archive: the file held is read.
+void UnpackHeld(Text path, int program) {
+  FileHandle archive;
+  if (Attach(program, nullptr, &archive) != 0) return;
+  UnpackIfSelfUnpackingArchive(path, archive);
+  CloseFile(archive);
 }
 
 // One line: the program named `path` is not started, and why.
@@ -122,10 +141,10 @@ void RunProgram(Text path, Text commandLine) {
       SayNotRun(path, refusal);
       return;
     }
-    // A DOS program the host cannot start may be a self-unpacking archive.
-    bool started = StartAndWait(program, ArgumentsOf(name.name, commandLine));
-    HostClose(program);
-    if (!started) UnpackIfSelfUnpackingArchive(path);
+    if (StartAndWait(program, ArgumentsOf(name.name, commandLine)))
+      HostClose(program);
+    else
+      UnpackHeld(path, program);
     // The last file the unpacking wrote is in place once it ends.
     FinishWritten();
   } else if (NamesCommandInterpreter(path)) {

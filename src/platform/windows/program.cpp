@@ -57,9 +57,10 @@ void RunProgram(Text path, Text commandLine) {
     FileHandle file;
     if (OpenFileToRead(path, &file) != 0) return;
     const bool started = !HasDosHeader(file) && StartAndWait(full.path, commandLine);
+    // One that cannot be started may still be a DOS program by its name (.COM): the file held
+    // is the one unpacked.
+    if (!started) UnpackIfSelfUnpackingArchive(path, file);
     CloseFile(file);
-    // One that cannot be started may still be a DOS program by its name (.COM).
-    if (!started) UnpackIfSelfUnpackingArchive(path);
   } else if (NamesCommandInterpreter(path)) {
     RunCommandInterpreter(commandLine);
   }
