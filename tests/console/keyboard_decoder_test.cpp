@@ -205,9 +205,30 @@ TEST(KeyDecoderTest, Utf8ArrivesAsItsCodePage437ByteOrIsDropped) {
   }
 }
 
+// What keys send in modes another program left on, should the reset at take-over not reach the
+// terminal: the application keypad, and the kitty keyboard protocol's "CSI code ; modifiers u".
+TEST(KeyDecoderTest, KeypadAndKittyFormsGiveTheirPcKey) {
+  const KeyCase cases[] = {
+      {"\x1bOM", 13, 0x1C},   {"\x1bOp", '0', 0},     {"\x1bOy", '9', 0},   {"\x1bOk", '+', 0},
+      {"\x1bOm", '-', 0},     {"\x1bOj", '*', 0},     {"\x1bOo", '/', 0},   {"\x1bOn", '.', 0},
+      {"\x1b[27u", 27, 0x01}, {"\x1b[13u", 13, 0x1C}, {"\x1b[9u", 9, 0},    {"\x1b[127u", 8, 0x0E},
+      {"\x1b[97;5u", 1, 0},   {"\x1b[99;5u", 3, 0},   {"\x1b[97u", 'a', 0}, {"\x1b[110;3u", 0, 49},
+  };
+  ExpectKeys(cases);
+}
+
+// Mouse reports are no keys, whole: X10's "CSI M" and three bytes, and the SGR form.
+TEST(KeyDecoderTest, MouseReportsAreDroppedWhole) {
+  for (const std::string report : {"\x1b[M !!", "\x1b[M#!!", "\x1b[<0;12;5M", "\x1b[<0;12;5m"}) {
+    const DecodedKey decoded = Decode(report + "x", false);
+    EXPECT_FALSE(decoded.produced) << testing::PrintToString(report);
+    EXPECT_EQ(decoded.consumed, report.size()) << testing::PrintToString(report);
+  }
+}
+
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   for (const std::string bytes : {"\x1b[200~", "\x1b[?1;2c", "\x1b[24;80R", "\x1b[I", "\x1b[1;2;3A",
-                                  "\x1b[99~", "\x1bOx", "\x1b[[Z", "\x1b[ q"}) {
+                                  "\x1b[99~", "\x1bOz", "\x1b[[Z", "\x1b[ q"}) {
     const DecodedKey decoded = Decode(bytes + "a", false);
     EXPECT_FALSE(decoded.produced) << testing::PrintToString(bytes);
     EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);

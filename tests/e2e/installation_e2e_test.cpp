@@ -319,8 +319,9 @@ TEST(InstallationOnTerminalSizes, TheArchivesOutputShowsBetweenTheInstallersLine
   EXPECT_EQ(screen.metaAroundArchive, "shr|sh");
 }
 
-// The cursor reports asked at the start and after the archive, both coming only at the pause that
-// follows the archive (a slow link): they are answers, not the key the pause waits for.
+// A terminal that has not answered the cursor query asked at the start is not asked again after
+// the archive (no second wait); the report coming only at the pause that follows the archive (a
+// slow link) is an answer, not the key the pause waits for.
 TEST(InstallationOnTerminalSizes, CursorReportsThatComeLateAreNoKeysAtThePause) {
   TempTree tree;
   const std::string host = MakeHostDirectory(tree, true);
@@ -335,7 +336,7 @@ TEST(InstallationOnTerminalSizes, CursorReportsThatComeLateAreNoKeysAtThePause) 
   Type(terminal, " ");
   ASSERT_TRUE(PausedAfter(terminal, kArchiveLines[4]));
   const std::string reports = terminal.heldAnswers;
-  ASSERT_EQ(TimesWritten(terminal, "\x1b[6n"), 2);
+  ASSERT_EQ(TimesWritten(terminal, "\x1b[6n"), 1);
   Type(terminal, reports);
   Type(terminal, "q");  // the key the pause takes
   ASSERT_TRUE(MenuDrawn(terminal, 2));
@@ -397,6 +398,22 @@ TEST(InstallationOnTerminalSizes, EveryTerminalGetsThePcsBlackUnderTheScreen) {
   ASSERT_TRUE(WaitForEnd(terminal));
   ExpectTerminalHandedBack(terminal);
   EXPECT_EQ(terminal.screenBytes.find("\x1b]11;?"), std::string::npos) << "background asked";
+}
+
+// A terminal that cannot place its cursor (TERM=dumb): one line on standard error, status 1, the
+// terminal untouched.
+TEST(InstallationOnTerminalSizes, ADumbTerminalIsRefusedBeforeTheScreenIsTouched) {
+  TempTree tree;
+  Terminal terminal;
+  terminal.term = "dumb";
+  StartInstaller(terminal, tree.root);
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 1);
+  EXPECT_EQ(terminal.screenBytes, "");
+  EXPECT_NE(terminal.standardError.find("TERM=dumb"), std::string::npos) << terminal.standardError;
+  EXPECT_EQ(terminal.standardError.find('\n'), terminal.standardError.size() - 1)
+      << terminal.standardError;
+  EXPECT_TRUE(SameSettings(TerminalSettings(terminal), terminal.settingsBefore));
 }
 
 // Too narrow or too short: one line on standard error, status 1, the terminal untouched.

@@ -218,6 +218,21 @@ TEST(MenuOnTerminal, AnUnendedOscStringHoldsKeysForHalfASecondAtMost) {
   EXPECT_TRUE(typed.ends_with(kept)) << answer;
 }
 
+// What a terminal sends for keys in modes a program before left on (the installer resets them at
+// the start, where the terminal lets it): keypad Enter in application mode is Enter, a mouse
+// click's X10 reports type nothing.
+TEST(MenuOnTerminal, KeysInModesAnotherProgramLeftOnAreTheirKeys) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, "1");
+  ASSERT_TRUE(Prompted(run.terminal, kHostQuestion));
+  Type(run.terminal, "AB\x1b[M *4\x1b[M#*4\x1bOM");
+  ASSERT_TRUE(WaitForEnd(run.terminal)) << RowText(run.terminal, 9);
+  EXPECT_EQ(RowText(run.terminal, 9), kHostQuestion + "AB");
+  EXPECT_EQ(RowText(run.terminal, 10), "INVALID DIRECTORY");
+  ExpectTerminalHandedBack(run.terminal);
+}
+
 class EndingSignal : public testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, EndsWithStatus255AndHandsTheTerminalBack) {

@@ -198,7 +198,7 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 // The installer, as a shell starts a job: a process group of its own in the terminal's
 // foreground, so a stop signal stops it as it would under a shell.
 [[noreturn]] void ExecAsJob(int slave, int output, int error, const std::string& directory,
-                            const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& arguments, const std::string& term,
                             const std::function<void()>& prepare) {
   signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
   setpgid(0, 0);
@@ -209,7 +209,10 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   dup2(error, STDERR_FILENO);
   if (chdir(directory.c_str()) != 0) _exit(126);
   if (prepare) prepare();
-  setenv("TERM", "xterm", 1);
+  if (term.empty())
+    unsetenv("TERM");
+  else
+    setenv("TERM", term.c_str(), 1);
   ExecInstaller(arguments);
 }
 
@@ -219,13 +222,14 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 [[noreturn]] void RunShellOnTerminal(int slave, int output, int error, int told,
                                      const std::string& directory,
                                      const std::vector<std::string>& arguments,
+                                     const std::string& term,
                                      const std::function<void()>& prepare) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   const rlimit noCore{0, 0};  // the signal tests end it by SIGSEGV, SIGQUIT and the like
   setrlimit(RLIMIT_CORE, &noCore);
   const pid_t job = fork();
-  if (job == 0) ExecAsJob(slave, output, error, directory, arguments, prepare);
+  if (job == 0) ExecAsJob(slave, output, error, directory, arguments, term, prepare);
   setpgid(job, job);
   WriteAll(told, reinterpret_cast<const char*>(&job), sizeof job);
   int waitStatus = 0;
@@ -282,7 +286,7 @@ void StartInstaller(Terminal& terminal, const std::string& workingDirectory,
   ASSERT_GE(terminal.shell, 0);
   if (terminal.shell == 0)
     RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory,
-                       terminal.arguments, prepare);
+                       terminal.arguments, terminal.term, prepare);
   close(output[1]);
   close(error[1]);
   close(told[1]);

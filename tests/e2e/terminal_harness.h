@@ -34,6 +34,7 @@ struct Terminal {
   int rows = kScreenRows;  // the terminal's size, set before the start
   int columns = kScreenColumns;
   std::vector<std::string> arguments;  // the program's command line, none unless a test sets it
+  std::string term = "xterm";          // the TERM the program gets; empty for none
   // When set, the emulator's answers (a cursor report) are kept in heldAnswers instead of being
   // sent, so a test can send them late, as a slow link or a multiplexer delivers them.
   bool holdAnswers = false;

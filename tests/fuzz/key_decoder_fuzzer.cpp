@@ -27,11 +27,13 @@ void RequireSound(const DecodedKey& decoded, size_t count, bool final) {
   if (decoded.produced) Require(decoded.key.character != 0 || decoded.key.scanCode != 0);
 }
 
-// The PC scan codes of keys held with Alt: F1-F10, F11, F12, the cursor and editing keys; and
-// Shift-Tab, which has no Alt form of its own.
+// The PC scan codes of keys held with Alt: F1-F10, F11, F12, the cursor and editing keys, the
+// letters and the digit row (which the kitty keyboard protocol sends as sequences); and Shift-Tab,
+// which has no Alt form of its own.
 bool IsAltScanCode(uint8_t scanCode) {
   return (scanCode >= 104 && scanCode <= 113) || scanCode == 139 || scanCode == 140 ||
-         (scanCode >= 151 && scanCode <= 163) || scanCode == 15;
+         (scanCode >= 151 && scanCode <= 163) || scanCode == 15 ||
+         (scanCode >= 16 && scanCode <= 50) || (scanCode >= 120 && scanCode <= 131);
 }
 
 void RequireAltForm(const uint8_t* sequence, const DecodedKey& decoded) {

@@ -14,13 +14,26 @@ namespace {
 // started program changed them), but the scroll region is still the screen's.
 volatile sig_atomic_t lent = 0;
 
-// xterm's mode 1036: Meta (Alt) sends ESC in front of the key, as the key decoder expects.
-constexpr char kTakeMeta[] = "\x1b[?1036s\x1b[?1036h";
-// The Meta mode as found, plain colours and a visible cursor.
-constexpr char kLend[] = "\x1b[?1036r\x1b[0m\x1b[?25h";
+// xterm's mode 1036: Meta (Alt) sends ESC in front of the key, as the key decoder expects. The
+// modes another program may have left on that change what keys send are saved and reset: cursor
+// keys and keypad in application mode (1, 66, ESC >), mouse reports (1000-1015), bracketed paste
+// (2004); the kitty keyboard protocol's flags are pushed as 0.
+constexpr char kTake[] =
+    "\x1b[?1036s\x1b[?1036h"
+    "\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004s\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004l"
+    "\x1b>\x1b[>0u";
+// Those modes as found (the kitty flags popped), the Meta mode as found, plain colours and a
+// visible cursor.
+constexpr char kLend[] =
+    "\x1b[<u\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004r\x1b[?1036r\x1b[0m\x1b[?25h";
 // The same, and the scroll region reset; that homes the cursor, so it is saved around it.
 constexpr char kRelease[] =
-    "\x1b[?1036r\x1b"
+    "\x1b[<u\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004r\x1b[?1036r\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[0m\x1b[?25h";
+// While lent, the modes are given back already: the scroll region only.
+constexpr char kReleaseLent[] =
+    "\x1b"
     "7\x1b[r\x1b"
     "8\x1b[0m\x1b[?25h";
 
@@ -33,7 +46,7 @@ volatile sig_atomic_t endPlaceLength = 0;
 bool Take() {
   if (!EnterRawMode()) return false;
   lent = 0;
-  WriteToTerminal(kTakeMeta, sizeof kTakeMeta - 1);
+  WriteToTerminal(kTake, sizeof kTake - 1);
   return true;
 }
 
@@ -55,7 +68,10 @@ void RetakeTerminal() {
 // Only write and tcsetattr: both async-signal-safe.
 void ReleaseConsole() {
   if (!InRawMode() && !lent) return;
-  WriteToTerminal(kRelease, sizeof kRelease - 1);
+  if (lent)
+    WriteToTerminal(kReleaseLent, sizeof kReleaseLent - 1);
+  else
+    WriteToTerminal(kRelease, sizeof kRelease - 1);
   if (!lent) WriteToTerminal(endPlace, static_cast<size_t>(endPlaceLength));
   LeaveRawMode();
   lent = 0;

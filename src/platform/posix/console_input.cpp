@@ -180,6 +180,8 @@ void DiscardInput() {
 }
 
 bool AskCursorPosition(uint8_t* row, uint8_t* column) {
+  // A terminal that has not answered the last query is not waited for again: it may never answer.
+  if (unansweredQueries != 0) return false;
   ++unansweredQueries;
   WriteToTerminal("\x1b[6n", 4);
   return AwaitCursorAnswer(row, column);

@@ -18,6 +18,6 @@ DecodedKey TakeKey();
 // Drops the input the terminal holds and the input gathered.
 void DiscardInput();
 
-// Asks the terminal where its cursor is (0-based); false when it does not answer in time.
-// Keys typed meanwhile are kept.
+// Asks the terminal where its cursor is (0-based); false when it does not answer in time, and at
+// once, unasked, while an earlier query is still unanswered. Keys typed meanwhile are kept.
 bool AskCursorPosition(uint8_t* row, uint8_t* column);

@@ -65,6 +65,13 @@ bool SetModes(const termios& modes, bool raw) {
   return result == 0;
 }
 
+// A terminal that cannot place its cursor cannot show the screen.
+void CheckCursorAddressing() {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0)
+    Refuse("the terminal (TERM=dumb) cannot place its cursor");
+}
+
 }  // namespace
 
 void RefuseTerminal(int error) {
@@ -77,6 +84,7 @@ void OpenTerminal() {
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) RefuseTerminal(errno);
   if (tcgetattr(terminal, &savedModes) != 0) RefuseTerminal(errno);
+  CheckCursorAddressing();
   CheckSize();
   LearnTerminalSize();
 }

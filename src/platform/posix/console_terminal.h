@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Opens /dev/tty and saves its modes. Without a terminal, or on one narrower than 80 columns or
-// shorter than 10 rows: one line on standard error and the process ends with exit status 1.
+// Opens /dev/tty and saves its modes. Without a terminal, on one that cannot place its cursor
+// (TERM=dumb), or on one narrower than 80 columns or shorter than 10 rows: one line on standard
+// error and the process ends with exit status 1.
 void OpenTerminal();
 
 // Gives up on the terminal before its screen was touched: "no terminal" and the reason on

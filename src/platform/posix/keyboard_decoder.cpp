@@ -158,6 +158,27 @@ const ExtendedKeyScans* CursorKeyOfLowerLetter(uint8_t letter) {
   return KeyOfFinalLetter(static_cast<uint8_t>(letter - 'a' + 'A'));
 }
 
+DecodedKey DecodePlain(uint8_t byte);
+DecodedKey DecodeAltKey(uint8_t key);
+
+// The kitty keyboard protocol's "CSI code ; modifiers u", as a terminal sends it when a program
+// left the protocol on: the ASCII key with Ctrl or Alt as the PC gives it.
+DecodedKey KittyKey(size_t consumed, unsigned code, unsigned modifiers) {
+  if (code >= 0x80) return Dropped(consumed);
+  const uint8_t key = static_cast<uint8_t>(code);
+  if (modifiers & kAltBit) {
+    const DecodedKey alt = DecodeAltKey(key);
+    return alt.key.character == kEscKey ? Dropped(consumed) : Extended(consumed, alt.key.scanCode);
+  }
+  const bool controllable = (key >= '@' && key <= '_') || (key >= 'a' && key <= 'z');
+  const uint8_t typed = (modifiers & kCtrlBit) && controllable ? key & 0x1F : key;
+  if (typed == 0) return Dropped(consumed);
+  DecodedKey plain = DecodePlain(typed);
+  if (typed == kEscKey) plain.key.scanCode = kEscScan;
+  plain.consumed = consumed;
+  return plain;
+}
+
 // `held` carries modifiers known before the sequence began: Alt for an ESC in front of it.
 DecodedKey CsiKey(size_t consumed, const uint8_t* parameters, size_t parameterCount,
                   uint8_t finalByte, unsigned held) {
@@ -170,6 +191,7 @@ DecodedKey CsiKey(size_t consumed, const uint8_t* parameters, size_t parameterCo
     if (key == nullptr) return Dropped(consumed);
     return Modified(consumed, *key, modifiers | (shifted ? kShiftBit : 0));
   }
+  if (finalByte == 'u') return KittyKey(consumed, number, modifiers);
   if (number != 1) return Dropped(consumed);
   if (finalByte == 'Z') return Extended(consumed, kShiftTabScan);
   const ExtendedKeyScans* key = KeyOfFinalLetter(finalByte);
@@ -187,10 +209,18 @@ DecodedKey LinuxFunctionKey(const uint8_t* bytes, size_t count, bool final, unsi
   return Dropped(4);
 }
 
+// X10's mouse report, "ESC [ M" and three bytes: button, column, row; no key.
+DecodedKey X10MouseReport(size_t count, bool final) {
+  constexpr size_t kLength = 6;
+  if (count >= kLength) return Dropped(kLength);
+  return final ? Dropped(count) : NeedMore();
+}
+
 // ESC [ parameters intermediates final, as ECMA-48 shapes it; only rxvt's $ right after the
 // parameters ends a key sequence although it is an intermediate byte.
 DecodedKey DecodeCsi(const uint8_t* bytes, size_t count, bool final, unsigned held) {
   if (count >= 3 && bytes[2] == '[') return LinuxFunctionKey(bytes, count, final, held);
+  if (count >= 3 && bytes[2] == 'M') return X10MouseReport(count, final);
   size_t i = 2;
   while (i < count && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const size_t parametersEnd = i;
@@ -205,6 +235,31 @@ DecodedKey DecodeCsi(const uint8_t* bytes, size_t count, bool final, unsigned he
   return CsiKey(i + 1, bytes + 2, parametersEnd - 2, bytes[i], held);
 }
 
+// The character of a key of the keypad in application mode ("ESC O" and a letter), 0 for none:
+// Enter, the digits, the operators and the decimal point.
+uint8_t KeypadCharacter(uint8_t letter) {
+  if (letter >= 'p' && letter <= 'y') return static_cast<uint8_t>('0' + letter - 'p');
+  switch (letter) {
+    case 'M':
+      return kEnterKey;
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+  }
+  return 0;
+}
+
 // ESC O letter, or ESC O modifier letter as older xterms send it; rxvt's Ctrl with a cursor key
 // is ESC O and the letter in lower case.
 DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned held) {
@@ -215,6 +270,10 @@ DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned he
     if (count < 4) return final ? LoneEsc() : NeedMore();
     modifier = bytes[2] - '0';
     letterAt = 3;
+  }
+  if (letterAt == 2 && KeypadCharacter(bytes[2]) != 0) {
+    const DecodedKey typed = DecodePlain(KeypadCharacter(bytes[2]));
+    return Character(3, typed.key.character, typed.key.scanCode);
   }
   unsigned modifiers = ModifierBits(modifier) | held;
   const ExtendedKeyScans* key = KeyOfFinalLetter(bytes[letterAt]);
