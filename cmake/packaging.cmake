@@ -106,6 +106,7 @@ endif()
 set(DUSKINST_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 add_custom_command(
   OUTPUT ${DUSKINST_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
   COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/dist/changelog
           ${DUSKINST_CHANGELOG}
   DEPENDS ${PROJECT_SOURCE_DIR}/dist/changelog
