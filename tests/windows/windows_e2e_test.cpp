@@ -506,6 +506,22 @@ TEST(WindowsBuild, ReadsItsCommandLineAsTheNativeBuildDoes) {
             RunWithoutTerminal(tree.root, {"--help"}).standardOutput);
 }
 
+// A working directory whose name code page 437 cannot hold (CJK, the euro sign) is said as such,
+// in one line with status 1, before anything else; one on no drive letter is said as that.
+TEST(WindowsBuild, SaysWhatIsWrongWithTheWorkingDirectory) {
+  TempTree tree;
+  for (const char* name : {"LORD\u20AC", "\u53E4\u9F8D"}) {
+    SCOPED_TRACE(name);
+    tree.MakeDirectory(name);
+    const DetachedRun run = RunWindowsDetached(tree, tree.Path(name), {});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError,
+              "duskinst: the working directory's name has characters a DOS name cannot hold "
+              "(outside code page 437)\r\n");
+  }
+}
+
 class WindowsSeeds : public ::testing::TestWithParam<int> {};
 
 TEST_P(WindowsSeeds, GiveTheNativeBuildsFilesStatusAndScreen) {

@@ -78,6 +78,13 @@ bool HostCurrentDirectory(std::string* path) {
   return NarrowOf(wide, path) && path->size() >= 3 && (*path)[1] == ':' && (*path)[2] == '\\';
 }
 
+bool HostCurrentDirectoryInCodePage() {
+  std::wstring wide(GetCurrentDirectoryW(0, nullptr), L'\0');
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+  std::string path;
+  return length == 0 || length >= wide.size() || NarrowOf(wide.substr(0, length), &path);
+}
+
 bool HostDriveDirectory(char drive, std::string* path) {
   const wchar_t relative[3] = {static_cast<wchar_t>(drive), L':', L'\0'};
   std::wstring wide(MAX_PATH, L'\0');

@@ -20,6 +20,8 @@ constexpr uint32_t kReparsePointAttribute = 0x0400;
 uint32_t HostDrives();
 // The process's current directory; false when it is not "X:\..." in code page 437.
 bool HostCurrentDirectory(std::string* path);
+// False when the current directory's name holds a character code page 437 lacks.
+bool HostCurrentDirectoryInCodePage();
 // The system's current directory of `drive`, as the process would reach it by "X:".
 bool HostDriveDirectory(char drive, std::string* path);
 SystemError HostSetCurrentDirectory(const std::string& path);

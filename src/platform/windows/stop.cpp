@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/run_error_report.h"
 #include "platform/windows/console_host.h"
+#include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
 #include "platform/windows/stop_host.h"
 
@@ -34,7 +35,11 @@ uint16_t LengthOf(const char* text) {
 
 void TakeOverErrorHandling() {
   TakeOverHostErrors();
-  if (!StartDrives()) RefuseStart("duskinst: the working directory is not on a drive letter");
+  if (!StartDrives())
+    RefuseStart(HostCurrentDirectoryInCodePage()
+                    ? "duskinst: the working directory is not on a drive letter"
+                    : "duskinst: the working directory's name has characters a DOS name cannot "
+                      "hold (outside code page 437)");
   if (!TakeConsole()) RefuseStart("duskinst: no console to run on");
 }
 
