@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,18 +38,27 @@ enum class Build { kNative, kWindows };
 
 const char* const kBuildNames[] = {"native", "windows"};
 
+// How the Windows program is started: as typed in a console window of cmd, sharing that console
+// (through a stand-in for cmd), or on a console of its own, as Explorer gives it.
+enum class Console { kShared, kOwn };
+
 // The installer of `build` on `terminal` in `directory`; the Windows one through wine64, with the
 // prefix whose server the test fixture keeps running. Wine puts its console on the terminal only
 // when standard output or standard error is one, so standard error is the terminal there.
-void Start(Build build, Terminal& terminal, const std::string& directory) {
+void Start(Build build, Terminal& terminal, const std::string& directory,
+           Console console = Console::kShared) {
   if (build == Build::kNative) return StartInstaller(terminal, directory);
-  StartInstaller(terminal, directory, [] {
+  StartInstaller(terminal, directory, [console] {
     dup2(STDIN_FILENO, STDERR_FILENO);
     setenv("WINEPREFIX", DUSKINST_WINE_PREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=;explorer.exe=d", 1);
     setenv("TERM", "xterm", 1);
-    execl(WINE64, WINE64, DUSKINST_WINDOWS_EXE, static_cast<char*>(nullptr));
+    if (console == Console::kOwn)
+      execl(WINE64, WINE64, DUSKINST_WINDOWS_EXE, static_cast<char*>(nullptr));
+    std::string program = std::string("Z:") + DUSKINST_WINDOWS_EXE;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    execl(WINE64, WINE64, SHARED_CONSOLE, program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   });
 }
@@ -519,6 +529,43 @@ TEST(WindowsBuild, SaysWhatIsWrongWithTheWorkingDirectory) {
     EXPECT_EQ(run.standardError,
               "duskinst: the working directory's name has characters a DOS name cannot hold "
               "(outside code page 437)\r\n");
+  }
+}
+
+// On a console of its own (its own window, which closes when it ends), every end waits for a key
+// below what the screen shows, and the status is the end's; on a console shared with cmd it ends
+// at once (every other test here).
+TEST(WindowsBuild, OnAConsoleOfItsOwnWaitsForAKeyAfterEveryEnd) {
+  const struct {
+    const char* what;
+    bool withHostList;
+    std::string keys;  // typed once the menu is drawn
+    const char* lastLine;
+    int status;
+  } ends[] = {
+      {"Q at the menu", true, "q", "3. Uninstall", 0},
+      {"a dead end", true, "1\\NO\\SUCH\r", "Run Config Again...", 0},
+      {"a run error (its report on standard output)", false, "1\r\r\r\r ", "Hit Any Key", 2},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.what);
+    TempTree tree;
+    const std::string host = MakeHostDirectory(tree, end.withHostList);
+    Terminal terminal;
+    Start(Build::kWindows, terminal, host, Console::kOwn);
+    EXPECT_TRUE(MenuDrawn(terminal, 1));
+    Type(terminal, end.keys);
+    const std::string prompt = "Press any key to close this window.";
+    ASSERT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, prompt) > 0; }));
+    EXPECT_GT(RowWith(terminal, prompt), RowWith(terminal, end.lastLine));
+    EXPECT_GT(RowWith(terminal, end.lastLine), 0);
+    const auto awhile = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    EXPECT_TRUE(WaitUntil(terminal, [&] { return std::chrono::steady_clock::now() > awhile; }))
+        << "ended without a key";
+    Type(terminal, "x");
+    ASSERT_TRUE(WaitForEnd(terminal));
+    EXPECT_EQ(terminal.exitStatus, end.status);
+    EXPECT_EQ(terminal.standardOutput.empty(), end.status == 0) << terminal.standardOutput;
   }
 }
 

@@ -193,6 +193,27 @@ bool WaitForConsoleKey(ConsoleKey* key) {
   }
 }
 
+bool ConsoleIsOwnWindow() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKeyBeforeClosing() {
+  static const char kPrompt[] = "Press any key to close this window.";
+  const HANDLE in = input != INVALID_HANDLE_VALUE ? input : OpenConsole(L"CONIN$");
+  const HANDLE out = output != INVALID_HANDLE_VALUE ? output : OpenConsole(L"CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO now;
+  DWORD written = 0;
+  if (GetConsoleScreenBufferInfo(out, &now) && now.dwCursorPosition.X != 0)
+    WriteConsoleA(out, "\r\n", 2, &written, nullptr);
+  WriteConsoleA(out, kPrompt, sizeof kPrompt - 1, &written, nullptr);
+  FlushConsoleInputBuffer(in);
+  INPUT_RECORD record;
+  DWORD got = 0;
+  while (ReadConsoleInputW(in, &record, 1, &got) && got == 1)
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+}
+
 void WakeKeyWait() {
   if (wake != nullptr) SetEvent(wake);
 }

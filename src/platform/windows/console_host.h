@@ -33,6 +33,12 @@ void PlaceConsoleCursor(uint8_t row, uint8_t column);
 void ReadConsoleCells(TextScreen& screen);
 void RingConsoleBell();
 
+// True when no other process shares the console: the program was given a window of its own
+// (started from Explorer, say), which closes when it ends.
+bool ConsoleIsOwnWindow();
+// Says that a key closes the window, on a line of its own, and waits for a key typed after it.
+void WaitForKeyBeforeClosing();
+
 // One key-down record as the console delivers it; `character` is the code page 437 byte of the
 // typed character, `hasCharacter` false when there is none or it has no such byte.
 struct ConsoleKey {

@@ -17,10 +17,12 @@ uint16_t LengthOf(const char* text) {
   return length;
 }
 
+// A window of the program's own closes with it: what it shows is left to be read first.
 [[noreturn]] void HandBackAndExit(uint8_t status) {
   ReleaseEnds();
   ReleaseConsole();
   HandBackHostErrors();
+  if (ConsoleIsOwnWindow()) WaitForKeyBeforeClosing();
   ExitProcessWith(status);
 }
 
