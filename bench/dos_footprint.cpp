@@ -1,7 +1,8 @@
 // How much DUSKINST.EXE costs on DOS, measured in a headless DOSBox: the size of its image, and
 // while the archive it starts runs, the memory block the program itself holds, the environment
 // block DOS gave it (a copy of the operator's environment, which grows with it) and the memory
-// left for the archive, beside what the archive finds when it is started directly.
+// left for the archive, beside what the archive finds when it is started directly; and how much of
+// its stack the installation never reached.
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr long kImageTarget = 16 * 1024;         // under
-constexpr long kProgramBlockTarget = 24 * 1024;  // at most
+constexpr long kProgramBlockTarget = 12 * 1024;  // at most; 24,080 bytes with a 16 KB stack
 constexpr long kBlockHeader = 16;                // DOS's header paragraph before every block
 
 const char* Verdict(bool met) {
@@ -53,5 +54,7 @@ int main() {
       " the two blocks)  %s\n",
       freeStarted, freeTarget, Verdict(freeStarted >= freeTarget));
   std::printf("free for DUSKZIP.EXE run directly:       %ld bytes\n", freeDirect);
+  std::printf("stack never reached in this installation: %ld bytes (target: at least %ld)  %s\n",
+              run.stackUntouched, kStackMargin, Verdict(run.stackUntouched >= kStackMargin));
   return 0;
 }

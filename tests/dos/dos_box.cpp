@@ -179,6 +179,33 @@ std::string CtrlBreak() {
   return std::string(2, '\0');
 }
 
+// The word the start-up paints the stack with, 5AA5h, as it lies in memory.
+const std::string kPaint = "\xA5\x5A";
+
+long UntouchedStack(const std::string& memory) {
+  const std::string image = FileBytes(DUSKINST_EXE);
+  const std::string start = image.substr(0, 64);
+  // The image lies 100h into the program's block, which starts on a paragraph.
+  for (size_t at = 0; at + image.size() < memory.size(); at += 16) {
+    if (memory.compare(at, start.size(), start) != 0) continue;
+    // A run that ended in its start-up checks never painted it.
+    const size_t bottom = at + image.size();
+    if (memory.find(kPaint, bottom) == std::string::npos) return -1;
+    size_t word = bottom;
+    while (word + 1 < memory.size() && memory.compare(word, 2, kPaint) == 0) word += 2;
+    return static_cast<long>(word - bottom);
+  }
+  return -1;
+}
+
+void CheckStack(const std::string& memory, DosOutcome& outcome) {
+  outcome.stackUntouched = UntouchedStack(memory);
+  if (outcome.stackUntouched < 0 || outcome.stackUntouched >= kStackMargin) return;
+  std::cerr << "DUSKINST.EXE's stack came within " << outcome.stackUntouched
+            << " bytes of its bottom, inside its margin of " << kStackMargin << "\n";
+  outcome.finished = false;
+}
+
 DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
                         const std::string& keys, const DosSetUp& setUp) {
   CopyTool(tree, "KEYFEED.COM");
@@ -201,6 +228,7 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
   outcome.standardOutput = Recorded(tree, "OUT.TXT");
   outcome.screen = Recorded(tree, "SCREEN.BIN");
   outcome.archiveRuns = ReadArchiveRuns(Recorded(tree, "ZIPLOG.TXT"));
+  CheckStack(Recorded(tree, "MEMORY.BIN"), outcome);
   return outcome;
 }
 

@@ -50,7 +50,19 @@ struct DosOutcome {
   std::string standardOutput;
   std::string screen;                   // 80x25 cells, character then attribute
   std::vector<ArchiveRun> archiveRuns;  // one per run of the stand-in DUSKZIP.EXE
+  long stackUntouched = -1;  // bytes of DUSKINST's painted stack it never reached; -1: not found
 };
+
+// The bytes at the bottom of DUSKINST's stack (above the start-up code it lies on) that no run
+// may reach: its margin. A run that came closer is not finished (a line on standard error says so).
+constexpr long kStackMargin = 2048;
+
+// What RECORD.COM's MEMORY.BIN holds of DUSKINST's painted stack: the bytes from its bottom that
+// still hold the paint; -1 when DUSKINST.EXE's image is not in it, or it ended before the paint.
+long UntouchedStack(const std::string& memory);
+
+// The stack's figures into the outcome; a run that reached into the margin is not finished.
+void CheckStack(const std::string& memory, DosOutcome& outcome);
 
 // How a run is set up beyond the tree and the keys.
 struct DosSetUp {

@@ -71,7 +71,8 @@ TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMe
 
   // The archive ran once directly and once from the installer, in the module directory, and
   // then found all memory but the installer's program block and environment block, each with
-  // its header paragraph; the program block holds at least the stack.
+  // its header paragraph; the program block holds at least the program prefix, the image and
+  // the stack's margin above the start-up code.
   ASSERT_EQ(run.archiveRuns.size(), 2u);
   const ArchiveRun& direct = run.archiveRuns[0];
   const ArchiveRun& started = run.archiveRuns[1];
@@ -79,7 +80,8 @@ TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMe
   EXPECT_EQ(started.directory, "C:\\LORD\\DUSKFANG");
   EXPECT_EQ(direct.freeParagraphs - started.freeParagraphs,
             started.starterParagraphs + 1 + started.environmentParagraphs + 1);
-  EXPECT_GT(started.starterParagraphs * 16, 16 * 1024);
+  EXPECT_GE(started.starterParagraphs * 16,
+            static_cast<long>(0x100 + FileBytes(DUSKINST_EXE).size()) + kStackMargin);
 }
 
 // The module directory exists already: creating it fails, it is entered and used as it is, the

@@ -335,6 +335,7 @@ DosOutcome FinishFreeDos(FreeDosMachine& machine, int seconds) {
   outcome.standardOutput = ImageFile(machine, "boot.img", "OUT.TXT");
   outcome.screen = ImageFile(machine, "boot.img", "SCREEN.BIN");
   outcome.archiveRuns = ReadArchiveRuns(ImageFile(machine, "host.img", "ZIPLOG.TXT"));
+  CheckStack(ImageFile(machine, "boot.img", "MEMORY.BIN"), outcome);
   if (!outcome.finished)
     std::cerr << "QEMU printed:\n" << FileBytes(machine.files.Path("qemu.log"));
   return outcome;

@@ -2,8 +2,9 @@
 // writes what it left behind, in the root of the drive RECORD.COM was started from (C: in DOSBox,
 // the boot floppy A: under FreeDOS): RESULT.TXT with its exit status, how it ended, where the
 // cursor stood, which drive and directory were current, the int 23h, 24h and 1Bh vectors before
-// it started and whether it put them back, and SCREEN.BIN with the 80x25 text screen
-// (character and attribute per cell).
+// it started and whether it put them back, SCREEN.BIN with the 80x25 text screen
+// (character and attribute per cell), and MEMORY.BIN with the 32 KB behind its own memory block,
+// where DOS ran the program and left what it wrote there (its painted stack among it).
 #include "dos/dos_registers.h"
 #include "dos/handler_vectors.h"
 
@@ -93,5 +94,11 @@ int main() {
   result[0] = screen[0] = OwnDrive();
   WriteWholeFile(result, OurSegment(), OffsetOf(report), static_cast<uint16_t>(end - report));
   WriteWholeFile(screen, 0xB800, 0, 80 * 25 * 2);
+  char memory[] = "C:\\MEMORY.BIN";
+  memory[0] = OwnDrive();
+  const uint16_t ours = OurSegment();
+  const uint16_t behind =
+      static_cast<uint16_t>(ours + PeekWord(static_cast<uint16_t>(ours - 1), 3));
+  WriteWholeFile(memory, behind, 0, 0x8000);
   return 0;
 }

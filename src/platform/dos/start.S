@@ -2,6 +2,7 @@
 // Makes sure of a 386 and DOS 3.1, sets the stack below the zeroed data, gives every other
 // paragraph back to DOS, runs main.
         .code16
+        .set    STACK_PAINT, 0x5AA5
         .section .text.start, "ax"
         .globl  _start
 _start:
@@ -16,21 +17,22 @@ run_main:
 start_up:
         cld
         call    check_machine
-        movw    0x02, %ax               // PSP: the first paragraph past our memory block
-        movw    %cs, %bx
-        subw    %bx, %ax
-        cmpw    $__program_paragraphs, %ax
-        jb      no_memory
-        movl    $__stack_top, %esp
+        // Shrink the memory block to image, stack and data; DOS refuses when the block it gave
+        // is smaller than that.
         movw    $__program_paragraphs, %bx
-        movw    $0x4A00, %ax            // shrink the memory block to image, stack and data
+        movw    $0x4A00, %ax
         int     $0x21
         jc      no_memory
-        movw    $__bss_start, %di
-        movw    $__bss_end, %cx
-        subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
+        movl    $__stack_top, %esp
+        // The stack above the start-up code is painted, so what is left of the paint tells how
+        // deep it grew; the zeroed data follows it.
+        movw    $__stack_paint_start, %di
+        movw    $__stack_paint_words, %cx
+        movw    $STACK_PAINT, %ax
+        rep stosw
+        movw    $__bss_words, %cx
+        xorw    %ax, %ax
+        rep stosw
         jmp     run_main
 
 no_memory:
