@@ -729,3 +729,49 @@ TEST_F(SelfUnpackingArchiveTest, AReplacedMemberTakesTheInstallersModeNeverTheOl
 }
 
 }  // namespace
+
+namespace {
+
+// No link below the current directory is followed, whoever made it and wherever it leads: a
+// member's way through a link is refused and nothing lands where the link leads.
+TEST_F(SelfUnpackingArchiveTest, FollowsNoLinkBelowTheCurrentDirectory) {
+  TempTree outside;
+  source.MakeDirectory("SUB/DEEP");
+  source.MakeDirectory("OWN");
+  source.WriteFile("SUB/X.TXT", "through the link");
+  source.WriteFile("SUB/DEEP/Y.TXT", "deeper through the link");
+  source.WriteFile("OWN/Z.TXT", "beside the link");
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "-D",
+                           "SUB/X.TXT SUB/DEEP/Y.TXT OWN/Z.TXT");
+  outside.MakeDirectory("DEEP");
+  ASSERT_EQ(symlink(outside.root.c_str(), tree.Path("SUB").c_str()), 0);
+  EXPECT_EQ(Run(),
+            (Lines{"Cannot unpack SUB\\X.TXT - Path not found",
+                   "Cannot unpack SUB\\DEEP\\Y.TXT - Path not found", "  Unpacking OWN\\Z.TXT"}));
+  EXPECT_EQ(NamesIn(outside.root), std::set<std::string>{"DEEP"});
+  EXPECT_EQ(NamesIn(outside.Path("DEEP")), std::set<std::string>{});
+  EXPECT_EQ(tree.ReadFile("OWN/Z.TXT"), "beside the link");
+}
+
+// However deep a member lies, the walk to it holds a few descriptors, not one per level.
+TEST_F(SelfUnpackingArchiveTest, ADeepMemberNeedsFewDescriptors) {
+  std::string path;
+  for (int level = 0; level < 300; ++level) path += "D/";
+  source.MakeDirectory(path);
+  source.WriteFile(path + "DEEP.TXT", "deep");
+  MakeSelfUnpackingArchive(source.root, tree.Path("DUSKZIP.EXE"), true, "-D", path + "DEEP.TXT");
+  Lines lines;
+  {
+    DescriptorsTaken taken(16);
+    lines = Run();
+  }
+  std::string shown = path + "DEEP.TXT";
+  for (char& c : shown)
+    if (c == '/') c = '\\';
+  std::string screen;
+  for (const std::string& line : lines) screen += line;
+  EXPECT_EQ(screen, "  Unpacking " + shown);
+  EXPECT_EQ(tree.ReadFile(path + "DEEP.TXT"), "deep");
+}
+
+}  // namespace

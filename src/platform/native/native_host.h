@@ -14,6 +14,18 @@ inline Text TextOfString(const std::string& text) {
   return Text{text.data(), static_cast<uint16_t>(text.size())};
 }
 
+// Between these two calls an archive unpacks into the current directory: the disk calls follow no
+// link below it (a link on a member's way fails the call as a missing path), and may keep what
+// they learn of a directory's names, so that each member costs the same however many came
+// before it.
+void StartUnpacking();
+void EndUnpacking();
+
+// Makes every directory of `path` that is missing, `path` itself included, in one walk down from
+// where the path starts. The codes of MakeDirectory; a name on the way, the last included, that
+// is no directory the disk calls enter gives 3.
+DosCode MakeDirectoryPath(Text path);
+
 // Shows each byte at the cursor as its code page 437 glyph, a control byte too, as ShowText
 // shows the others: a name from outside is shown as it is spelt and moves or rings nothing.
 void ShowGlyphs(Text text);

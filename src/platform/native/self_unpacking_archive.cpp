@@ -123,19 +123,16 @@ bool IsDosProgram(Text path, FileHandle program, uint64_t* dataStart) {
 // Makes each directory on the way to `dosPath` (and `dosPath` itself when `whole`); one that
 // exists already is fine.
 DosCode MakeDirectories(const std::string& dosPath, bool whole) {
-  for (size_t at = dosPath.find('\\'); at != std::string::npos; at = dosPath.find('\\', at + 1)) {
-    DosCode code = MakeDirectory(TextOfString(dosPath.substr(0, at)));
-    if (code != 0 && code != kAccessDenied) return code;
-  }
-  DosCode code = whole ? MakeDirectory(TextOfString(dosPath)) : 0;
-  return code == kAccessDenied ? 0 : code;
+  const size_t at = whole ? dosPath.size() : dosPath.rfind('\\');
+  return at == std::string::npos ? 0 : MakeDirectoryPath(TextOfString(dosPath.substr(0, at)));
 }
 
+// A plain file of that name is there, looked up without opening it: a member written just
+// before may still be open, and a host that shares no writer's file would refuse the open.
 bool FileExists(const std::string& dosPath) {
-  FileHandle handle;
-  if (OpenFileToRead(TextOfString(dosPath), &handle) != 0) return false;
-  CloseFile(handle);
-  return true;
+  EntryKind kind = EntryKind::kMissing;
+  std::string spelt;
+  return LookUpEntry(TextOfString(dosPath), &kind, &spelt) == 0 && kind == EntryKind::kFile;
 }
 
 // Asks before a file is replaced, unless the operator chose all of them before.
@@ -338,12 +335,14 @@ void Unpack(Text path, FileHandle program, uint64_t dataStart) {
   Unpacking unpacking{{}, false, false, {}};
   ArchiveFault fault = OpenZipArchive(program, dataStart, &unpacking.archive);
   if (fault == ArchiveFault::kNone) fault = CheckZipMembers(&unpacking.archive);
+  StartUnpacking();
   while (fault == ArchiveFault::kNone && unpacking.archive.entriesLeft > 0 && !unpacking.diskFull) {
     ZipMember member;
     fault = NextZipMember(&unpacking.archive, &member);
     if (fault == ArchiveFault::kNone) UnpackMember(&unpacking, member);
   }
   CloseWritten(&unpacking);
+  EndUnpacking();
   // A DOS program without an archive is one the host cannot start: nothing to say.
   if (fault != ArchiveFault::kNone && fault != ArchiveFault::kNoArchive)
     Report(std::string(path.bytes, path.length), ReasonOfFault(fault));

@@ -13,6 +13,7 @@
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_paths.h"
 #include "platform/posix/disk_trust.h"
+#include "platform/posix/disk_unpacking_walks.h"
 
 namespace {
 
@@ -32,28 +33,32 @@ std::string HostSpellingOf(const std::string& dosName) {
   return hostName;
 }
 
-// The host name of `dosName` in `directory`, or false when none matches. `status` is what the
-// look found, when `lookedUp` says it found the exact name.
+// The first of `candidates` that `directory` holds, and what the look found of it.
+bool FirstHeld(int directory, const std::vector<std::string>& candidates, std::string* found,
+               struct stat* status) {
+  for (const std::string& candidate : candidates) {
+    if (HostStatAt(directory, candidate, status) != 0) continue;
+    *found = candidate;
+    return true;
+  }
+  return false;
+}
+
+// The host name of `dosName` in `directory`, or false when none matches; `status` is what the
+// look found. The exact spelling first, then the upper-cased one: no other spelling of the name
+// comes before it in byte order, and it is the one the layer makes, so a name made here is found
+// without a listing. A kept listing may name an entry that has gone since: each is looked at.
 bool FindHostName(int directory, const std::string& dosName, std::string* found,
                   struct stat* status, bool* lookedUp) {
   const std::string exact = HostSpellingOf(dosName);
-  *lookedUp = HostStatAt(directory, exact, status) == 0;
-  if (*lookedUp) {
-    *found = exact;
-    return true;
-  }
-  std::vector<std::string> entries;
-  if (HostListDirectory(directory, &entries) != 0) return false;
-  bool any = false;
-  std::string entryDosName;
-  // A host name that code page 437 cannot spell matches no DOS name.
-  for (const std::string& entry : entries)
-    if (Utf8ToCodePage437(entry, &entryDosName) && DosNamesEqual(entryDosName, dosName) &&
-        (!any || entry < *found)) {
-      *found = entry;
-      any = true;
-    }
-  return any;
+  const std::string upper = HostSpellingOf(DosUpperCase(dosName));
+  std::vector<std::string> spellings{exact};
+  if (upper != exact) spellings.push_back(upper);
+  std::vector<std::string> listed;
+  *lookedUp = FirstHeld(directory, spellings, found, status) ||
+              (MatchingHostNames(directory, dosName, &listed) &&
+               FirstHeld(directory, listed, found, status));
+  return *lookedUp;
 }
 
 // As many links as the kernel follows on one path.
@@ -99,6 +104,7 @@ int EnterCounting(int directory, const std::string& name, int* linksLeft, int* f
   struct stat status;
   error = HostStat(entry, &status);
   if (error == 0) error = TrustOf(directory, status);
+  if (error == 0 && S_ISLNK(status.st_mode) && RefusesEveryLink()) error = ELOOP;
   if (error == 0)
     error = S_ISLNK(status.st_mode) ? FollowLink(directory, entry, linksLeft, fd)
                                     : HostOpenDirectory(entry, ".", fd);
@@ -136,6 +142,15 @@ DosCode WalkCodeOf(int error) {
   return code == kTooManyOpenFiles ? code : kPathNotFound;
 }
 
+// The walk goes on in `next`; a walk that keeps no way holds that one alone.
+void StepInto(int next, DosWalk* walk) {
+  if (!walk->keepsWay) {
+    for (int held : walk->entered) HostClose(held);
+    walk->entered.clear();
+  }
+  walk->entered.push_back(next);
+}
+
 // Enters the directory `dosName` of `directory`: its exact spelling at once, and only when no
 // entry has that name, the first one matching it without regard to case.
 DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
@@ -149,13 +164,31 @@ DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
     error = EnterEntry(directory, found, &next);
   }
   if (error != 0) return WalkCodeOf(error);
-  walk->entered.push_back(next);
+  StepInto(next, walk);
+  return 0;
+}
+
+// Enters the directory `dosName` of `directory`, made first when no entry has that name.
+DosCode EnterOrMake(int directory, const std::string& dosName, DosWalk* walk) {
+  std::string found;
+  struct stat status;
+  bool lookedUp = false;
+  if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) {
+    found = HostSpellingOf(DosUpperCase(dosName));
+    const DosCode code = DosCodeOfErrno(HostMakeDirectory(directory, found));
+    if (code != 0) return code;
+  }
+  int next = -1;
+  const int error = EnterEntry(directory, found, &next);
+  if (error != 0) return WalkCodeOf(error);
+  StepInto(next, walk);
   return 0;
 }
 
 // A path walked up to its last name, which `last` receives ("" when it names no entry of a
-// directory: a root, ".." or nothing). Each directory on the way is entered once.
-DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last) {
+// directory: a root, ".." or nothing). Each directory on the way is entered once; one that is
+// missing is made when the walk `makes` them.
+DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last, bool makes = false) {
   DosPathParts parts;
   DosCode code = SplitDosPath(path, &parts);
   if (code != 0) return code;
@@ -182,7 +215,8 @@ DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last) {
       *last = down[i];
       break;
     }
-    code = EnterName(Reached(*walk, chain), down[i], walk);
+    const int at = Reached(*walk, chain);
+    code = makes ? EnterOrMake(at, down[i], walk) : EnterName(at, down[i], walk);
     if (code != 0) return code;
   }
   return 0;
@@ -240,6 +274,7 @@ DosCode WalkIntoDosPath(Text path, char* drive, DosWalk* walk) {
 
 DosCode ResolveDosPath(Text path, HostName* name) {
   DosWalk walk;
+  walk.keepsWay = false;
   DosCode code = WalkDosPath(path, name, &walk);
   if (code != 0) return code;
   if (walk.entered.empty()) {
@@ -251,6 +286,16 @@ DosCode ResolveDosPath(Text path, HostName* name) {
   name->ownsDirectory = true;
   walk.entered.pop_back();
   return 0;
+}
+
+DosCode MakeDosDirectories(Text path) {
+  DosWalk walk;
+  walk.keepsWay = false;
+  char drive = 0;
+  std::string last;
+  const DosCode code = WalkToLast(path, &drive, &walk, &last, true);
+  if (code != 0 || last.empty()) return code;
+  return EnterOrMake(Reached(walk, DriveChain(drive)), last, &walk);
 }
 
 int StatusOf(const HostName& name, struct stat* status) {

@@ -36,6 +36,7 @@ int EnterEntry(int directory, const std::string& name, int* fd);
 struct DosWalk {
   size_t kept = 0;
   std::vector<int> entered;
+  bool keepsWay = true;  // else `entered` holds the last directory alone, whatever the depth
 
   DosWalk() = default;
   DosWalk(const DosWalk&) = delete;
@@ -50,6 +51,11 @@ DosCode ResolveDosPath(Text path, HostName* name);
 // The same codes for the directory the path names, which it enters too: `walk` receives every
 // directory walked through, that one last, on `drive`.
 DosCode WalkIntoDosPath(Text path, char* drive, DosWalk* walk);
+
+// Makes every directory of the path that is missing, the last name's too, in one walk down that
+// holds one directory at a time. The codes of WalkIntoDosPath, or the host's for a directory it
+// cannot make.
+DosCode MakeDosDirectories(Text path);
 
 // The entry's status, links not followed, as the host has it now.
 int StatusOf(const HostName& name, struct stat* status);

@@ -10,6 +10,7 @@
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
+#include "platform/posix/disk_unpacking_walks.h"
 
 namespace {
 
@@ -60,6 +61,19 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   else
     *kind = EntersAsDirectory(name) ? EntryKind::kDirectory : EntryKind::kOther;
   return 0;
+}
+
+void StartUnpacking() {
+  StartUnpackingWalks();
+}
+
+void EndUnpacking() {
+  EndUnpackingWalks();
+}
+
+DosCode MakeDirectoryPath(Text path) {
+  FinishWritten();
+  return MakeDosDirectories(path);
 }
 
 bool NameSameEntry(Text first, Text second) {

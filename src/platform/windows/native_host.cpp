@@ -35,6 +35,26 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   return 0;
 }
 
+// Each call of this disk role resolves its full path afresh and holds nothing between calls:
+// there is nothing an unpacking changes.
+void StartUnpacking() {}
+void EndUnpacking() {}
+
+DosCode MakeDirectoryPath(Text path) {
+  const std::string whole(path.bytes, path.length);
+  for (size_t at = whole.find_first_of("\\/"); at != std::string::npos;
+       at = whole.find_first_of("\\/", at + 1)) {
+    const DosCode code = MakeDirectory(TextOfString(whole.substr(0, at)));
+    if (code != 0 && code != kAccessDenied) return code;
+  }
+  const DosCode code = MakeDirectory(path);
+  if (code != kAccessDenied) return code;
+  EntryKind kind;
+  std::string spelt;
+  const DosCode looked = LookUpEntry(path, &kind, &spelt);
+  return looked != 0 || kind == EntryKind::kDirectory ? looked : kPathNotFound;
+}
+
 bool NameSameEntry(Text first, Text second) {
   FullPath a, b;
   return FullPathOf(first, &a) == 0 && FullPathOf(second, &b) == 0 && HostSameEntry(a.path, b.path);
