@@ -29,6 +29,7 @@
 #include "support/generated_scenarios.h"
 #include "support/run_error_report.h"
 #include "support/self_unpacking_archive.h"
+#include "support/stored_zip.h"
 
 namespace {
 
@@ -283,6 +284,45 @@ TEST(WindowsBuild, InstallsAndUninstallsAsTheNativeBuildDoes) {
   EXPECT_EQ(windows.documentWrittenAt, 1000000000);
   EXPECT_EQ(native.documentWrittenAt, 1000000000);
   EXPECT_EQ(windows.files.at("LORD/3RDPARTY.DAT"), FixtureBytes("after_uninstall/3RDPARTY.DAT"));
+}
+
+// An installation whose archive holds names no host may take as they stand (a device, a name
+// Windows would shorten, control bytes that would clear the screen or ring) and a member's case
+// twin, answered Y: the unpacking's screen up to its pause, then Q.
+Outcome InstallAnArchiveOfUnwelcomeNames(Build build) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  WriteFileBytes(tree.Path("LORD/DUSKZIP.EXE"),
+                 StoredSelfUnpackingArchive({{"readme.txt", "first"},
+                                             {"CON", "THIS TEXT CAME FROM THE ARCHIVE MEMBER CON"},
+                                             {"\x1B[2J\x1B[HWIPED.TXT", "wiped"},
+                                             {"\aBEL\bBS.TXT", "rings"},
+                                             {"README.", "without its dot"},
+                                             {"README.TXT", "second"}}));
+  return RunInHost(
+      build, tree, host, [](Terminal& terminal, const std::string& typed, Outcome& outcome) {
+        InstallUpToTheConfiguration(terminal, typed);
+        Type(terminal, " ");
+        EXPECT_TRUE(
+            WaitUntil(terminal, [&] { return RowWith(terminal, "exists. Replace it?") > 0; }));
+        Type(terminal, "y");
+        EXPECT_TRUE(PausedAfter(terminal, "  Unpacking README.TXT"));
+        outcome.screens.push_back(ScreenOf(terminal, typed));
+        Type(terminal, " ");
+        EXPECT_TRUE(MenuDrawn(terminal, 2));
+        Type(terminal, "q");
+      });
+}
+
+TEST(WindowsBuild, RefusesUnwelcomeMemberNamesAndAsksForACaseTwinAsTheNativeBuildDoes) {
+  const Outcome native = InstallAnArchiveOfUnwelcomeNames(Build::kNative);
+  const Outcome windows = InstallAnArchiveOfUnwelcomeNames(Build::kWindows);
+  ExpectSameOutcome(windows, native);
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/README.TXT"), "second");
+  bool refused = false;
+  for (const std::string& row : windows.screens[0])
+    refused = refused || row.starts_with("Cannot unpack CON - Name holds a device");
+  EXPECT_TRUE(refused);
 }
 
 TEST(WindowsBuild, StopsWithTheRunErrorAsTheNativeBuildDoes) {

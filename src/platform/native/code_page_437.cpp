@@ -40,6 +40,24 @@ constexpr uint16_t kUnicodeOf[256] = {
 
 }  // namespace
 
+uint16_t CodePointOfGlyph(uint8_t glyph) {
+  return kUnicodeOf[glyph];
+}
+
+bool GlyphOfCodePoint(uint32_t codePoint, uint8_t* glyph) {
+  // The blank is byte 20h, not the blank glyph of byte 0.
+  if (codePoint < 0x7F) {
+    *glyph = static_cast<uint8_t>(codePoint);
+    return true;
+  }
+  for (int byte = 1; byte <= 0xFF; ++byte) {
+    if (kUnicodeOf[byte] != codePoint) continue;
+    *glyph = static_cast<uint8_t>(byte);
+    return true;
+  }
+  return false;
+}
+
 int GlyphToUtf8(uint8_t glyph, char* into) {
   const uint16_t code = kUnicodeOf[glyph];
   if (code < 0x80) {

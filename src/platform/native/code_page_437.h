@@ -10,6 +10,13 @@ constexpr int kLongestGlyphUtf8 = 3;
 // The UTF-8 form of the glyph into `into` (room for kLongestGlyphUtf8); gives its length.
 int GlyphToUtf8(uint8_t glyph, char* into);
 
+// The code point of the glyph the PC shows for the byte, a control byte's too (BEL is a bullet).
+uint16_t CodePointOfGlyph(uint8_t glyph);
+
+// The byte whose glyph is this code point, or a code point below 20h as the byte it is; false
+// when code page 437 has no glyph for it.
+bool GlyphOfCodePoint(uint32_t codePoint, uint8_t* glyph);
+
 // The byte 128-255 whose glyph is this code point; false when code page 437 has none there.
 bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph);
 

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "platform/native/code_page_437.h"
+
 namespace {
 
 constexpr SHORT kColumns = kScreenColumns;
@@ -129,12 +131,15 @@ void DrawConsoleRows(const TextScreen& screen, uint8_t first, uint8_t last) {
   CHAR_INFO cells[kRows][kColumns];
   for (uint8_t row = first; row <= last; ++row) {
     for (uint8_t column = 0; column < kColumns; ++column) {
-      cells[row][column].Char.AsciiChar = static_cast<CHAR>(screen.cells[row][column].glyph);
+      // By the glyph's code point: the code page would pass a control byte on as a control,
+      // which a terminal under the console acts on.
+      cells[row][column].Char.UnicodeChar =
+          static_cast<WCHAR>(CodePointOfGlyph(screen.cells[row][column].glyph));
       cells[row][column].Attributes = screen.cells[row][column].attribute;
     }
   }
   SMALL_RECT region{0, first, kColumns - 1, last};
-  WriteConsoleOutputA(output, &cells[0][0], COORD{kColumns, kRows}, COORD{0, first}, &region);
+  WriteConsoleOutputW(output, &cells[0][0], COORD{kColumns, kRows}, COORD{0, first}, &region);
 }
 
 void PlaceConsoleCursor(uint8_t row, uint8_t column) {
@@ -144,11 +149,13 @@ void PlaceConsoleCursor(uint8_t row, uint8_t column) {
 void ReadConsoleCells(TextScreen& screen) {
   CHAR_INFO cells[kRows][kColumns];
   SMALL_RECT region{0, 0, kColumns - 1, kRows - 1};
-  if (!ReadConsoleOutputA(output, &cells[0][0], COORD{kColumns, kRows}, COORD{0, 0}, &region))
+  if (!ReadConsoleOutputW(output, &cells[0][0], COORD{kColumns, kRows}, COORD{0, 0}, &region))
     return;
   for (uint8_t row = 0; row < kRows; ++row) {
     for (uint8_t column = 0; column < kColumns; ++column) {
-      screen.cells[row][column].glyph = static_cast<uint8_t>(cells[row][column].Char.AsciiChar);
+      uint8_t glyph = '?';  // a character the PC's screen cannot show
+      GlyphOfCodePoint(cells[row][column].Char.UnicodeChar, &glyph);
+      screen.cells[row][column].glyph = glyph;
       screen.cells[row][column].attribute = static_cast<uint8_t>(cells[row][column].Attributes);
     }
   }
