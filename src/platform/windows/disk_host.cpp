@@ -86,8 +86,9 @@ bool HostCurrentDirectoryInCodePage() {
 }
 
 bool HostDriveDirectory(char drive, std::string* path) {
+  // As long as the system makes it: paths longer than MAX_PATH where it allows them.
   const wchar_t relative[3] = {static_cast<wchar_t>(drive), L':', L'\0'};
-  std::wstring wide(MAX_PATH, L'\0');
+  std::wstring wide(GetFullPathNameW(relative, 0, nullptr, nullptr), L'\0');
   const DWORD length =
       GetFullPathNameW(relative, static_cast<DWORD>(wide.size()), wide.data(), nullptr);
   if (length == 0 || length >= wide.size()) return false;

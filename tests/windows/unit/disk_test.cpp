@@ -175,4 +175,35 @@ TEST(DriveDirectoryTest, ADriveNotUsedYetStartsInTheDirectoryTheSystemKeepsForIt
       testing::ExitedWithCode(0), "");
 }
 
+// The directory the system keeps for a drive is learnt whole, also longer than MAX_PATH (260
+// characters), which the system allows where long paths are on. In a death test's child, as
+// above; the directory is made in the temporary folder, which is on the other drive.
+TEST(DriveDirectoryTest, ADriveNotUsedYetStartsInADirectoryLongerThanMaxPath) {
+  const std::string other = fs::current_path().string()[0] == 'C' ? "Z:" : "C:";
+  fs::path deep =
+      fs::temp_directory_path() / ("duskinst-deep-" + std::to_string(std::random_device()()));
+  if (deep.string().substr(0, 2) != other)
+    GTEST_SKIP() << "the temporary folder is not on " << other;
+  const fs::path top = deep;
+  while (deep.string().size() <= 300) deep /= "ABCDEFGHIJ";
+  fs::create_directories(deep);
+  EXPECT_EXIT(
+      {
+        if (!StartDrives() || !KeepDriveDirectory(other[0], deep.string())) exit(2);
+        const DosCode code = ChangeDirectory(AsText(other));
+        // The process follows: a file made by a relative name lands there.
+        FileHandle file = 0;
+        const DosCode made = CreateFile(TextOf("HERE.TXT"), &file);
+        if (made == 0) CloseFile(file);
+        std::cerr << "code " << code << ", made " << made << ", the drive's directory "
+                  << DriveDirectory(other[0]);
+        exit(code == 0 && made == 0 && DriveDirectory(other[0]) == deep.string() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  // Left to the prefix's removal at the end of the run: the C library's calls that
+  // std::filesystem stands on stop at MAX_PATH.
+  std::error_code ignored;
+  fs::remove_all(top, ignored);
+}
+
 }  // namespace
