@@ -259,23 +259,36 @@ TEST_F(NewFileTest, InADirectoryOthersMayWriteAnotherAccountsFileIsRefused) {
     mode_t directory;
     uid_t directoryOwner;
     uid_t fileOwner;
+    bool secondName;  // each file has a second name elsewhere: a hard link
     bool used;
   } cases[] = {
-      {01777, 0, kOtherAccount, false},
-      {0777, 0, kOtherAccount, false},
-      {0775, 0, kOtherAccount, false},
-      {01777, kOtherAccount, kOtherAccount, true},
-      {01777, kOtherAccount + 1, 0, true},
-      {0755, 0, kOtherAccount, true},
-      {0755, kOtherAccount + 1, kOtherAccount, true},
+      {01777, 0, kOtherAccount, false, false},
+      {0777, 0, kOtherAccount, false, false},
+      {0775, 0, kOtherAccount, false, false},
+      {01777, kOtherAccount, kOtherAccount, false, true},
+      {01777, kOtherAccount + 1, 0, false, true},
+      {0755, 0, kOtherAccount, false, true},
+      {0755, kOtherAccount + 1, kOtherAccount, false, true},
+      // A second name is how another account names a root-owned file it may write.
+      {01777, 0, 0, true, false},
+      {0775, 0, 0, true, false},
+      {01777, kOtherAccount, kOtherAccount, true, false},
+      {0755, 0, 0, true, true},
+      {0755, 0, kOtherAccount, true, true},
   };
+  TempTree elsewhere;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "directory " << std::oct << c.directory << std::dec << " of "
-                                    << c.directoryOwner << ", files of " << c.fileOwner);
+                                    << c.directoryOwner << ", files of " << c.fileOwner
+                                    << (c.secondName ? ", each with a second name" : ""));
     tree.MakeDirectory("HOST");
-    for (const char* name : {"HOST/3RDPARTY.DAT", "HOST/3RDPARTY.TMP", "HOST/OLD.DAT"}) {
-      tree.WriteFile(name, "planted\r\n");
-      ASSERT_EQ(chown(tree.Path(name).c_str(), c.fileOwner, c.fileOwner), 0);
+    for (const char* name : {"3RDPARTY.DAT", "3RDPARTY.TMP", "OLD.DAT"}) {
+      const std::string path = tree.Path(std::string("HOST/") + name);
+      tree.WriteFile(std::string("HOST/") + name, "planted\r\n");
+      ASSERT_EQ(chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
+      if (c.secondName) {
+        ASSERT_EQ(link(path.c_str(), elsewhere.Path(name).c_str()), 0);
+      }
     }
     ASSERT_EQ(chown(tree.Path("HOST").c_str(), c.directoryOwner, 0), 0);
     ASSERT_EQ(chmod(tree.Path("HOST").c_str(), c.directory), 0);
@@ -296,6 +309,7 @@ TEST_F(NewFileTest, InADirectoryOthersMayWriteAnotherAccountsFileIsRefused) {
     }
     ASSERT_EQ(ChangeDirectory(TextOf("D:")), 0);
     std::filesystem::remove_all(tree.Path("HOST"));
+    for (const std::string& name : NamesIn(elsewhere.root)) unlink(elsewhere.Path(name).c_str());
   }
 }
 
