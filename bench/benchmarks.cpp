@@ -1,8 +1,10 @@
 // The benchmark report: the list rewrite against the floor program (the same durable system calls
 // and nothing else) and against what an operator would type, the system calls of a small list's
 // rewrite and of a walk, the peak memory of whole installations, the instructions per byte of
-// each form, and the native unpacking of a self-unpacking archive against unzip and sync.
+// each form, the native unpacking of a self-unpacking archive against unzip and sync, and the
+// start of the static program against the floor program's.
 // Usage: benchmarks [WORK_DIRECTORY]   (needs about 2.2 GB free there for the 1 GB list)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -258,21 +260,27 @@ std::string DosPathOf(const fs::path& path) {
   return dos;
 }
 
+// Each size with the program linked as the normal build links it (the C++ library, zlib and the
+// C library shared) and as the static Linux program is.
 void BenchmarkMemory(const Paths& paths) {
-  for (size_t size : {size_t{4} << 10, size_t{1} << 30}) {
-    const fs::path host = paths.work / "MEMORY" / "LORD";
-    fs::create_directories(host);
-    WriteList(host / "3RDPARTY.DAT", size);
-    std::ofstream(host / "DUSKINST.EXE") << "installer";
-    Child run = RunChild({(paths.tools / "installation_run").string(), DosPathOf(host)});
-    const bool complete = run.status == 0 && fs::exists(host / "DUSKFANG" / "DUSKFANG.CFG") &&
-                          fs::file_size(host / "3RDPARTY.DAT") > size;
-    AddRow("peak resident memory, whole installation", SizeName(size),
-           Format("%.2f MB", run.peakKilobytes / 1024.0) +
-               (complete ? "" : " (installation did NOT complete)"),
-           "<= 3 MB", true, complete && run.peakKilobytes <= 3 * 1024);
-    fs::remove_all(paths.work / "MEMORY");
-  }
+  for (size_t size : {size_t{4} << 10, size_t{64} << 20, size_t{1} << 30})
+    for (const char* linked : {"", "_static"}) {
+      const fs::path host = paths.work / "MEMORY" / "LORD";
+      fs::create_directories(host);
+      WriteList(host / "3RDPARTY.DAT", size);
+      std::ofstream(host / "DUSKINST.EXE") << "installer";
+      const std::string program = std::string("installation_run") + linked;
+      Child run = RunChild({(paths.tools / program).string(), DosPathOf(host)});
+      const bool complete = run.status == 0 && fs::exists(host / "DUSKFANG" / "DUSKFANG.CFG") &&
+                            fs::file_size(host / "3RDPARTY.DAT") > size;
+      AddRow(std::string("peak resident memory, whole installation") +
+                 (*linked ? ", static" : ", shared libraries"),
+             SizeName(size),
+             Format("%.2f MB", run.peakKilobytes / 1024.0) +
+                 (complete ? "" : " (installation did NOT complete)"),
+             "<= 3 MB", true, complete && run.peakKilobytes <= 3 * 1024);
+      fs::remove_all(paths.work / "MEMORY");
+    }
 }
 
 // "totals: N" of a callgrind output file.
@@ -439,6 +447,32 @@ void BenchmarkSystemCalls(const Paths& paths) {
   fs::remove(original);
 }
 
+// A run that does nothing: the static and the dynamic duskinst answering --version, beside the
+// floor program ending at its usage line (on standard error, which goes nowhere here), in turns.
+void BenchmarkStartUp(const Paths& paths) {
+  const std::vector<std::vector<std::string>> commands = {
+      {DUSKINST_STATIC_PROGRAM, "--version"},
+      {DUSKINST_PROGRAM, "--version"},
+      {(paths.tools / "list_floor_run").string()}};
+  const int ownError = dup(2);
+  const int nowhere = open("/dev/null", O_WRONLY);
+  dup2(nowhere, 2);
+  std::vector<std::vector<double>> walls(commands.size());
+  for (int i = 0; i < 301; ++i)
+    for (size_t c = 0; c < commands.size(); ++c) walls[c].push_back(RunChild(commands[c]).seconds);
+  dup2(ownError, 2);
+  close(ownError);
+  close(nowhere);
+  const double staticRun = Median(walls[0]), dynamicRun = Median(walls[1]),
+               floor = Median(walls[2]);
+  AddRow("empty run: static duskinst, dynamic duskinst, floor", "",
+         Format("%.2f ms", staticRun * 1e3) + Format(", %.2f ms", dynamicRun * 1e3) +
+             Format(", %.2f ms", floor * 1e3),
+         "", false, false);
+  AddRow("empty run: static duskinst / floor", "", Format("%.2fx", staticRun / floor), "<= 1.2x",
+         true, staticRun <= 1.2 * floor);
+}
+
 void PrintTable() {
   size_t widths[4] = {7, 4, 6, 6};
   for (const Row& row : rows) {
@@ -468,6 +502,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Paths paths{fs::canonical("/proc/self/exe").parent_path(), pattern};
+  BenchmarkStartUp(paths);
   BenchmarkThroughput(paths);
   BenchmarkSystemCalls(paths);
   BenchmarkMemory(paths);
