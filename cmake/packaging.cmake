@@ -35,7 +35,8 @@ if(TARGET duskinst_dos)
 endif()
 
 # The Windows distribution, once the MinGW-w64 build exists: build/duskinst-windows.zip holding
-# duskinst.exe (its debugging information stripped), README.TXT and the manual as CR LF text.
+# duskinst.exe (its debugging information stripped), README.TXT and the manual as CR LF text (the
+# manual page's Windows text, -rW1).
 find_program(ZIP_PROGRAM zip)
 find_program(GROFF_PROGRAM groff)
 find_program(MINGW_W64_STRIP x86_64-w64-mingw32-strip)
@@ -48,7 +49,7 @@ if(TARGET duskinst_windows AND ZIP_PROGRAM AND GROFF_PROGRAM AND MINGW_W64_STRIP
     COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_dist}
     COMMAND ${MINGW_W64_STRIP} -o ${windows_dist}/duskinst.exe ${DUSKINST_WINDOWS_EXE}
     COMMAND ${CMAKE_COMMAND} -E copy ${DUSKINST_DIST_DIR}/README.TXT ${windows_dist}/README.TXT
-    COMMAND sh -c "${GROFF_PROGRAM} -man -Tascii -P-bcou \"$0\" | sed 's/$/\\r/' > \"$1\""
+    COMMAND sh -c "${GROFF_PROGRAM} -man -Tascii -P-bcou -rW1 \"$0\" | sed 's/$/\\r/' > \"$1\""
             ${PROJECT_SOURCE_DIR}/docs/duskinst.1 ${windows_dist}/DUSKINST.TXT
     COMMAND ${ZIP_PROGRAM} -q -X -j ${DUSKINST_WINDOWS_ZIP} ${windows_dist}/duskinst.exe
             ${windows_dist}/README.TXT ${windows_dist}/DUSKINST.TXT
