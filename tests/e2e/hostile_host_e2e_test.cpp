@@ -1153,9 +1153,10 @@ TEST(HostileAccount, ModuleDirectoryOfAFourthAccountIsNotReused) {
 }
 
 // Reinstalled into root's world-writable DUSKFANG of an earlier installation, where the account
-// has hard-linked a root-owned 0660 file of its group as the archive's README.TXT. Whether the
-// vendor's file replaces it or not, the account can write no file root unpacked, and its own
-// file keeps its bytes and mode.
+// has hard-linked a root-owned 0660 file of its group as the archive's README.TXT. A file with a
+// second name there is not the installer's to replace: "Cannot unpack README.TXT - Access
+// denied", and the account's file keeps its bytes and mode. (Replaced, it became a fresh
+// README.TXT of root and that group, 0660, which the account rewrote.)
 TEST(HostileAccount, ReplacedMemberIsNotLeftWritableToTheAccount) {
   HostileAccount planter("a");
   if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
@@ -1173,17 +1174,14 @@ TEST(HostileAccount, ReplacedMemberIsNotLeftWritableToTheAccount) {
   GiveTo(groupFile, 0, planter.gid, 0660);
   const std::string member = scene.module + "/README.TXT";
   AccountHelper helper;
-  StartHelper(helper, planter, [&](int orders, int reports) {
+  StartHelper(helper, planter, [&](int, int reports) {
     Report(reports, link(groupFile.c_str(), member.c_str()) == 0 ? "linked" : "no link");
-    if (NextOrder(orders) != "write") _exit(1);
-    const int fd = open(member.c_str(), O_WRONLY);
-    Report(reports, fd >= 0 ? "opened" : std::string(strerror(errno)));
   });
   ASSERT_EQ(NextReport(helper), "linked");
   Terminal terminal;
   StartInstaller(terminal, scene.host);
   std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
-  // The question before a replacement is answered Y where it comes.
+  // The question before a replacement is answered Y, had it come.
   steps.insert(steps.end() - 2, Step{[](Terminal& t) {
                                        WaitUntil(t, [&] {
                                          const ScreenPosition cursor = CursorPosition(t);
@@ -1200,13 +1198,9 @@ TEST(HostileAccount, ReplacedMemberIsNotLeftWritableToTheAccount) {
   ASSERT_TRUE(Converse(terminal, steps));
   EXPECT_EQ(terminal.exitStatus, 0);
   const struct stat status = LinkStatus(member);
-  if (FileBytes(member) == vendors) {
-    EXPECT_EQ(status.st_mode & (S_IWGRP | S_IWOTH), 0u) << ModeText(status.st_mode);
-    Order(helper, "write");
-    EXPECT_EQ(NextReport(helper), "Permission denied");
-  } else {
-    EXPECT_EQ(status.st_ino, LinkStatus(groupFile).st_ino);
-  }
+  EXPECT_EQ(status.st_ino, LinkStatus(groupFile).st_ino)
+      << "a new README.TXT of mode " << ModeText(status.st_mode);
+  EXPECT_EQ(TimesWritten(terminal, "Cannot unpack README.TXT - Access denied"), 1);
   EXPECT_EQ(FileBytes(groupFile), "the account's own\r\n");
   EXPECT_EQ(ModeText(LinkStatus(groupFile).st_mode), "0660");
 }
