@@ -132,6 +132,15 @@ void RaiseBreak();
 // beyond it). A drive that does not exist gives 15 (DOS may give 3 outside ChangeDirectory).
 // A device error fails the call with 150 + its number (dos_codes.h); the operator is not asked.
 // On a host with owners, the trust rule of the design holds for every entry the calls use.
+//
+// Durability. A host with an atomic replacing rename keeps every file the program writes old or
+// new, whole, at every instant a power cut may fall on: a created file is written beside its name
+// and renamed into place at its close, once its bytes are durable (the name holds the old file, or
+// nothing, until then); a delete followed by a rename onto the deleted name is one replacement,
+// the delete held until the rename replaces the old file in one call and the directory is synced.
+// A program killed between the two calls leaves the old file; the held delete is carried out by
+// any other call (its code that call's) or at the end. DOS has no such rename: its delete removes
+// the file at once and its two calls leave the name empty between them.
 
 using FileHandle = uint16_t;
 
@@ -159,12 +168,15 @@ DosCode MakeDirectory(Text path);
 // An existing file, read only: 2 when missing, 3 when the path to it is.
 DosCode OpenFileToRead(Text name, FileHandle* handle);
 // Created, or an existing file of the name given up for an empty one, write only: 5 when it is
-// read-only, 3 when the path is missing.
+// read-only, 3 when the path is missing. A host with an atomic rename keeps the old file in place
+// until the close (above).
 DosCode CreateFile(Text name, FileHandle* handle);
 // Gives all `count` bytes unless the file ends first (`got` tells how many).
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
 // A short write (fewer bytes taken than given, code 0) means the disk is full. No bytes: nothing
-// happens. Every byte taken reaches the file, whatever end the program meets later.
+// happens. Every byte taken reaches the file, whatever end the program meets later; but a file
+// that met a full disk and is still open at the end is removed there on a host that writes
+// beside, so a failed run leaves no temporary filling the disk.
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
 // The bytes written are on the disk before it returns; a sync that fails gives its code (a
 // device error, 150-162). A host may go on holding a written file after its close, until the
@@ -172,15 +184,17 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
 DosCode CloseFile(FileHandle handle);
 
 // 2 when missing, 3 when the path is, 5 when read-only or no file. The directory is on the disk
-// before it returns (a failed sync: its code, as at a close).
+// before it returns (a failed sync: its code, as at a close), or, where the delete is held for a
+// replacement (above), before the next call returns.
 DosCode DeleteFile(Text name);
 
 // 2 when `name` is missing, 3 when either path is, 5 when the new name exists (never replaced),
 // 17 across drives. Both directories are on the disk before it returns. A rename onto the name
 // that the call before deleted completes one replacement: nothing (no signal, no console's
-// close) ends the program between the two, and on a host with owners the new file keeps the old
-// one's owner, group and permission bits (set-id and sticky bits dropped), read through the
-// descriptor it was read by.
+// close) ends the program between the two, on a host with an atomic rename it replaces the old
+// file in one call (one that fails leaves the old file in place), and on a host with owners the
+// new file keeps the old one's owner, group and permission bits (set-id and sticky bits dropped),
+// read through the descriptor it was read by.
 DosCode RenameFile(Text name, Text newName);
 }
 

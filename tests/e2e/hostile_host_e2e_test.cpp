@@ -572,9 +572,10 @@ std::string RecorderScript(const std::string& record) {
 }
 
 // The host directory's owner (the BBS's own account) renames a hard link of a root-owned file
-// of its group onto 3RDPARTY.TMP as soon as root has written it and deleted the old list, in an
+// of its group onto 3RDPARTY.TMP as soon as root has written it and put it there, in an
 // uninstall. That file keeps its owner, group, mode and bytes; the rename finds the name no
-// longer holds the list it wrote and refuses: the operator sees the run-error report of code 5.
+// longer holds the list it wrote and refuses, the old list kept: the operator sees the run-error
+// report of code 5.
 TEST(HostileAccount, TemporarySwappedForAHardLinkBeforeTheRenameGivesNothingAway) {
   HostileAccount bbs("a");
   if (!bbs.reason.empty()) GTEST_SKIP() << bbs.reason;
@@ -587,8 +588,10 @@ TEST(HostileAccount, TemporarySwappedForAHardLinkBeforeTheRenameGivesNothingAway
   WriteFileBytes(groupFile, kSecret);
   GiveTo(groupFile, 0, bbs.gid, 0660);
   AccountHelper helper;
+  const std::string listBefore = FileBytes(scene.host + "/3RDPARTY.DAT");
+  // Once the written list is in place as 3RDPARTY.TMP, before it replaces the old one.
   StartHelper(helper, bbs, [&](int, int reports) {
-    if (!AwaitEntryEvent(reports, scene.host, IN_DELETE, "3RDPARTY.DAT")) _exit(1);
+    if (!AwaitEntryEvent(reports, scene.host, IN_MOVED_TO, "3RDPARTY.TMP")) _exit(1);
     const std::string swap = scene.host + "/SWAP";
     const bool swapped = link(groupFile.c_str(), swap.c_str()) == 0 &&
                          rename(swap.c_str(), (scene.host + "/3RDPARTY.TMP").c_str()) == 0;
@@ -606,7 +609,7 @@ TEST(HostileAccount, TemporarySwappedForAHardLinkBeforeTheRenameGivesNothingAway
   EXPECT_EQ(FileBytes(groupFile), kSecret);
   EXPECT_EQ(terminal.exitStatus, 5);
   EXPECT_TRUE(IsRunErrorReport(terminal.standardOutput, 5, "0004:000E")) << terminal.standardOutput;
-  EXPECT_FALSE(PathExists(scene.host + "/3RDPARTY.DAT")) << "the link became the list";
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), listBefore) << "the old list is not kept";
   ExpectTerminalHandedBack(terminal);
 }
 
@@ -752,10 +755,11 @@ TEST(HostileAccount, TemporaryIsPrivateWhileWritten) {
   Scene scene;
   ShareHost(scene, 0, 0, 01777);
   ASSERT_EQ(chmod((scene.host + "/3RDPARTY.DAT").c_str(), 0600), 0);
-  const std::string temporary = scene.host + "/3RDPARTY.TMP";
+  // Where the new list is written until its close puts it in place.
+  const std::string temporary = scene.host + "/.3RDPARTY.TMP.duskinst-new";
   AccountHelper helper;
   StartHelper(helper, reader, [&](int orders, int reports) {
-    if (!AwaitEntryEvent(reports, scene.host, IN_CREATE, "3RDPARTY.TMP")) _exit(1);
+    if (!AwaitEntryEvent(reports, scene.host, IN_CREATE, ".3RDPARTY.TMP.duskinst-new")) _exit(1);
     struct stat status = {};
     lstat(temporary.c_str(), &status);
     const int fd = open(temporary.c_str(), O_RDONLY);

@@ -1,5 +1,6 @@
-// The rewrite's durability seen in the host calls themselves: the new list is on disk before the
-// old one is deleted, each change of a name is synced, a sync that fails stops the job with a
+// The rewrite's durability seen in the host calls themselves: the new list is on disk before it
+// replaces the old one, in one rename that never leaves the name empty, each change of a name is
+// synced, a sync that fails stops the job with a
 // device error before anything is lost, a write the host takes only in part goes on where it
 // stopped, a host's "no such file" reads as DOS's 2, and a temporary made again by another account
 // right after the layer deleted the one left over is never reused.
@@ -27,7 +28,8 @@ int gFailCount;
 int gFailError;
 int gShortWrite;
 
-constexpr char kListWrite[] = "write LORD/3RDPARTY.TMP";
+// Where the layer writes the new list until its close puts it in place as 3RDPARTY.TMP.
+constexpr char kListWrite[] = "write LORD/.3RDPARTY.TMP.duskinst-new";
 
 void RunWatchedJob() {
   WatchHostCalls(gWatched, gLog);
@@ -86,16 +88,19 @@ std::string MissingStep(const std::vector<std::string>& calls,
 // The replace, step by step as it must reach the disk. The new list stays open until it is in
 // place, so that it is given its owner and mode through its own descriptor.
 const std::vector<std::string> kDurableReplace = {
-    "sync LORD/3RDPARTY.TMP",    // the new list's bytes
-    "delete LORD/3RDPARTY.DAT",  // only then the old list goes
-    "sync directory LORD",      "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",
+    "sync LORD/.3RDPARTY.TMP.duskinst-new",  // the new list's bytes
+    "rename LORD/.3RDPARTY.TMP.duskinst-new to LORD/3RDPARTY.TMP",
+    "sync directory LORD",
+    "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",  // only then, over the old list
     "sync directory LORD",
 };
 
-TEST(DurableRewriteTest, TheOldListIsDeletedOnlyOnceTheNewOneIsOnDisk) {
+TEST(DurableRewriteTest, TheOldListIsReplacedOnlyOnceTheNewOneIsOnDisk) {
   const std::string list = GeneratedList(1500);
-  std::vector<std::string> installationSteps = {"sync LORD/DUSKFANG/DUSKFANG.CFG",
-                                                "close LORD/DUSKFANG/DUSKFANG.CFG"};
+  std::vector<std::string> installationSteps = {
+      "sync LORD/DUSKFANG/.DUSKFANG.CFG.duskinst-new",
+      "rename LORD/DUSKFANG/.DUSKFANG.CFG.duskinst-new to LORD/DUSKFANG/DUSKFANG.CFG",
+      "sync directory LORD/DUSKFANG", "close LORD/DUSKFANG/DUSKFANG.CFG"};
   installationSteps.insert(installationSteps.end(), kDurableReplace.begin(), kDurableReplace.end());
   const struct {
     const Job& job;
@@ -106,8 +111,8 @@ TEST(DurableRewriteTest, TheOldListIsDeletedOnlyOnceTheNewOneIsOnDisk) {
     ASSERT_EQ(run.result.exitStatus, 0) << c.job.name;
     EXPECT_EQ(MissingStep(run.calls, c.steps), "")
         << c.job.name << ": this durable step is missing or out of order; " << Listed(run.calls);
-    EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "delete LORD/3RDPARTY.DAT"), 1)
-        << c.job.name << ": " << Listed(run.calls);
+    EXPECT_FALSE(Contains(run.calls, "delete LORD/3RDPARTY.DAT"))
+        << c.job.name << ": the old list was deleted, not replaced; " << Listed(run.calls);
   }
 }
 
@@ -142,13 +147,13 @@ TEST(DurableRewriteTest, ASyncThatFailsStopsTheJobWith162AndTheListIsHadBackWhol
     const char* behind;  // "" for the job's first call
     const char* held;    // the list the host holds afterwards
   } cases[] = {
-      {kInstallation, "sync LORD/DUSKFANG/DUSKFANG.CFG", "", "the old list"},
-      {kInstallation, "sync LORD/3RDPARTY.TMP", "", "the old list"},
-      {kUninstall, "sync LORD/3RDPARTY.TMP", "", "the old list"},
-      {kInstallation, "sync directory LORD", "delete LORD/3RDPARTY.DAT",
-       "the new list as 3RDPARTY.TMP only"},
-      {kUninstall, "sync directory LORD", "delete LORD/3RDPARTY.DAT",
-       "the new list as 3RDPARTY.TMP only"},
+      {kInstallation, "sync LORD/DUSKFANG/.DUSKFANG.CFG.duskinst-new", "", "the old list"},
+      {kInstallation, "sync LORD/.3RDPARTY.TMP.duskinst-new", "", "the old list"},
+      {kUninstall, "sync LORD/.3RDPARTY.TMP.duskinst-new", "", "the old list"},
+      {kInstallation, "sync directory LORD",
+       "rename LORD/.3RDPARTY.TMP.duskinst-new to LORD/3RDPARTY.TMP", "the old list"},
+      {kUninstall, "sync directory LORD",
+       "rename LORD/.3RDPARTY.TMP.duskinst-new to LORD/3RDPARTY.TMP", "the old list"},
       {kInstallation, "sync directory LORD", "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",
        "the new list"},
       {kUninstall, "sync directory LORD", "rename LORD/3RDPARTY.TMP to LORD/3RDPARTY.DAT",

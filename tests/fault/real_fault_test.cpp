@@ -39,6 +39,14 @@ std::unique_ptr<SmallFileSystem> MoveOntoSmallDisk(const TempTree& host) {
   return disk;
 }
 
+// The names in the host directory that hold the new list while it is written, "" when none.
+std::string TemporariesIn(const TempTree& host) {
+  std::string names;
+  for (const std::string& name : NamesIn(host.Path("LORD")))
+    if (name.find("3RDPARTY.TMP") != std::string::npos) names += name + " ";
+  return names;
+}
+
 void Nothing(const TempTree&) {}
 
 void ReadOnlyList(const TempTree& host) {
@@ -74,6 +82,8 @@ TEST(RealFaultTest, EachJobStopsWithTheFaultsCodeAndKeepsTheList) {
       EXPECT_TRUE(IsRunErrorReport(result.standardOutput, fault.code, fault.location))
           << result.standardOutput;
       EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.DAT"), list);
+      // A rewrite stopped by a full disk takes its temporary away: the disk is not left full.
+      if (fault.onSmallDisk) EXPECT_EQ(TemporariesIn(host), "");
     }
   }
 }

@@ -324,8 +324,7 @@ CrashStates CheckCrashStates(const std::string& root, const TreeBefore& before,
   const std::vector<Expectation> files = ExpectationsOf(replay);
   CrashStates result;
   for (size_t cut = 0; cut <= calls.size(); ++cut) {
-    if (cut < calls.size() && (!ChangesDisk(calls[cut]) || replay.onTree.count(cut) == 0))
-      continue;
+    if (cut < calls.size() && (!ChangesDisk(calls[cut]) || replay.onTree.count(cut) == 0)) continue;
     ++result.cutPoints;
     CheckCut(replay, files, calls, cut, result);
   }
@@ -337,7 +336,7 @@ std::string Describe(const CrashStates& states) {
                      std::to_string(states.states) + " states, " +
                      std::to_string(states.faults.size()) + " cut points with faults\n";
   for (const CrashFinding& fault : states.faults)
-    text += "  before call " + std::to_string(fault.call) + " (" + fault.where + "): " +
-            fault.found + " [" + std::to_string(fault.faultyStates) + " states]\n";
+    text += "  before call " + std::to_string(fault.call) + " (" + fault.where +
+            "): " + fault.found + " [" + std::to_string(fault.faultyStates) + " states]\n";
   return text;
 }

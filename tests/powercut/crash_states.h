@@ -19,10 +19,10 @@ struct TreeBefore {
 TreeBefore TreeBeforeRun(const std::string& root);
 
 struct CrashFinding {
-  size_t call;         // the cut falls before this call (calls.size(): after the last)
-  std::string where;   // the call's line
-  std::string found;   // the first state's faults: "LORD/3RDPARTY.DAT absent; ..."
-  long faultyStates;   // of this cut's states
+  size_t call;        // the cut falls before this call (calls.size(): after the last)
+  std::string where;  // the call's line
+  std::string found;  // the first state's faults: "LORD/3RDPARTY.DAT absent; ..."
+  long faultyStates;  // of this cut's states
 };
 
 struct CrashStates {

@@ -42,11 +42,13 @@ struct HandTrace {
 const HandTrace kHandTraces[] = {
     {"delete, directory sync, rename",
      [](const std::string& r) {
-       return std::vector<DiskCall>{
-           Call(DiskCallKind::kOpen, r + "/T", 5), Call(DiskCallKind::kWrite, r + "/T", 5),
-           Call(DiskCallKind::kSync, r + "/T", 5), Call(DiskCallKind::kUnlink, r + "/A"),
-           Call(DiskCallKind::kSync, r, 4), Call(DiskCallKind::kRename, r + "/T", -1, r + "/A"),
-           Call(DiskCallKind::kSync, r, 4)};
+       return std::vector<DiskCall>{Call(DiskCallKind::kOpen, r + "/T", 5),
+                                    Call(DiskCallKind::kWrite, r + "/T", 5),
+                                    Call(DiskCallKind::kSync, r + "/T", 5),
+                                    Call(DiskCallKind::kUnlink, r + "/A"),
+                                    Call(DiskCallKind::kSync, r, 4),
+                                    Call(DiskCallKind::kRename, r + "/T", -1, r + "/A"),
+                                    Call(DiskCallKind::kSync, r, 4)};
      },
      3},
     {"one replacing rename",
@@ -59,10 +61,9 @@ const HandTrace kHandTraces[] = {
      0},
     {"a rename before the file's sync",
      [](const std::string& r) {
-       return std::vector<DiskCall>{Call(DiskCallKind::kOpen, r + "/T", 5),
-                                    Call(DiskCallKind::kWrite, r + "/T", 5),
-                                    Call(DiskCallKind::kRename, r + "/T", -1, r + "/A"),
-                                    Call(DiskCallKind::kSync, r, 4)};
+       return std::vector<DiskCall>{
+           Call(DiskCallKind::kOpen, r + "/T", 5), Call(DiskCallKind::kWrite, r + "/T", 5),
+           Call(DiskCallKind::kRename, r + "/T", -1, r + "/A"), Call(DiskCallKind::kSync, r, 4)};
      },
      2},
     {"a move into a subdirectory",

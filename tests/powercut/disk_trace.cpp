@@ -104,8 +104,8 @@ bool CallOf(const std::string& name, const std::vector<Argument>& a, const Argum
     if (a.empty()) return false;
     const bool writes = name == "write" || name == "pwrite64";
     const bool syncs = name == "fsync" || name == "fdatasync";
-    DiskCallKind kind = writes ? DiskCallKind::kWrite
-                        : syncs ? DiskCallKind::kSync
+    DiskCallKind kind = writes                ? DiskCallKind::kWrite
+                        : syncs               ? DiskCallKind::kSync
                         : name == "ftruncate" ? DiskCallKind::kTruncate
                         : name == "close"     ? DiskCallKind::kClose
                                               : DiskCallKind::kOwnership;
@@ -165,7 +165,8 @@ std::vector<DiskCall> ReadDiskTrace(const std::string& traceFile, const std::str
     if (match[4].matched) result = ArgumentOf(std::string(match[3]) + std::string(match[4]));
     DiskCall call;
     if (!CallOf(match[1], arguments, result, &call)) continue;
-    const bool byName = call.kind == DiskCallKind::kOpen || call.kind == DiskCallKind::kMakeDirectory ||
+    const bool byName = call.kind == DiskCallKind::kOpen ||
+                        call.kind == DiskCallKind::kMakeDirectory ||
                         call.kind == DiskCallKind::kUnlink || call.kind == DiskCallKind::kRename ||
                         call.kind == DiskCallKind::kLink;
     if (byName && !Within(call.path, root) && !Within(call.target, root)) continue;
@@ -177,9 +178,16 @@ std::vector<DiskCall> ReadDiskTrace(const std::string& traceFile, const std::str
 }
 
 std::vector<std::string> DiskTraceCommand(const std::string& traceFile) {
-  return {"strace", "-f", "-y", "-s", "0", "-o", traceFile,
-          "-e", "trace=openat,mkdirat,unlinkat,renameat,renameat2,linkat,write,pwrite64,"
-                "ftruncate,fsync,fdatasync,close,fchmod,fchown"};
+  return {"strace",
+          "-f",
+          "-y",
+          "-s",
+          "0",
+          "-o",
+          traceFile,
+          "-e",
+          "trace=openat,mkdirat,unlinkat,renameat,renameat2,linkat,write,pwrite64,"
+          "ftruncate,fsync,fdatasync,close,fchmod,fchown"};
 }
 
 bool ChangesDisk(const DiskCall& call) {

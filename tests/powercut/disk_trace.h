@@ -6,7 +6,7 @@
 #include <vector>
 
 enum class DiskCallKind {
-  kOpen,      // `path` opened; `creates` with O_CREAT, `exclusive` with O_EXCL
+  kOpen,  // `path` opened; `creates` with O_CREAT, `exclusive` with O_EXCL
   kMakeDirectory,
   kUnlink,
   kRename,    // `path` to `target`; `replaces` unless RENAME_NOREPLACE; `exchanges`

@@ -1,6 +1,7 @@
 // Files the layer creates: made fresh (a descriptor someone else holds reaches none of it),
-// owner-only until they are in place, then given the owner and mode of the place they fill
-// through their own descriptor, never by name; and which entries the trust rule lets it use.
+// written beside their name and owner-only until they are in place, then given the owner and mode
+// of the place they fill through their own descriptor, never by name; and which entries the trust
+// rule lets it use.
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr uid_t kOtherAccount = 1234;
+// Where DUSKFANG.CFG is written until its close puts it in place.
+const char kWrittenCfg[] = ".DUSKFANG.CFG.duskinst-new";
 constexpr gid_t kOtherGroup = 2345;
 // An operator who is not root, with a group of their own and a member of kOtherGroup.
 constexpr uid_t kOperator = 1235;
@@ -115,10 +118,12 @@ TEST_F(NewFileTest, NewFilesArePrivateUntilInPlaceAndNeverWritableByOthers) {
     Umask mask(c.umask);
     FileHandle handle = 0;
     ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
-    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "while written";
+    EXPECT_FALSE(tree.Exists("DUSKFANG.CFG")) << "while written";
+    EXPECT_EQ(ModeOf(tree.Path(kWrittenCfg)), "0600") << "while written";
     Write(handle, "SYSOPNAME Ada\r\n");
     EXPECT_EQ(CloseFile(handle), 0);
-    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "closed, not yet in place";
+    EXPECT_FALSE(tree.Exists(kWrittenCfg));
+    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "closed, the program not moved on";
     ASSERT_EQ(MakeDirectory(TextOf("DUSKFANG")), 0);
     EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), Octal(c.file)) << "in place";
     EXPECT_EQ(ModeOf(tree.Path("DUSKFANG")), Octal(c.directory));
@@ -151,7 +156,8 @@ TEST_F(NewFileTest, AFileMadeOverAnOlderOneTakesItsOwnerWhenItHadOneNameNeverIts
     }
     FileHandle handle = 0;
     ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
-    EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "while written";
+    EXPECT_EQ(ModeOf(tree.Path(kWrittenCfg)), "0600") << "while written";
+    EXPECT_EQ(tree.ReadFile("DUSKFANG.CFG"), "old\r\n") << "while written";
     EXPECT_EQ(CloseFile(handle), 0);
     ASSERT_EQ(ChangeDirectory(TextOf("")), 0);
     const struct stat status = StatusOf(tree.Path("DUSKFANG.CFG"));
@@ -248,7 +254,8 @@ TEST_F(NewFileTest, ATemporarySwappedAfterItsCloseIsNotGivenAwayNorPutInPlace) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(outside.ReadFile("VICTIM"), "not the list\n");
-  EXPECT_FALSE(tree.Exists("3RDPARTY.DAT"));
+  // The refused replacement leaves the old list in place.
+  EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), "OTHER\\OTHER.EXE\r\n");
 }
 
 // In a directory others may write, only the entries of root, of the running user and of the

@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <string>
-
 #include "platform/backend.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_errors.h"
@@ -15,28 +13,14 @@
 #include "platform/posix/disk_names.h"
 #include "platform/posix/disk_new_files.h"
 #include "platform/posix/disk_paths.h"
+#include "platform/posix/disk_replacement.h"
 #include "platform/posix/disk_trust.h"
-#include "platform/posix/stop_signals.h"
 
 namespace {
 
 // Every this many bytes written, the host starts writing the file out, so the disk works while
 // the rest is produced and the sync at close has less left to wait for.
 constexpr size_t WritebackBytes = 1024 * 1024;
-
-// The file a delete has just removed: a rename onto its name completes a replacement, so the
-// new file gets the old one's name as the host spelt it and, when the old one was the file read,
-// its owner, group and permissions.
-struct Replacement {
-  bool pending;
-  int directory;  // held: the directory that held it
-  std::string dosName;
-  std::string name;
-  bool wasRead;
-  Ownership ownership;  // wasRead: the file read's, as its descriptor showed it
-};
-
-Replacement replacement;
 
 // An existing directory that MakeDirectory found and that is not to be taken as one the
 // installer made (the trust rule's ReusableDirectory): the change into it that follows is refused.
@@ -88,15 +72,18 @@ DosCode ChangeWithinDrive(Text path) {
   return 0;
 }
 
-bool CompletesReplacement(const HostName& newName) {
-  return replacement.pending && DosNamesEqual(DosNameOf(newName), replacement.dosName) &&
-         HostSameFile(newName.directory, replacement.directory);
+// The held delete this rename completes, if any; any other is carried out first, so the names
+// are looked up as they then stand.
+DosCode HeldDeleteFor(Text newPath, const PendingDelete** completed) {
+  HostName newName;
+  *completed = ResolveDosPath(newPath, &newName) == 0 ? DeleteCompletedBy(newName) : nullptr;
+  return *completed != nullptr ? 0 : CarryOutHeldDelete();
 }
 
-void EndReplacement() {
-  if (replacement.pending) HostClose(replacement.directory);
-  replacement.pending = false;
-  ReleaseHeldSignals();
+// The new directory's name is durable before the first file moves into it.
+DosCode MakeDurableDirectory(const HostName& name) {
+  DosCode code = DosCodeOfErrno(HostMakeDirectory(name.directory, name.name));
+  return code == 0 ? DosCodeOfErrno(HostSync(name.directory)) : code;
 }
 
 // Opens for reading a regular file only, one the trust rule lets the layer use: a link, FIFO,
@@ -134,29 +121,29 @@ DosCode ChangeDriveAndDirectory(Text path) {
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
-  FinishWritten();
-  const DosCode code = ChangeDriveAndDirectory(path);
+  DosCode code = SettleDisk();
+  if (code == 0) code = ChangeDriveAndDirectory(path);
   unreusable.pending = false;
   return code;
 }
 
 DosCode MakeDirectory(Text path) {
-  FinishWritten();
   unreusable.pending = false;
   HostName name;
-  DosCode code = ResolveDosPath(path, &name);
+  DosCode code = SettleDisk();
+  if (code == 0) code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   if (name.exists) {
     NoteFoundDirectory(name);
     return kAccessDenied;
   }
-  return DosCodeOfErrno(HostMakeDirectory(name.directory, name.name));
+  return MakeDurableDirectory(name);
 }
 
 DosCode OpenFileToRead(Text path, FileHandle* handle) {
-  FinishWritten();
   HostName name;
-  DosCode code = ResolveDosPath(path, &name);
+  DosCode code = SettleDisk();
+  if (code == 0) code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   if (!name.exists) return kFileNotFound;
   int fd = -1;
@@ -168,9 +155,9 @@ DosCode OpenFileToRead(Text path, FileHandle* handle) {
 }
 
 DosCode CreateFile(Text path, FileHandle* handle) {
-  FinishWritten();
   HostName name;
-  DosCode code = ResolveDosPath(path, &name);
+  DosCode code = SettleDisk();
+  if (code == 0) code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   int fd = -1;
   NewFile made;
@@ -204,7 +191,10 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   DosCode code = DosCodeOfErrno(HostWrite(slot->fd, bytes, count, &written));
   *taken = static_cast<uint16_t>(written);
   // A full disk takes what it can and reports nothing more, as DOS does.
-  if (code == kDiskFull) code = 0;
+  if (code == kDiskFull) {
+    code = 0;
+    slot->full = true;
+  }
   slot->unsynced += written;
   if (slot->unsynced >= WritebackBytes) {
     HostStartWriteback(slot->fd);
@@ -220,50 +210,39 @@ DosCode CloseFile(FileHandle handle) {
 
 DosCode DeleteFile(Text path) {
   HostName name;
-  DosCode code = ResolveDosPath(path, &name);
+  DosCode code = CarryOutHeldDelete();
+  if (code == 0) code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   if (!name.exists) return kFileNotFound;
   struct stat status;
   code = DosCodeOfErrno(TrustedStatusOf(name, &status));
   if (code != 0) return code;
   if (RefusesChange(status)) return kAccessDenied;
-  int directory = -1;  // held by the replacement
-  code = DosCodeOfErrno(TakeDirectoryOf(&name, &directory));
-  if (code != 0) return code;
-  // From here until the rename that may follow, no signal splits the two.
-  EndReplacement();
-  HoldSignals();
-  code = DosCodeOfErrno(HostUnlink(directory, name.name));
-  if (code == 0) code = DosCodeOfErrno(HostSync(directory));
-  if (code != 0) {
-    HostClose(directory);
-    ReleaseHeldSignals();
-    return code;
-  }
-  replacement = Replacement{true, directory, DosNameOf(name), name.name, false, {}};
-  replacement.wasRead = WasRead(status, &replacement.ownership);
-  return 0;
+  return HoldDelete(&name, status);
 }
 
 DosCode RenameFile(Text path, Text newPath) {
+  const PendingDelete* completed = nullptr;
+  DosCode code = HeldDeleteFor(newPath, &completed);
   HostName name;
-  DosCode code = ResolveDosPath(path, &name);
+  if (code == 0) code = ResolveDosPath(path, &name);
   if (code == 0 && !name.exists) code = kFileNotFound;
   HostName newName;
   if (code == 0) code = ResolveDosPath(newPath, &newName);
   if (code == 0 && newName.drive != name.drive) code = kNotSameDevice;
   struct stat status;
   if (code == 0) code = DosCodeOfErrno(TrustedStatusOf(name, &status));
-  const bool replacing = code == 0 && CompletesReplacement(newName);
-  if (replacing)
-    newName.name = replacement.name;
+  if (completed != nullptr)
+    newName.name = completed->name;
   else if (code == 0 && newName.exists)
     code = kAccessDenied;
   if (code == 0) {
-    const bool takesOwnership = replacing && replacement.wasRead;
-    code = RenameWritten(name, newName, takesOwnership ? &replacement.ownership : nullptr);
+    const bool takesOwnership = completed != nullptr && completed->wasRead;
+    code = RenameWritten(name, newName, takesOwnership ? &completed->ownership : nullptr,
+                         completed != nullptr ? &completed->status : nullptr);
   }
   if (code == 0) code = SyncDirectoriesOf(name, newName);
-  EndReplacement();
+  // A replacement that failed leaves the old file in place.
+  EndHeldDelete();
   return code;
 }

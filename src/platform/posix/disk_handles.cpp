@@ -21,7 +21,7 @@ OpenFileSlot* SlotOf(FileHandle handle) {
 DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
   for (int i = 0; i < kHandleCount; ++i) {
     if (slots[i].open) continue;
-    slots[i] = OpenFileSlot{true, made != nullptr, fd, 0, {}};
+    slots[i] = OpenFileSlot{true, made != nullptr, fd, 0, false, {}};
     if (made != nullptr) std::swap(slots[i].made, *made);
     *handle = static_cast<FileHandle>(kFirstHandle + i);
     return 0;
@@ -35,6 +35,25 @@ DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
   slot->open = false;
   if (!slot->writing) return DosCodeOfErrno(HostClose(slot->fd));
   DosCode code = DosCodeOfErrno(syncError >= 0 ? syncError : HostSync(slot->fd));
+  if (code == 0) code = PlaceWritten(slot->made);
+  if (code != 0) {
+    DiscardWritten(slot->fd, &slot->made);
+    return code;
+  }
   KeepWritten(slot->fd, &slot->made);
-  return code;
+  return 0;
+}
+
+void EndUnclosed() {
+  for (OpenFileSlot& slot : slots) {
+    if (!slot.open || !slot.writing) continue;
+    slot.open = false;
+    const bool placed = !slot.full && HostSync(slot.fd) == 0 && PlaceWritten(slot.made) == 0;
+    if (placed) {
+      HostClose(slot.fd);
+      HostClose(slot.made.directory);
+    } else {
+      DiscardWritten(slot.fd, &slot.made);
+    }
+  }
 }

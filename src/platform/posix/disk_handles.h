@@ -16,6 +16,7 @@ struct OpenFileSlot {
   bool writing;
   int fd;
   size_t unsynced;  // writing: bytes written since the host last started writing out
+  bool full;        // writing: a write met a full disk
   NewFile made;     // writing: where the file was made, kept with it after the close
 };
 
@@ -27,6 +28,12 @@ OpenFileSlot* SlotOf(FileHandle handle);
 DosCode Attach(int fd, NewFile* made, FileHandle* handle);
 
 // Frees the slot and closes its descriptor. A written file is synced first (`syncError` is what
-// its sync gave when that ran already, -1 when not yet), so its bytes are durable before the
-// close returns, and stays held until it is in place.
+// its sync gave when that ran already, -1 when not yet), so its bytes are durable before it is
+// renamed into place and the close returns; it stays held until the program moves on. One whose
+// sync or rename fails is removed, and the old file of its name stays.
 DosCode CloseSlot(OpenFileSlot* slot, int syncError);
+
+// At the program's end, the files still being written: each is synced and put in place, owner-only
+// as it stands, but one that met a full disk is removed, so a run stopped by a full disk leaves
+// no temporary filling it.
+void EndUnclosed();

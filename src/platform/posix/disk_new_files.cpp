@@ -1,8 +1,11 @@
 // Files the layer creates, from their fresh creation to their place.
 #include "platform/posix/disk_new_files.h"
 
+#include <cerrno>
+
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_trust.h"
 
 namespace {
 
@@ -33,16 +36,34 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The existing file of the name goes. Its owner and group pass to the new one when it had one
-// name alone: a file of more names may be another's inode that a name was put to.
-DosCode RemoveOld(const HostName& name, NewFile* made) {
-  struct stat status;
-  DosCode code = ReplaceableStatusOf(name, &status);
-  if (code == 0) code = DosCodeOfErrno(HostUnlink(name.directory, name.name));
+// The existing file of the name is to be replaced. Its owner and group pass to the new one when
+// it had one name alone: a file of more names may be another's inode that a name was put to.
+DosCode ReplaceOld(const HostName& name, NewFile* made) {
+  DosCode code = ReplaceableStatusOf(name, &made->old);
   if (code != 0) return code;
-  made->final = OwnershipOf(status);
-  made->inherits = status.st_nlink == 1;
+  made->replaces = true;
+  made->final = OwnershipOf(made->old);
+  made->inherits = made->old.st_nlink == 1;
   return 0;
+}
+
+// The name the file is written under: hidden, and no name a DOS program would ask for.
+std::string TemporaryOf(const std::string& name) {
+  return "." + name + ".duskinst-new";
+}
+
+// A temporary that a cut left behind, the layer's own by the trust rule, is removed.
+bool RemoveLeftOver(const NewFile& made) {
+  struct stat status;
+  return HostStatAt(made.directory, made.temporary, &status) == 0 && S_ISREG(status.st_mode) &&
+         TrustOf(made.directory, status) == 0 && HostUnlink(made.directory, made.temporary) == 0;
+}
+
+DosCode CreateTemporary(const NewFile& made, int* fd) {
+  int error = HostCreateFresh(made.directory, made.temporary, fd);
+  if (error == EEXIST && RemoveLeftOver(made))
+    error = HostCreateFresh(made.directory, made.temporary, fd);
+  return DosCodeOfErrno(error);
 }
 
 // The umask is asked only when the file is given its mode: the creator's, never the old file's.
@@ -84,22 +105,54 @@ DosCode StillHoldsKept(const HostName& name, const struct stat& held) {
   return code == 0 && !SameFile(named, held) ? kAccessDenied : code;
 }
 
-DosCode Rename(const HostName& from, const HostName& to) {
-  return DosCodeOfErrno(HostRenameNoReplace(from.directory, from.name, to.directory, to.name));
+// With `over`, `to` is replaced in the one call, when it still holds that file.
+DosCode Rename(const HostName& from, const HostName& to, const struct stat* over) {
+  if (over == nullptr)
+    return DosCodeOfErrno(HostRenameNoReplace(from.directory, from.name, to.directory, to.name));
+  struct stat named;
+  DosCode code = DosCodeOfErrno(StatusOf(to, &named));
+  if (code == 0 && !SameFile(named, *over)) code = kAccessDenied;
+  if (code == 0)
+    code = DosCodeOfErrno(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
+  return code;
 }
 
 }  // namespace
 
 DosCode CreateFresh(const HostName& name, int* fd, NewFile* made) {
-  DosCode code = name.exists ? RemoveOld(name, made) : 0;
+  DosCode code = name.exists ? ReplaceOld(name, made) : 0;
   if (code == 0) code = DosCodeOfErrno(HostOpenDirectory(name.directory, ".", &made->directory));
-  if (code == 0) code = DosCodeOfErrno(HostCreateFresh(name.directory, name.name, fd));
+  made->name = name.name;
+  made->temporary = TemporaryOf(name.name);
+  if (code == 0) code = CreateTemporary(*made, fd);
   if (code != 0 && made->directory >= 0) {
     HostClose(made->directory);
     made->directory = -1;
   }
-  made->name = name.name;
   return code;
+}
+
+DosCode PlaceWritten(const NewFile& made) {
+  int error = 0;
+  if (made.replaces) {
+    struct stat named;
+    error = HostStatAt(made.directory, made.name, &named);
+    if (error == 0 && !SameFile(named, made.old)) error = EACCES;
+    if (error == 0)
+      error = HostRenameReplacing(made.directory, made.temporary, made.directory, made.name);
+  }
+  // An old file gone meanwhile leaves the name free, and a file put there since is never replaced.
+  if (!made.replaces || error == ENOENT)
+    error = HostRenameNoReplace(made.directory, made.temporary, made.directory, made.name);
+  if (error == 0) error = HostSync(made.directory);
+  return DosCodeOfErrno(error);
+}
+
+void DiscardWritten(int fd, NewFile* made) {
+  HostUnlink(made->directory, made->temporary);
+  HostClose(fd);
+  HostClose(made->directory);
+  made->directory = -1;
 }
 
 void RememberRead(const struct stat& status) {
@@ -125,16 +178,17 @@ void FinishWritten() {
   LetGo();
 }
 
-DosCode RenameWritten(const HostName& from, const HostName& to, const Ownership* replaced) {
+DosCode RenameWritten(const HostName& from, const HostName& to, const Ownership* replaced,
+                      const struct stat* over) {
   if (!IsKeptName(from)) {
     FinishWritten();
-    return Rename(from, to);
+    return Rename(from, to, over);
   }
   struct stat held;
   DosCode code = DosCodeOfErrno(HostStat(kept.fd, &held));
   if (code == 0) GiveOwnership(kept.fd, replaced != nullptr ? *replaced : FinalOf(kept.made), held);
   if (code == 0) code = StillHoldsKept(from, held);
-  if (code == 0) code = Rename(from, to);
+  if (code == 0) code = Rename(from, to, over);
   LetGo();
   return code;
 }

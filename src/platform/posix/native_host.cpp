@@ -9,7 +9,7 @@
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
-#include "platform/posix/disk_new_files.h"
+#include "platform/posix/disk_replacement.h"
 #include "platform/posix/disk_unpacking_walks.h"
 
 namespace {
@@ -47,7 +47,8 @@ DosCode MovedWhatWasChecked(const HostName& source, const HostName& destination,
 
 DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   HostName name;
-  DosCode code = ResolveDosPath(path, &name);
+  DosCode code = CarryOutHeldDelete();
+  if (code == 0) code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   *kind = EntryKind::kMissing;
   if (!name.exists) return 0;
@@ -72,21 +73,22 @@ void EndUnpacking() {
 }
 
 DosCode MakeDirectoryPath(Text path) {
-  FinishWritten();
-  return MakeDosDirectories(path);
+  const DosCode code = SettleDisk();
+  return code != 0 ? code : MakeDosDirectories(path);
 }
 
 bool NameSameEntry(Text first, Text second) {
   HostName a, b;
-  return ResolveDosPath(first, &a) == 0 && ResolveDosPath(second, &b) == 0 && a.exists &&
-         b.exists && a.name == b.name && HostSameFile(a.directory, b.directory);
+  return CarryOutHeldDelete() == 0 && ResolveDosPath(first, &a) == 0 &&
+         ResolveDosPath(second, &b) == 0 && a.exists && b.exists && a.name == b.name &&
+         HostSameFile(a.directory, b.directory);
 }
 
 DosCode RenameReplacing(Text from, Text to) {
   // A file just written takes its final mode before it takes its place.
-  FinishWritten();
   HostName source, destination;
-  DosCode code = ResolveDosPath(from, &source);
+  DosCode code = SettleDisk();
+  if (code == 0) code = ResolveDosPath(from, &source);
   if (code == 0) code = ResolveDosPath(to, &destination);
   if (code == 0 && !source.exists) code = kFileNotFound;
   if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;

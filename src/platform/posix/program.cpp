@@ -19,7 +19,7 @@
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
-#include "platform/posix/disk_new_files.h"
+#include "platform/posix/disk_replacement.h"
 #include "platform/posix/disk_trust.h"
 #include "platform/posix/program_trust.h"
 #include "platform/posix/stop_signals.h"
@@ -128,7 +128,7 @@ bool StartAndWait(int program, const std::vector<std::string>& arguments) {
 }  // namespace
 
 void RunProgram(Text path, Text commandLine) {
-  FinishWritten();
+  SettleDisk();
   HostName name;
   if (ResolveDosPath(path, &name) == 0 && name.exists) {
     int program = -1;
@@ -146,7 +146,7 @@ void RunProgram(Text path, Text commandLine) {
     else
       UnpackHeld(path, program);
     // The last file the unpacking wrote is in place once it ends.
-    FinishWritten();
+    SettleDisk();
   } else if (NamesCommandInterpreter(path)) {
     RunCommandInterpreter(commandLine);
   }

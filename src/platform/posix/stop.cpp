@@ -7,8 +7,9 @@
 
 #include "platform/backend.h"
 #include "platform/posix/disk_drives.h"
+#include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
-#include "platform/posix/disk_new_files.h"
+#include "platform/posix/disk_replacement.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/run_error_report.h"
 
@@ -50,14 +51,17 @@ void TakeOverErrorHandling() {
 }
 
 void EndProgram(uint8_t status) {
-  // No orderly end falls between a temporary's close and its rename, so a file still kept here is
-  // one in place (a configuration file before a break): it takes its final mode.
-  FinishWritten();
+  // A file still kept here is one in place (a configuration file before a break): it takes its
+  // final mode.
+  SettleDisk();
+  EndUnclosed();
   ReleaseConsole();
   exit(status);
 }
 
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
+  // What was written reaches its file; a file a full disk stopped goes.
+  EndUnclosed();
   // The terminal first, so the report shows on the screen as the operator's shell has it.
   ReleaseConsole();
   const Text report = RunErrorReport(code, sourceFile, check);

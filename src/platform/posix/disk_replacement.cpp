@@ -1,0 +1,67 @@
+// The delete held for the rename that completes a replacement.
+#include "platform/posix/disk_replacement.h"
+
+#include <cerrno>
+
+#include "platform/posix/disk_errors.h"
+#include "platform/posix/disk_host_calls.h"
+#include "platform/posix/disk_paths.h"
+#include "platform/posix/stop_signals.h"
+
+namespace {
+
+PendingDelete held;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The held file goes, if its name still holds it: whatever another took its place with stays.
+DosCode CarryOut() {
+  struct stat now;
+  int error = HostStatAt(held.directory, held.name, &now);
+  if (error == ENOENT) return 0;
+  if (error == 0 && !SameFile(now, held.status)) return 0;
+  if (error == 0) error = HostUnlink(held.directory, held.name);
+  if (error == 0) error = HostSync(held.directory);
+  return DosCodeOfErrno(error);
+}
+
+}  // namespace
+
+DosCode CarryOutHeldDelete() {
+  if (!held.pending) return 0;
+  const DosCode code = CarryOut();
+  EndHeldDelete();
+  return code;
+}
+
+DosCode HoldDelete(HostName* name, const struct stat& status) {
+  int directory = -1;
+  DosCode code = DosCodeOfErrno(TakeDirectoryOf(name, &directory));
+  if (code != 0) return code;
+  // From here until the call that completes or carries it out, no signal ends the program.
+  HoldSignals();
+  held = PendingDelete{true, directory, DosNameOf(*name), name->name, status, false, {}};
+  held.wasRead = WasRead(status, &held.ownership);
+  return 0;
+}
+
+const PendingDelete* DeleteCompletedBy(const HostName& newName) {
+  const bool completes = held.pending && DosNamesEqual(DosNameOf(newName), held.dosName) &&
+                         HostSameFile(newName.directory, held.directory);
+  return completes ? &held : nullptr;
+}
+
+void EndHeldDelete() {
+  if (!held.pending) return;
+  HostClose(held.directory);
+  held.pending = false;
+  ReleaseHeldSignals();
+}
+
+DosCode SettleDisk() {
+  const DosCode code = CarryOutHeldDelete();
+  FinishWritten();
+  return code;
+}
