@@ -98,6 +98,8 @@ bool HasStrace() {
 void StartTraced(Terminal& terminal, const std::string& directory, const std::string& traceFile) {
   StartInstaller(terminal, directory, [traceFile] {
     setenv("TERM", "xterm", 1);
+    // A sanitized build's leak check refuses to run under a tracer.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     std::vector<std::string> command = DiskTraceCommand(traceFile);
     command.push_back(DUSKINST_PROGRAM);
     std::vector<char*> argv;

@@ -74,8 +74,28 @@ DiskCall KindOf(DiskCallKind kind) {
 
 // The call named `name` with these arguments and its result's descriptor path; false for calls
 // that are not disk calls.
+// A call on a descriptor alone: its kind, false for none of them.
+bool DescriptorKindOf(const std::string& name, DiskCallKind* kind) {
+  const struct {
+    const char* name;
+    DiskCallKind kind;
+  } kinds[] = {{"write", DiskCallKind::kWrite},        {"pwrite64", DiskCallKind::kWrite},
+               {"ftruncate", DiskCallKind::kTruncate}, {"fsync", DiskCallKind::kSync},
+               {"fdatasync", DiskCallKind::kSync},     {"close", DiskCallKind::kClose},
+               {"fchmod", DiskCallKind::kOwnership},   {"fchown", DiskCallKind::kOwnership}};
+  for (const auto& known : kinds)
+    if (name == known.name) {
+      *kind = known.kind;
+      return true;
+    }
+  return false;
+}
+
+// The call named `name` with these arguments and its result's descriptor path; false for calls
+// that are not disk calls.
 bool CallOf(const std::string& name, const std::vector<Argument>& a, const Argument& result,
             DiskCall* call) {
+  DiskCallKind kind = DiskCallKind::kClose;
   if (name == "openat" && a.size() >= 3) {
     *call = KindOf(DiskCallKind::kOpen);
     call->fd = result.fd;
@@ -83,32 +103,16 @@ bool CallOf(const std::string& name, const std::vector<Argument>& a, const Argum
     call->creates = Has(a[2].text, "O_CREAT");
     call->exclusive = Has(a[2].text, "O_EXCL");
     call->truncates = Has(a[2].text, "O_TRUNC");
-  } else if (name == "mkdirat" && a.size() >= 2) {
-    *call = KindOf(DiskCallKind::kMakeDirectory);
+  } else if ((name == "mkdirat" || name == "unlinkat") && a.size() >= 2) {
+    *call = KindOf(name == "mkdirat" ? DiskCallKind::kMakeDirectory : DiskCallKind::kUnlink);
     call->path = Joined(a[0], a[1]);
-  } else if (name == "unlinkat" && a.size() >= 3) {
-    *call = KindOf(DiskCallKind::kUnlink);
-    call->path = Joined(a[0], a[1]);
-  } else if ((name == "renameat" || name == "renameat2") && a.size() >= 4) {
-    *call = KindOf(DiskCallKind::kRename);
+  } else if ((name == "renameat" || name == "renameat2" || name == "linkat") && a.size() >= 4) {
+    *call = KindOf(name == "linkat" ? DiskCallKind::kLink : DiskCallKind::kRename);
     call->path = Joined(a[0], a[1]);
     call->target = Joined(a[2], a[3]);
     call->replaces = !(a.size() > 4 && Has(a[4].text, "RENAME_NOREPLACE"));
     call->exchanges = a.size() > 4 && Has(a[4].text, "RENAME_EXCHANGE");
-  } else if (name == "linkat" && a.size() >= 4) {
-    *call = KindOf(DiskCallKind::kLink);
-    call->path = Joined(a[0], a[1]);
-    call->target = Joined(a[2], a[3]);
-  } else if (name == "write" || name == "pwrite64" || name == "ftruncate" || name == "fsync" ||
-             name == "fdatasync" || name == "close" || name == "fchmod" || name == "fchown") {
-    if (a.empty()) return false;
-    const bool writes = name == "write" || name == "pwrite64";
-    const bool syncs = name == "fsync" || name == "fdatasync";
-    DiskCallKind kind = writes                ? DiskCallKind::kWrite
-                        : syncs               ? DiskCallKind::kSync
-                        : name == "ftruncate" ? DiskCallKind::kTruncate
-                        : name == "close"     ? DiskCallKind::kClose
-                                              : DiskCallKind::kOwnership;
+  } else if (DescriptorKindOf(name, &kind) && !a.empty()) {
     *call = KindOf(kind);
     call->fd = a[0].fd;
     call->path = a[0].path;
