@@ -83,7 +83,9 @@ TEST(RealFaultTest, EachJobStopsWithTheFaultsCodeAndKeepsTheList) {
           << result.standardOutput;
       EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.DAT"), list);
       // A rewrite stopped by a full disk takes its temporary away: the disk is not left full.
-      if (fault.onSmallDisk) EXPECT_EQ(TemporariesIn(host), "");
+      if (fault.onSmallDisk) {
+        EXPECT_EQ(TemporariesIn(host), "");
+      }
     }
   }
 }

@@ -118,6 +118,14 @@ DosCode ChangeDriveAndDirectory(Text path) {
   return code;
 }
 
+// A file still being written is read where it is written, as DOS reads a file not yet closed.
+DosCode OpenBeingWritten(const NewFile& written, int* fd, struct stat* status) {
+  DosCode code = DosCodeOfErrno(HostOpen(written.directory, written.temporary, O_RDONLY, fd));
+  if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
+  if (code != 0 && *fd >= 0) HostClose(*fd);
+  return code;
+}
+
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
@@ -145,10 +153,12 @@ DosCode OpenFileToRead(Text path, FileHandle* handle) {
   DosCode code = SettleDisk();
   if (code == 0) code = ResolveDosPath(path, &name);
   if (code != 0) return code;
-  if (!name.exists) return kFileNotFound;
+  const NewFile* written = name.exists ? nullptr : BeingWritten(name);
+  if (!name.exists && written == nullptr) return kFileNotFound;
   int fd = -1;
   struct stat status;
-  code = OpenRegular(name, &fd, &status);
+  code = written != nullptr ? OpenBeingWritten(*written, &fd, &status)
+                            : OpenRegular(name, &fd, &status);
   if (code != 0) return code;
   RememberRead(status);
   return Attach(fd, nullptr, handle);

@@ -44,6 +44,14 @@ DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
   return 0;
 }
 
+const NewFile* BeingWritten(const HostName& name) {
+  for (const OpenFileSlot& slot : slots)
+    if (slot.open && slot.writing && slot.made.name == name.name &&
+        HostSameFile(slot.made.directory, name.directory))
+      return &slot.made;
+  return nullptr;
+}
+
 void EndUnclosed() {
   for (OpenFileSlot& slot : slots) {
     if (!slot.open || !slot.writing) continue;

@@ -33,6 +33,12 @@ DosCode Attach(int fd, NewFile* made, FileHandle* handle);
 // sync or rename fails is removed, and the old file of its name stays.
 DosCode CloseSlot(OpenFileSlot* slot, int syncError);
 
+// The file of this name open for writing, not yet in place; null when none.
+const NewFile* BeingWritten(const HostName& name);
+inline bool IsBeingWritten(const HostName& name) {
+  return BeingWritten(name) != nullptr;
+}
+
 // At the program's end, the files still being written: each is synced and put in place, owner-only
 // as it stands, but one that met a full disk is removed, so a run stopped by a full disk leaves
 // no temporary filling it.

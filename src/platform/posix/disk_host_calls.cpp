@@ -103,8 +103,14 @@ int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirect
     return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // File systems without the flag: a hard link fails on an existing name, so nothing is lost.
-  if (linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) != 0) return errno;
-  return ErrnoOf(unlinkat(fromDirectory, from.c_str(), 0));
+  if (linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) == 0)
+    return ErrnoOf(unlinkat(fromDirectory, from.c_str(), 0));
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  // Nor links (FAT): the name is looked at right before the rename, as near as such a host allows.
+  struct stat existing;
+  if (fstatat(toDirectory, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ErrnoOf(renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
 }
 
 int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,

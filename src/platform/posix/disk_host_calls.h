@@ -30,7 +30,8 @@ int HostChangeDirectory(int directory);
 // Never group- or other-writable, whatever the umask.
 int HostMakeDirectory(int directory, const std::string& name);
 int HostUnlink(int directory, const std::string& name);
-// Never replaces an existing `to`.
+// Never replaces an existing `to`; on a file system with neither the kernel's no-replace rename
+// nor hard links, `to` is looked at right before a plain rename.
 int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
                         const std::string& to);
 // Replaces an existing file `to`.

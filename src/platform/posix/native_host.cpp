@@ -51,7 +51,12 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   if (code == 0) code = ResolveDosPath(path, &name);
   if (code != 0) return code;
   *kind = EntryKind::kMissing;
-  if (!name.exists) return 0;
+  // A file still being written is there for DOS, though its name comes only at its close.
+  if (!name.exists && IsBeingWritten(name)) *kind = EntryKind::kFile;
+  if (!name.exists) {
+    if (*kind == EntryKind::kFile) *dosName = DosNameOf(name);
+    return 0;
+  }
   *dosName = DosNameOf(name);
   // Another account's entry in a directory others can write is 5: it may have been planted.
   struct stat status;
