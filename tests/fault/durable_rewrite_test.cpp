@@ -223,13 +223,14 @@ TEST(DurableRewriteTest, AListGoneBetweenItsLookUpAndItsOpenGives2) {
   }
 }
 
-// What another account makes of the temporary's name the moment the layer has deleted the one
-// left over, before the layer creates its own.
+// What another account makes of the name the new list is written under the moment the layer has
+// deleted the one a cut left over, before the layer creates its own.
 constexpr uid_t kOtherAccount = 1234;
 constexpr char kMadeAgain[] = "made again by another account\r\n";
+constexpr char kWrittenUnder[] = "LORD/.3RDPARTY.TMP.duskinst-new";
 
 void MakeTemporaryAgain() {
-  const std::string temporary = gWatched + "/LORD/3RDPARTY.TMP";
+  const std::string temporary = gWatched + "/" + kWrittenUnder;
   WriteFileBytes(temporary, kMadeAgain);
   if (chown(temporary.c_str(), kOtherAccount, kOtherAccount) != 0 ||
       chmod(temporary.c_str(), 0666) != 0)
@@ -238,11 +239,11 @@ void MakeTemporaryAgain() {
 
 void RunWithTemporaryMadeAgain() {
   WatchHostCalls(gWatched, gLog);
-  AfterHostDelete("delete LORD/3RDPARTY.TMP", MakeTemporaryAgain);
+  AfterHostDelete(std::string("delete ") + kWrittenUnder, MakeTemporaryAgain);
   gJob();
 }
 
-// A 3RDPARTY.TMP left over goes before the temporary is created; a file another account makes of
+// A temporary a cut left over goes before the new one is created; a file another account makes of
 // that name in between is neither emptied nor written: the job stops at the create with 5, and
 // both that file and the list stay as they were.
 TEST(DurableRewriteTest, ATemporaryMadeAgainBetweenItsDeleteAndItsCreateIsNotReused) {
@@ -251,7 +252,7 @@ TEST(DurableRewriteTest, ATemporaryMadeAgainBetweenItsDeleteAndItsCreateIsNotReu
   for (const Job& job : {kInstallation, kUninstall}) {
     SCOPED_TRACE(job.name);
     TempTree host = MakeHost(list);
-    host.WriteFile("LORD/3RDPARTY.TMP", "left over\r\n");
+    host.WriteFile(kWrittenUnder, "left over\r\n");
     ASSERT_EQ(chmod(host.Path("LORD").c_str(), 0777), 0);  // other accounts make names there
     const JobStart start = StartOf(host, job.fromModuleDirectory);
     gJob = job.run;
@@ -260,12 +261,12 @@ TEST(DurableRewriteTest, ATemporaryMadeAgainBetweenItsDeleteAndItsCreateIsNotReu
     const DialogueResult result =
         RunDialogue(start.directory, start.keys, RunWithTemporaryMadeAgain);
     const std::vector<std::string> calls = HostCallLines(gLog);
-    ASSERT_TRUE(Contains(calls, "delete LORD/3RDPARTY.TMP")) << Listed(calls);
+    ASSERT_TRUE(Contains(calls, std::string("delete ") + kWrittenUnder)) << Listed(calls);
     EXPECT_EQ(result.exitStatus, 5) << Listed(calls);
     EXPECT_TRUE(IsRunErrorReport(result.standardOutput, 5)) << result.standardOutput;
-    EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.TMP"), kMadeAgain);
+    EXPECT_EQ(host.ReadFile(kWrittenUnder), kMadeAgain);
     struct stat status {};
-    EXPECT_EQ(stat(host.Path("LORD/3RDPARTY.TMP").c_str(), &status), 0);
+    EXPECT_EQ(stat(host.Path(kWrittenUnder).c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, kOtherAccount);
     EXPECT_EQ(host.ReadFile("LORD/3RDPARTY.DAT"), list);
   }
