@@ -75,6 +75,8 @@ void StartUnpacking() {
 
 void EndUnpacking() {
   EndUnpackingWalks();
+  // A file the unpacking removed last is gone when it ends.
+  CarryOutHeldDelete();
 }
 
 DosCode MakeDirectoryPath(Text path) {
