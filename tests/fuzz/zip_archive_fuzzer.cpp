@@ -2,7 +2,8 @@
 // bytes, stored or deflated), how the offsets count and one damage to the archive. The archive is
 // written here by a writer of the fuzzer's own, then unpacked through the real disk layer in a
 // directory on tmpfs. Undamaged, exactly the members come out, byte for byte; damaged, whatever
-// comes out is some member's bytes, nothing half-written stays and nothing lands outside.
+// comes out is some member's bytes, nothing half-written stays and nothing lands outside; with
+// overlapping members nothing comes out.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,14 +68,16 @@ std::string Deflated(const std::string& bytes) {
   return out;
 }
 
-// Local headers and data, the directory, the end record; offsets from `base` on.
-std::string ZipOf(const std::vector<Member>& members, uint32_t base) {
+// Local headers and data, the directory, the end record; offsets from `base` on. `shared`: every
+// directory entry points at the first member's local header, as an archive whose members
+// overlap.
+std::string ZipOf(const std::vector<Member>& members, uint32_t base, bool shared) {
   std::string zip, directory;
   for (const Member& member : members) {
     const std::string packed = member.deflated ? Deflated(member.bytes) : member.bytes;
     const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(member.bytes.data()),
                                static_cast<uInt>(member.bytes.size()));
-    const uint32_t offset = base + static_cast<uint32_t>(zip.size());
+    const uint32_t offset = base + (shared ? 0 : static_cast<uint32_t>(zip.size()));
     std::string common;
     Put(&common, 20, 2);                       // version needed
     Put(&common, 0, 2);                        // flags
@@ -175,9 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const uint8_t how = input.Byte();
   const std::string program = DosProgramBytes();
-  std::string archive = program + ZipOf(members, (how & 1) != 0 ? program.size() : 0);
-  // One damage: none, the file cut at a place, or one byte changed there.
-  const uint8_t damage = (how >> 1) % 3;
+  // One damage: none, the file cut at a place, one byte changed there, or members that overlap.
+  const uint8_t damage = (how >> 1) % 4;
+  std::string archive = program + ZipOf(members, (how & 1) != 0 ? program.size() : 0, damage == 3);
   const size_t at = archive.empty() ? 0 : (input.Byte() << 8 | input.Byte()) % archive.size();
   if (damage == 1) archive.resize(at);
   if (damage == 2) archive[at] = static_cast<char>(archive[at] ^ (input.Byte() | 1));
@@ -212,6 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 c != '*' && c != '?';
     if (plain) Require(files == expected);
   }
+  // Overlapping members are refused whole.
+  if (damage == 3 && members.size() >= 2) Require(files.empty());
   std::set<std::string> contents;
   for (const Member& member : members) contents.insert(member.bytes);
   for (const auto& [name, bytes] : files) Require(contents.count(bytes) == 1);
