@@ -107,6 +107,8 @@ void LeaveRawMode() {
   rawMode = false;
 }
 
+void GiveSavedModesTo(int) {}
+
 void WriteToTerminal(const char* bytes, size_t count) {
   output.append(bytes, count);
   vterm_input_write(emulator, bytes, count);

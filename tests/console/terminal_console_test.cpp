@@ -10,6 +10,7 @@
 #include "console/emulated_terminal.h"
 #include "platform/console.h"
 #include "platform/posix/console_handover.h"
+#include "platform/posix/console_program_output.h"
 
 namespace {
 
@@ -195,6 +196,38 @@ TEST_F(TerminalConsoleTest, TheEndPutsTheCursorBelowWhatWasDrawn) {
     ReleaseConsole();
     ExpectCursor(c.row, c.column);
   }
+}
+
+// A started program's output as the screen shows it, also where a write splits a character or a
+// sequence: its text and line ends kept, escape sequences and strings showing nothing.
+TEST_F(TerminalConsoleTest, AProgramsOutputShowsAsThePcScreenShowsIt) {
+  const struct {
+    std::vector<std::string> writes;
+    std::string shown;
+  } cases[] = {
+      {{"a\tb"}, "a       b"},
+      {{"\x1b[1;31mred\x1b[0m ", "\x1b[K!"}, "red !"},
+      {{"\x1b]0;title\x07x", "\x1b]2;t\x1b\\y"}, "xy"},
+      {{"M\xc3\xbc", "ll\xc3", "\xa9"}, "Müllé"},
+      {{"\xff\xe2\x82\xac.\xc3"}, "??."},
+      {{"\x1b(Bab\x01\x7f", "\x1b[", "2", "J", "c"}, "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    StartEmulatedTerminal();
+    ConsoleInit();
+    ClearScreen();
+    StartProgramOutput();
+    for (const std::string& write : c.writes)
+      ShowProgramOutput(reinterpret_cast<const uint8_t*>(write.data()), write.size());
+    EXPECT_EQ(EmulatedRowText(0), c.shown);
+  }
+  WriteText(TextOf("\r\n"));
+  const std::string lines = "one\r\ntwo\r\n";
+  ShowProgramOutput(reinterpret_cast<const uint8_t*>(lines.data()), lines.size());
+  EXPECT_EQ(EmulatedRowText(1), "one");
+  EXPECT_EQ(EmulatedRowText(2), "two");
+  ExpectCursor(3, 0);
 }
 
 }  // namespace

@@ -315,8 +315,9 @@ void ExpectArchiveBetweenTheInstallersLines(const Screen& screen) {
 TEST(InstallationOnTerminalSizes, TheArchivesOutputShowsBetweenTheInstallersLines) {
   const Screen screen = InstallUpToTheLastPause(25);
   ExpectArchiveBetweenTheInstallersLines(screen);
-  // Meta mode saved and set at the start, restored for the archive, saved and set again.
-  EXPECT_EQ(screen.metaAroundArchive, "shr|sh");
+  // Meta mode saved and set at the start, and kept while the archive runs: it runs on a terminal
+  // of its own, the keys passed on to it by the installer.
+  EXPECT_EQ(screen.metaAroundArchive, "sh");
 }
 
 // A terminal that has not answered the cursor query asked at the start is not asked again after

@@ -308,16 +308,25 @@ std::string LastScrollRegion(const Terminal& terminal) {
   return last;
 }
 
-// Ctrl-Z while the archive runs stops both, the terminal still lent (the archive's output stays
-// inside the screen's rows); continued, the archive goes on and the installer after it.
-TEST(StopWhileTheArchiveRuns, LeavesTheTerminalLentToTheArchive) {
+// The installer and the archive are stopped, and the terminal as the stop leaves it: handed back
+// as found (the archive runs on a terminal of its own, whose output the installer shows).
+bool BothStoppedAndTheTerminalHandedBack(Terminal& terminal, pid_t archive) {
+  return WaitUntil(terminal, [&] {
+    return Stopped(terminal.pid) && Stopped(archive) &&
+           SameSettings(TerminalSettings(terminal), terminal.settingsBefore) &&
+           LastScrollRegion(terminal) == "\x1b[r" && terminal.cursorVisible;
+  });
+}
+
+// Ctrl-Z while the archive runs stops both, the terminal handed back; continued, the archive goes
+// on and the installer after it.
+TEST(StopWhileTheArchiveRuns, StopsBothAndHandsTheTerminalBack) {
   ArchiveRun run;
   ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
   Terminal& terminal = run.terminal;
   const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
   Type(terminal, "\x1a");
-  ASSERT_TRUE(WaitUntil(terminal, [&] { return Stopped(terminal.pid) && Stopped(archive); }));
-  EXPECT_EQ(LastScrollRegion(terminal), "\x1b[1;25r") << "the scroll region taken from the archive";
+  ASSERT_TRUE(BothStoppedAndTheTerminalHandedBack(terminal, archive));
   ASSERT_EQ(kill(-terminal.pid, SIGCONT), 0);
   ASSERT_EQ(kill(archive, SIGTERM), 0);
   ASSERT_TRUE(PausedAfter(terminal, "archive started"));
@@ -337,10 +346,9 @@ TEST(StopWhileTheArchiveRuns, AStopOfTheInstallerAloneStopsTheArchiveAndAContinu
   Terminal& terminal = run.terminal;
   const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
   ASSERT_EQ(kill(terminal.pid, SIGTSTP), 0);
-  ASSERT_TRUE(WaitUntil(terminal, [&] { return Stopped(terminal.pid) && Stopped(archive); }))
+  ASSERT_TRUE(BothStoppedAndTheTerminalHandedBack(terminal, archive))
       << "installer " << (Stopped(terminal.pid) ? "stopped" : "running") << ", archive "
       << (Stopped(archive) ? "stopped" : "running");
-  EXPECT_EQ(LastScrollRegion(terminal), "\x1b[1;25r") << "the scroll region taken from the archive";
   ASSERT_EQ(kill(terminal.pid, SIGCONT), 0);
   ASSERT_TRUE(WaitUntil(terminal, [&] { return !Stopped(terminal.pid) && !Stopped(archive); }));
   ASSERT_EQ(kill(archive, SIGTERM), 0);
@@ -352,6 +360,60 @@ TEST(StopWhileTheArchiveRuns, AStopOfTheInstallerAloneStopsTheArchiveAndAContinu
   EXPECT_EQ(terminal.exitStatus, 0);
   ExpectTerminalHandedBack(terminal);
 }
+
+// What the archive printed stays on the screen through every redraw: after a resize while it
+// runs, and after a resize or a stop and continue at the pause that follows it.
+enum class Disturbance { kResizeWhileRunning, kResizeAtThePause, kStopAtThePause };
+
+class ArchiveLinesKept : public testing::TestWithParam<Disturbance> {};
+
+// Waits until the screen has been cleared and drawn anew since `clears` clears.
+bool RedrawnSince(Terminal& terminal, int clears) {
+  return WaitUntil(terminal, [&] {
+    return TimesWritten(terminal, "\x1b[2J") > clears && RowWith(terminal, "Hit Any Key") > 0;
+  });
+}
+
+TEST_P(ArchiveLinesKept, ThroughEveryRedraw) {
+  ArchiveRun run;
+  ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
+  Terminal& terminal = run.terminal;
+  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
+  const int clears = TimesWritten(terminal, "\x1b[2J");
+  if (GetParam() == Disturbance::kResizeWhileRunning) ResizeTerminal(terminal, 25, 80);
+  ASSERT_EQ(kill(archive, SIGTERM), 0);
+  ASSERT_TRUE(PausedAfter(terminal, "archive started")) << RowText(terminal, 1);
+  if (GetParam() == Disturbance::kResizeAtThePause) {
+    ResizeTerminal(terminal, 30, 100);
+    ASSERT_TRUE(RedrawnSince(terminal, clears));
+  } else if (GetParam() == Disturbance::kStopAtThePause) {
+    ASSERT_EQ(kill(terminal.pid, SIGTSTP), 0);
+    ASSERT_TRUE(WaitUntil(terminal, [&] { return Stopped(terminal.pid); }));
+    const char shell[] = "\x1b[2J\x1b[H[1]+  Stopped                 duskinst\r\n$ fg\r\n";
+    vterm_input_write(terminal.emulator, shell, sizeof shell - 1);
+    ASSERT_EQ(kill(terminal.pid, SIGCONT), 0);
+    ASSERT_TRUE(RedrawnSince(terminal, clears));
+  }
+  EXPECT_TRUE(PausedAfter(terminal, "archive started"));
+  EXPECT_EQ(RowWith(terminal, "archive started"), RowWith(terminal, kUnzipping) + 1);
+  Type(terminal, " ");
+  ASSERT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+  ExpectTerminalHandedBack(terminal);
+}
+
+std::string DisturbanceName(const testing::TestParamInfo<Disturbance>& info) {
+  static const char* const kNames[] = {"ResizeWhileRunning", "ResizeAtThePause", "StopAtThePause"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Redraws, ArchiveLinesKept,
+                         testing::Values(Disturbance::kResizeWhileRunning,
+                                         Disturbance::kResizeAtThePause,
+                                         Disturbance::kStopAtThePause),
+                         DisturbanceName);
 
 class SignalWhileTheArchiveRuns : public testing::TestWithParam<int> {};
 

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
+#include "platform/posix/console_relay.h"
 
 namespace {
 
@@ -132,3 +133,12 @@ void LendConsole() {
 }
 
 void ReclaimConsole() {}
+
+// The scripted console has no terminal to give a started program one of its own: the program runs
+// on the test's descriptors, the console lent.
+bool OpenProgramTerminal(ProgramTerminal*) {
+  return false;
+}
+void AttachProgramTerminal(const ProgramTerminal&) {}
+void RelayProgramTerminal(const ProgramTerminal&, pid_t) {}
+void CloseProgramTerminal(const ProgramTerminal&) {}

@@ -150,3 +150,7 @@ void ShowGlyphs(Text text) {
   for (uint16_t i = 0; i < text.length; ++i) ShowByte(static_cast<uint8_t>(text.bytes[i]), true);
   ShowCursor();
 }
+
+uint8_t ScreenCursorColumn() {
+  return screen.cursorColumn;
+}

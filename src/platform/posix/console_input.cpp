@@ -174,6 +174,11 @@ DecodedKey TakeKey() {
   }
 }
 
+void KeepTypedAhead(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count && gatheredCount < kGatheredCapacity; ++i)
+    gathered[gatheredCount++] = bytes[i];
+}
+
 void DiscardInput() {
   FlushTerminalInput();
   gatheredCount = 0;

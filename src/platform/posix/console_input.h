@@ -4,6 +4,7 @@
 // with exit status 255.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/posix/keyboard_decoder.h"
@@ -14,6 +15,10 @@ bool AwaitInput(int timeoutMilliseconds);
 // The key at the front of the gathered input, waiting briefly for the rest of a begun sequence;
 // `produced` is false when the bytes there made no key or an answer.
 DecodedKey TakeKey();
+
+// Bytes typed that went elsewhere unread (to a started program), gathered again as if just typed,
+// in front of what comes later; what does not fit is dropped.
+void KeepTypedAhead(const uint8_t* bytes, size_t count);
 
 // Drops the input the terminal holds and the input gathered.
 void DiscardInput();

@@ -122,6 +122,10 @@ void LeaveRawMode() {
   if (terminal >= 0) SetModes(savedModes, false);
 }
 
+void GiveSavedModesTo(int descriptor) {
+  tcsetattr(descriptor, TCSANOW, &savedModes);
+}
+
 void WriteToTerminal(const char* bytes, size_t count) {
   while (count > 0 && terminal >= 0) {
     const ssize_t written = write(terminal, bytes, count);

@@ -32,6 +32,9 @@ bool InRawMode();
 // without a terminal.
 void LeaveRawMode();
 
+// Gives the terminal's modes as found at the start to another terminal device.
+void GiveSavedModesTo(int descriptor);
+
 // Writes every byte (retrying after interruptions); async-signal-safe. Nothing without a terminal.
 void WriteToTerminal(const char* bytes, size_t count);
 

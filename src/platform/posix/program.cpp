@@ -16,6 +16,7 @@
 #include "platform/native/command_line.h"
 #include "platform/native/native_host.h"
 #include "platform/native/self_unpacking_archive.h"
+#include "platform/posix/console_relay.h"
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_names.h"
@@ -98,30 +99,46 @@ bool StartSucceeded(int failed) {
   return got == 0;
 }
 
-// False when the program could not be started.
+// Waits for the started child's end, its terminal relayed meanwhile when it has one of its own;
+// the end is seen before the child is collected, so its process id is not another's while noted.
+void AwaitEnd(pid_t child, const ProgramTerminal* terminal) {
+  if (terminal != nullptr) {
+    RelayProgramTerminal(*terminal, child);
+  } else {
+    siginfo_t end;
+    while (waitid(P_PID, child, &end, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+  }
+  NoteStartedProgram(0, false);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// False when the program could not be started. It runs on a terminal of its own, whose output the
+// screen keeps; where none can be had, on the terminal itself, lent.
 bool StartAndWait(int program, const std::vector<std::string>& arguments) {
   int failed[2];
   if (pipe2(failed, O_CLOEXEC) != 0) return false;
-  LendConsole();
+  ProgramTerminal terminal;
+  const bool ownTerminal = OpenProgramTerminal(&terminal);
+  if (!ownTerminal) LendConsole();
   HoldSignals();  // until the child is noted, so that a signal ending the installer reaches it
   pid_t child = fork();
-  if (child == 0) ExecuteInChild(program, arguments, failed[1]);
-  NoteStartedProgram(child);
+  if (child == 0) {
+    if (ownTerminal) AttachProgramTerminal(terminal);
+    ExecuteInChild(program, arguments, failed[1]);
+  }
+  NoteStartedProgram(child, ownTerminal);
   ReleaseHeldSignals();
   close(failed[1]);
   bool started = child > 0 && StartSucceeded(failed[0]);
   close(failed[0]);
-  if (child > 0) {
-    // Its end seen before it is collected, so its process id is not another's while noted.
-    siginfo_t end;
-    while (waitid(P_PID, child, &end, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
-    NoteStartedProgram(0);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  ReclaimConsole();
+  // A start that failed leaves the keys typed meanwhile to the installer.
+  const bool relayed = ownTerminal && started;
+  if (child > 0) AwaitEnd(child, relayed ? &terminal : nullptr);
+  if (ownTerminal && !relayed) CloseProgramTerminal(terminal);
+  if (!ownTerminal) ReclaimConsole();
   return started;
 }
 

@@ -19,6 +19,8 @@ volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 // The started program that runs meanwhile, 0 for none.
 volatile sig_atomic_t startedProgram = 0;
+// The started program runs on a terminal of its own (in a session of its own), not the lent one.
+volatile sig_atomic_t programHasOwnTerminal = 0;
 
 // The signal mask from before a hold, while one lasts.
 bool holding = false;
@@ -90,15 +92,16 @@ void HandleEnding(int signalNumber) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-// Stops as SIGTSTP would, with the terminal handed back (while a started program runs it is lent
-// to that program, which is stopped too, also when the signal was the installer's alone, and it
-// stays lent); runs on here once continued, or at once where the system discards the stop (an
-// orphaned process group), and has the terminal taken again.
+// Stops as SIGTSTP would, with the terminal handed back, and a started program with it, also when
+// the signal was the installer's alone: one on a terminal of its own by SIGSTOP (its session's
+// stops from the terminal are discarded), the terminal handed back too; one on the lent terminal
+// by the same signal, the terminal still lent to it. Runs on here once continued, or at once where
+// the system discards the stop (an orphaned process group), and has the terminal taken again.
 void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
   const pid_t program = startedProgram;
-  if (program == 0) ReleaseConsole();
-  if (program > 0) kill(program, signalNumber);
+  if (program == 0 || programHasOwnTerminal) ReleaseConsole();
+  if (program > 0) kill(program, programHasOwnTerminal ? SIGSTOP : signalNumber);
   raise(signalNumber);
   Handle(SIGTSTP, OnStopSignal, kStopFlags);
   continued = 1;
@@ -162,6 +165,7 @@ void ReleaseHeldSignals() {
   sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
-void NoteStartedProgram(pid_t program) {
+void NoteStartedProgram(pid_t program, bool ownTerminal) {
+  programHasOwnTerminal = ownTerminal;
   startedProgram = program > 0 ? program : 0;
 }

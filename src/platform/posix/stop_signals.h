@@ -13,9 +13,9 @@
 // installer is passed on to it, which is waited for briefly.
 void HandleSignals();
 
-// The started program running from here on; 0 once it has ended (before it is collected, so its
-// process id is not reused meanwhile).
-void NoteStartedProgram(pid_t program);
+// The started program running from here on, on a terminal of its own or on the lent one; 0 once
+// it has ended (before it is collected, so its process id is not reused meanwhile).
+void NoteStartedProgram(pid_t program, bool ownTerminal);
 
 // True once after the program was continued from a stop: the console then takes the terminal
 // again and draws the screen anew.
