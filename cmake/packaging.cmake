@@ -63,9 +63,9 @@ endif()
 # The static Linux programs' downloads, once their builds exist: build/duskinst-linux-ARCH.tar.gz
 # holding the folder duskinst-linux-ARCH with duskinst (its debugging information stripped), the
 # manual page and README.TXT (LF text), made the same from the same files.
-set(linux_strip_x86_64 strip)
 set(linux_strip_arm64 aarch64-linux-gnu-strip)
 set(linux_strip_armhf arm-linux-gnueabihf-strip)
+set(linux_strip_${DUSKINST_LINUX_NATIVE_ARCH} strip)
 set(DUSKINST_LINUX_README ${PROJECT_BINARY_DIR}/dist-linux/README.TXT)
 configure_file(${PROJECT_SOURCE_DIR}/dist/README.TXT ${DUSKINST_LINUX_README} @ONLY
                NEWLINE_STYLE UNIX)

@@ -1,7 +1,7 @@
 // The static Linux programs end to end: each (x86-64 as it is, arm64 and armhf under qemu-user)
 // typed on through a pseudo-terminal and read by libvterm, beside the native build on the same
 // installation; the files, the exit status and the screen must be the same. And the program of
-// the x86-64 download, alone in a chroot with busybox, as a newcomer runs it on another machine.
+// this machine's download, alone in a chroot with busybox, as a newcomer runs it on another one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
