@@ -125,16 +125,9 @@ std::string MakeLord(const TempTree& tree) {
   return host;
 }
 
-// A newcomer's installation typed in `place`, the uninstall from the module directory it leaves
-// current, then Q.
-Outcome InstallAndUninstall(const Build& build, const Place& place) {
-  SCOPED_TRACE(build.name);
-  std::string typed = "C:" + place.inside;
-  for (char& c : typed)
-    if (c == '/') c = '\\';
-  Outcome outcome{};
-  Terminal terminal;
-  Start(build, terminal, place);
+// Menu choice 1 with the host directory `typed` and the three answers, up to the pause after
+// the configuration file.
+void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typed) {
   EXPECT_TRUE(MenuDrawn(terminal, 1));
   Type(terminal, "1");
   EXPECT_TRUE(Prompted(terminal, kHostQuestion));
@@ -147,6 +140,19 @@ Outcome InstallAndUninstall(const Build& build, const Place& place) {
     Type(terminal, std::string(answer) + "\r");
   }
   EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
+}
+
+// A newcomer's installation typed in `place`, the uninstall from the module directory it leaves
+// current, then Q.
+Outcome InstallAndUninstall(const Build& build, const Place& place) {
+  SCOPED_TRACE(build.name);
+  std::string typed = "C:" + place.inside;
+  for (char& c : typed)
+    if (c == '/') c = '\\';
+  Outcome outcome{};
+  Terminal terminal;
+  Start(build, terminal, place);
+  InstallUpToTheConfiguration(terminal, typed);
   outcome.screens.push_back(ScreenOf(terminal, typed));
   Type(terminal, " ");
   EXPECT_TRUE(PausedAfter(terminal, kUnzipping));
