@@ -444,6 +444,29 @@ TEST(WindowsBuild, WritesNoArchiveMemberToADevice) {
   EXPECT_EQ(windows.exitStatus, 0);
 }
 
+// A member whose name Windows would change (a trailing dot or blank, dropped by the system) is
+// not written under another name than the screen shows: refused in one line, no file made.
+TEST(WindowsBuild, WritesNoMemberUnderANameWindowsWouldAlter) {
+  const Outcome windows = InstallArchiveOf(
+      Build::kWindows,
+      [](const TempTree& tree) {
+        tree.WriteFile("module/README.", "dotted\r\n");
+        tree.WriteFile("module/NOTES ", "blank\r\n");
+        tree.WriteFile("module/KEEP.TXT", "kept\r\n");
+      },
+      "README. 'NOTES ' KEEP.TXT");
+  const std::vector<std::string>& screen = windows.screens.front();
+  for (const char* name : {"README.", "NOTES "}) {
+    const std::string refused = std::string("Cannot unpack ") + name + " - ";
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const std::string& row) {
+      return row.starts_with(refused);
+    })) << refused;
+  }
+  for (const char* name : {"README", "README.", "NOTES", "NOTES "})
+    EXPECT_EQ(windows.files.count(std::string("LORD/DUSKFANG/") + name), 0u) << name;
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/KEEP.TXT"), "kept\r\n");
+}
+
 // Two members whose names differ only in case are one file, as on the native build: the second
 // asks before it replaces the first.
 TEST(WindowsBuild, UnpacksCaseTwinsAsTheNativeBuildDoes) {
