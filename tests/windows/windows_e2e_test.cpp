@@ -609,6 +609,7 @@ TEST(WindowsBuild, OnAConsoleOfItsOwnWaitsForAKeyAfterEveryEnd) {
       {"Q at the menu", true, "q", "3. Uninstall", 0},
       {"a dead end", true, "1\\NO\\SUCH\r", "Run Config Again...", 0},
       {"a run error (its report on standard output)", false, "1\r\r\r\r ", "Hit Any Key", 2},
+      {"Ctrl-C", true, "\x03", "^C", 255},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.what);
@@ -628,8 +629,22 @@ TEST(WindowsBuild, OnAConsoleOfItsOwnWaitsForAKeyAfterEveryEnd) {
     Type(terminal, "x");
     ASSERT_TRUE(WaitForEnd(terminal));
     EXPECT_EQ(terminal.exitStatus, end.status);
-    EXPECT_EQ(terminal.standardOutput.empty(), end.status == 0) << terminal.standardOutput;
+    // Only a run error writes its report.
+    EXPECT_EQ(terminal.standardOutput.empty(), end.status == 0 || end.status == 255)
+        << terminal.standardOutput;
   }
+  // A start refused before the dialogue, its line on standard error (here the console).
+  TempTree tree;
+  tree.MakeDirectory("LORD\u20AC");
+  Terminal terminal;
+  Start(Build::kWindows, terminal, tree.Path("LORD\u20AC"), Console::kOwn);
+  ASSERT_TRUE(WaitUntil(terminal, [&] {
+    const int refused = RowWith(terminal, "duskinst: the working directory's name has characters");
+    return refused > 0 && RowWith(terminal, "Press any key to close this window.") > refused;
+  }));
+  Type(terminal, "x");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 1);
 }
 
 class WindowsSeeds : public ::testing::TestWithParam<int> {};
