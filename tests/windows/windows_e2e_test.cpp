@@ -467,6 +467,25 @@ TEST(WindowsBuild, WritesNoMemberUnderANameWindowsWouldAlter) {
   EXPECT_EQ(windows.files.at("LORD/DUSKFANG/KEEP.TXT"), "kept\r\n");
 }
 
+// A control byte in a member's name reaches the console as its glyph, never as itself: an escape
+// sequence in a name (here one that would set the window's title) is not the terminal's.
+TEST(WindowsBuild, ShowsControlBytesOfMemberNamesAsGlyphs) {
+  const std::string name = "A\x1b]0;PWNED\x07.TXT";
+  const Outcome windows = InstallArchiveOf(
+      Build::kWindows,
+      [&](const TempTree& tree) {
+        tree.WriteFile("module/" + name, "x");
+        tree.WriteFile("module/KEEP.TXT", "kept\r\n");
+      },
+      "'" + name + "' KEEP.TXT");
+  EXPECT_EQ(windows.terminalBytes.find("\x1b]0;PWNED"), std::string::npos);
+  const std::vector<std::string>& screen = windows.screens.front();
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+    return row.find("A\u2190]0;PWNED\u2022.TXT") != std::string::npos;
+  }));
+  EXPECT_EQ(windows.files.at("LORD/DUSKFANG/KEEP.TXT"), "kept\r\n");
+}
+
 // Two members whose names differ only in case are one file, as on the native build: the second
 // asks before it replaces the first.
 TEST(WindowsBuild, UnpacksCaseTwinsAsTheNativeBuildDoes) {
