@@ -155,8 +155,8 @@ inline constexpr uint16_t kTextBufferSize = 32 * 1024;
 
 extern "C" {
 // Empty path: nothing, 0. "X:" first selects drive X (15 if none, nothing changed), "X:" alone
-// ends there. A failing directory change gives 3 (a missing or non-directory name) and keeps the
-// newly selected drive current. The current drive's directory is also where started programs run.
+// ends there. A failing directory change gives 3 (a missing or non-directory name; 4 where the
+// host has no handle left for its walk) and keeps the newly selected drive current. The current drive's directory is also where started programs run.
 DosCode ChangeDirectory(Text path);
 
 // 5 when the name exists (of any kind), 3 when the path to it does not.

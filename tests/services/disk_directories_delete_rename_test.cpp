@@ -10,6 +10,7 @@
 
 #include "platform/disk_services.h"
 #include "services/disk_tree.h"
+#include "support/descriptors_taken.h"
 #include "support/drive_mapping.h"
 
 namespace {
@@ -189,6 +190,19 @@ TEST_F(ChangeDirectoryTest, DescriptorsHeldStayBounded) {
     ASSERT_EQ(ChangeDirectory(TextOf("\\")), 0);
   }
   EXPECT_EQ(openDescriptors(), before);
+}
+
+// A host out of descriptors cannot walk into a directory that is there: too many open files (4),
+// not a missing path.
+TEST_F(ChangeDirectoryTest, OutOfDescriptorsIsTooManyOpenFilesNotAMissingPath) {
+  tree.MakeDirectory("HOST/SUB");
+  DosCode code = 0;
+  {
+    DescriptorsTaken taken(0);
+    code = ChangeDirectory(TextOf("HOST\\SUB"));
+  }
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(ChangeDirectory(TextOf("HOST\\SUB")), 0);
 }
 
 // Above the directory the program started in, whose ancestry it never walked, ".." is the host's

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/disk_tree.h"
 #include "platform/disk_services.h"
+#include "services/disk_tree.h"
 #include "support/dialogue_run.h"
 
 namespace {

@@ -2,8 +2,6 @@
 // real archives of our DOS program and Debian's zip, unpacked through the disk calls.
 #include "support/self_unpacking_archive.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "platform/disk_services.h"
 #include "platform/native/self_unpacking_archive.h"
 #include "services/disk_tree.h"
+#include "support/descriptors_taken.h"
 #include "support/drive_mapping.h"
 #include "support/scripted_console.h"
 #include "support/small_file_system.h"
@@ -620,30 +619,6 @@ TEST_F(SelfUnpackingArchiveTest, RefusesDeviceNamesNamesWindowsAltersAndControlB
 }  // namespace
 
 namespace {
-
-// Every descriptor but `free` of them in use until it ends, under a low limit.
-class DescriptorsTaken {
- public:
-  explicit DescriptorsTaken(int free) {
-    getrlimit(RLIMIT_NOFILE, &old_);
-    rlimit low = old_;
-    low.rlim_cur = 64;
-    setrlimit(RLIMIT_NOFILE, &low);
-    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken_.push_back(fd);
-    for (int i = 0; i < free && !taken_.empty(); ++i) {
-      close(taken_.back());
-      taken_.pop_back();
-    }
-  }
-  ~DescriptorsTaken() {
-    for (int fd : taken_) close(fd);
-    setrlimit(RLIMIT_NOFILE, &old_);
-  }
-
- private:
-  rlimit old_;
-  std::vector<int> taken_;
-};
 
 // Running out of descriptors is said as DOS says it (code 4), not as a path that is missing;
 // every code the disk calls give reads as words an operator knows, never as a number.
