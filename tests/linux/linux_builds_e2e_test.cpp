@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -229,7 +230,9 @@ TEST(LinuxBuilds, TheDownloadsProgramInstallsInARootThatHoldsNothingElse) {
   root.MakeDirectory("bin");
   fs::copy_file(BUSYBOX, root.Path("bin/busybox"));
   root.MakeDirectory("dev");
-  ASSERT_EQ(mknod(root.Path("dev/tty").c_str(), S_IFCHR | 0666, makedev(5, 0)), 0);
+  if (mknod(root.Path("dev/tty").c_str(), S_IFCHR | 0666, makedev(5, 0)) != 0 && errno == EPERM)
+    GTEST_SKIP() << "this machine lets no device node be made (a container without CAP_MKNOD)";
+  ASSERT_TRUE(fs::exists(root.Path("dev/tty")));
   ASSERT_EQ(mknod(root.Path("dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
   EXPECT_EQ(NamesIn(root.root), (std::set<std::string>{"LORD", "bin", "dev", "duskinst"}));
   const Outcome native = NativeOutcome();
