@@ -5,6 +5,12 @@
 // in the file of its role (console, keyboard, disk, program, stop); the worked example of the
 // console and keyboard roles, hand-over included, is tests/support/scripted_console.cpp. A native
 // host also supplies platform/native/native_host.h for the shared stand-ins of DOS programs.
+// "Writing a backend", at the end, says what a new one takes.
+//
+// The roles stand on this header alone, so one backend's console and keyboard roles may be linked
+// with another's disk, program and stop roles (the tests run their scripted console with the
+// POSIX and the Windows disk roles): what a role needs of another it asks through the calls here
+// (ReleaseConsole, LendConsole, ReclaimConsole, RaiseBreak), not through the other's files.
 //
 // The shared layer keeps the rules every backend would otherwise repeat: a pending Ctrl-Break
 // ends the program after each text is shown and after each key is read (ActOnBreak: typed-ahead
@@ -28,7 +34,23 @@ extern "C" {
 // Once, at start, after TakeOverErrorHandling and before every other console call. A graphics
 // mode is replaced by 80x25 colour text. The starting colour is the attribute under the cursor
 // with bit 7 (blink) cleared, or 0x07 where the host cannot tell; its background stays for the
-// whole run.
+// whole run. Where there is no console to take (no terminal, no console window), the program is
+// refused before anything is shown: one line on standard error, exit status 1, here, or already
+// in TakeOverErrorHandling where the break hook needs the console (a console control handler).
+//
+// A console that is a window or a frame buffer rather than DOS's screen keeps what DOS's screen
+// gives for nothing. On a device smaller than 80x25 the cursor's row, and the rows above it as
+// far as the device reaches, stay in view (a terminal shows the rows about the cursor, a window
+// over an 80x25 buffer scrolls to it); one that cannot (a terminal narrower than 80 columns or
+// shorter than 10 rows) is refused here as above. A started program's output shows inside the
+// 80x25 screen and is kept in the console's picture of it. A picture the device loses (a resize,
+// a repaint, a continue after a stop) is drawn again from that picture, with no call of the core,
+// by the next output or key wait at the latest. Typed characters reach WaitForKeyPress as their
+// code page 437 bytes; one the code page lacks is no key. The cases are the hosts' own: on a
+// terminal MenuOnTerminal.WithoutATerminalOneLineOnStandardErrorAndStatus1, the
+// InstallationOnTerminalSizes tests and TerminalResized (tests/e2e); on a console window
+// WindowsBuild.WithoutAConsoleOneLineOnStandardErrorAndStatus1 and
+// WindowsBuild.StartsAWindowsProgramWithTheConsoleLentToIt (tests/windows).
 void ConsoleInit();
 
 // Blank screen in the current colour, cursor top left.
@@ -131,7 +153,22 @@ void RaiseBreak();
 // passes at most 127 bytes (DOS's limit: its 128-byte name buffer with the NUL; DOS gives 3
 // beyond it). A drive that does not exist gives 15 (DOS may give 3 outside ChangeDirectory).
 // A device error fails the call with 150 + its number (dos_codes.h); the operator is not asked.
-// On a host with owners, the trust rule of the design holds for every entry the calls use.
+// The cases of these rules and of every call below: tests/contract/contract_test.cpp, by the
+// rule each proves (e.g. "a NUL byte in a path is 3").
+//
+// The trust rule, on a host whose file system keeps owners (POSIX; Windows on NTFS, not FAT),
+// for every entry the calls use (the list, the temporary, the configuration file, the module
+// directory, the delivered files, each directory and link on the way, the programs started): in
+// a directory that accounts other than its owner may write, an entry counts only when it is owned
+// by the system's own accounts (root; SYSTEM, Administrators, TrustedInstaller), by the running
+// user or by that directory's owner, and has no second name (a hard link is how another account
+// names a file it does not own; a host where a second name needs the right to change the file,
+// as Windows, need not look). In a directory only its owner may write, its entries are that
+// owner's to decide, but a link or junction counts only as above wherever it lies. What the rule
+// refuses fails as the DOS call would: 5 for a file, 3 for a directory or link on the way, a
+// module directory not reused, a program not started. Its cases need other accounts, so they are
+// the hosts' own: services/disk_new_files_test.cpp and the HostileHostTree and HostileAccount
+// tests of e2e/ on POSIX, windows/unit/disk_security_test.cpp on Windows.
 //
 // Durability. A host with an atomic replacing rename keeps every file the program writes old or
 // new, whole, at every instant a power cut may fall on: a created file is written beside its name
@@ -162,14 +199,21 @@ DosCode ChangeDirectory(Text path);
 // 5 when the name exists (of any kind), 3 when the path to it does not.
 DosCode MakeDirectory(Text path);
 
-// Raw handles, as DOS hands them out. Only a regular file is opened; a directory, link or device
-// in its place gives 5. No handle left: 4. The handles' codes: 6 for a handle not open, 5 for a
-// read from a writing handle or a write to a reading one.
+// Raw handles, as DOS hands them out: 5 to 19, the lowest free one first, so 15 files open at
+// once, reading and writing in any mix (the core keeps two, the native unpacker 12 beside the
+// archive it reads); no handle left: 4 (case "handles are 5 to 19, ..."). Only a regular file is
+// opened; a directory, link or device in its place gives 5. The handles' codes: 6 for a handle not
+// open, 5 for a read from a writing handle or a write to a reading one.
+//
 // An existing file, read only: 2 when missing, 3 when the path to it is.
 DosCode OpenFileToRead(Text name, FileHandle* handle);
 // Created, or an existing file of the name given up for an empty one, write only: 5 when it is
 // read-only, 3 when the path is missing. A host with an atomic rename keeps the old file in place
-// until the close (above).
+// until the close (above). The file written is a fresh one, never the old one emptied: another
+// name of the old file, and whoever holds it open, keeps its bytes and sees none of the new ones
+// (DOS, where no one else holds a file, empties it). Over an existing name of another case the
+// old spelling stays (cases "a create over an existing file makes a fresh one", "an existing
+// file of any case is emptied by a create").
 DosCode CreateFile(Text name, FileHandle* handle);
 // Gives all `count` bytes unless the file ends first (`got` tells how many).
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
@@ -194,7 +238,12 @@ DosCode DeleteFile(Text name);
 // close) ends the program between the two, on a host with an atomic rename it replaces the old
 // file in one call (one that fails leaves the old file in place), and on a host with owners the
 // new file keeps the old one's owner, group and permission bits (set-id and sticky bits dropped),
-// read through the descriptor it was read by.
+// read through the descriptor it was read by. What the delete began ends at the next call of any
+// kind, whatever it gives: the rename onto the deleted name completes it; any other (a failed
+// delete or rename too, which carries out a held delete), RunProgram and the end end it without
+// a replacement, and the rename after them is a rename of its own
+// (ContractTest.AReplacementKeepsTheOwnerAndRightsOfTheFileRead; the ends held meanwhile:
+// fault/replace_signal_test.cpp on POSIX).
 DosCode RenameFile(Text name, Text newName);
 }
 
@@ -214,8 +263,8 @@ void RunProgram(Text path, Text commandLine);
 extern "C" {
 // First of all, at start: installs the break hook (a host's interrupt or Ctrl-Break calls
 // RaiseBreak), and from here on a device error fails the call (150-162) instead of asking the
-// operator. A host that cannot start (no working directory, no terminal): one line on standard
-// error, exit status 1.
+// operator. A host that cannot start (no working directory on a drive, a set-id run; no console,
+// where the break hook needs it): one line on standard error, exit status 1.
 void TakeOverErrorHandling();
 
 // Ends the process with this status and no report; error handling and the console are handed
@@ -226,3 +275,26 @@ void TakeOverErrorHandling();
 // the end with the code as status.
 [[noreturn]] void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check);
 }
+
+// ---- Writing a backend.
+//
+// Files: src/platform/HOST/ holds one file per role, console.cpp, keyboard.cpp, disk.cpp,
+// program.cpp and stop.cpp, each defining its role's functions above; the helpers beside them
+// carry the role's prefix and are named for what they hold (disk_handles, console_terminal), and
+// those that make the host's own calls say so (windows/*_host). A host that lacks DOS's programs
+// also defines platform/native/native_host.h in HOST/native_host.cpp and links the native
+// stand-ins (DUSKINST_NATIVE_SHARED_SOURCES).
+//
+// Build: the program is main.cpp, the core (DUSKINST_CORE_SOURCES, compiled with
+// DUSKINST_FREESTANDING_FLAGS), the shared layer (DUSKINST_PLATFORM_SHARED_SOURCES), all listed in
+// src/CMakeLists.txt, and the backend's files, -Wall -Wextra without a warning. The core takes
+// nothing of the host; a host with room sets no DUSKINST_TEXT_BUFFER_SIZE.
+//
+// Conformance: tests/contract/contract_test.cpp over the disk, program and stop roles, with the
+// host's temporary trees and drive mapping (tests/support/temp_tree.h, drive_mapping.h), its
+// contract/file_security.h and the list of the cases it still fails (contract/known_faults.h);
+// then the core's text file and list tests (tests/install/text_file_test.cpp, host_list_test.cpp)
+// and its dialogue tests (installation_dialogue_test.cpp, uninstall_dialogue_test.cpp) over the
+// backend, with the host's dialogue runner (tests/support/dialogue_run.h). The console role's
+// cases are the host's: a terminal's in tests/e2e and tests/console, a console window's in
+// tests/windows. tests/windows/unit/CMakeLists.txt builds them all for a cross-built host.

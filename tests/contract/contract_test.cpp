@@ -11,17 +11,20 @@
 // Each case starts on a fresh tree mapped as drive M:, current at its root, with a second fresh
 // tree as drive N:; it makes the entries of `before`, runs its calls, each with the code it must
 // give, and then both trees must hold exactly the entries of `after`.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "contract/file_security.h"
+#include "contract/known_faults.h"
 #include "platform/backend.h"
 #include "support/as_text.h"
 #include "support/drive_mapping.h"
@@ -91,7 +94,8 @@ std::string Pattern(size_t size) {
 }
 
 // An entry of a tree as the cases write it: "NAME/" a directory, "NAME=bytes" a file, "!NAME=..."
-// a read-only file; names in UTF-8, as the host shows them, "N:" in front for drive N:.
+// a read-only file, "NAME~OTHER" (in `before`) a second name of the file OTHER; names in UTF-8,
+// as the host shows them, "N:" in front for drive N:.
 struct Case {
   const char* rule;
   std::vector<std::string> before;
@@ -200,6 +204,10 @@ const Case kCases[] = {
      {"duskfang.cfg=old contents, longer"},
      {Create("DUSKFANG.CFG", 5), Write(5, "new\r\n"), Close(5)},
      {"duskfang.cfg=new\r\n"}},
+    {"a create over an existing file makes a fresh one: another name of the old one keeps it",
+     {"PLAIN.DAT=plain", "TWICE.DAT~PLAIN.DAT"},
+     {Create("twice.dat", 5), Write(5, "new"), Close(5)},
+     {"PLAIN.DAT=plain", "TWICE.DAT=new"}},
     {"the refusals of open and create give their codes and change nothing",
      {"!LOCKED.DAT=keep", "DIR/"},
      {Open("NOSUCH.DAT", 0, kFileNotFound), Open("NODIR\\A.DAT", 0, kPathNotFound),
@@ -273,6 +281,12 @@ void Make(const TempTree& m, const TempTree& n, std::string entry) {
   if (&tree == &n) entry.erase(0, 2);
   const bool readOnly = entry[0] == '!';
   if (readOnly) entry.erase(0, 1);
+  const size_t second = entry.find('~');
+  if (second != std::string::npos) {
+    fs::create_hard_link(fs::path(tree.root) / fs::u8path(entry.substr(second + 1)),
+                         fs::path(tree.root) / fs::u8path(entry.substr(0, second)));
+    return;
+  }
   const size_t equals = entry.find('=');
   const fs::path path = fs::path(tree.root) / fs::u8path(entry.substr(0, equals));
   if (equals == std::string::npos) {
@@ -407,60 +421,118 @@ void Take(const Step& step, const TempTree& m, const TempTree& n) {
 }
 
 // Fresh trees as M: and N:, M: current at its root.
+void StartOn(const TempTree& m, const TempTree& n) {
+  MapDriveForTest('M', m.root.c_str());
+  MapDriveForTest('N', n.root.c_str());
+  ASSERT_EQ(ChangeDirectory(TextOf("M:\\")), 0);
+}
+
+// After a case: every handle it left open closed, out of its trees, its drives taken back, so
+// the trees can go and the next case starts as the first did.
+void EndCase() {
+  for (FileHandle handle = 5; handle <= 19; ++handle) CloseFile(handle);
+  ChangeDirectory(TextOf("C:\\"));
+  fs::current_path(fs::temp_directory_path());
+  ResetDrivesForTest();
+}
+
+// Runs one case. A case this host is known to fail (known_faults.h) must still fail: its
+// failures are taken and said, and a case that passes is the failure.
+template <typename Body>
+void RunCase(const std::string& rule, Body body) {
+  if (!IsKnownFault(rule)) {
+    body();
+    return;
+  }
+  testing::TestPartResultArray failures;
+  {
+    testing::ScopedFakeTestPartResultReporter taken(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    body();
+  }
+  EXPECT_GT(failures.size(), 0) << "no longer fails, take it off the host's known faults: " << rule;
+  if (failures.size() > 0) std::cout << "known fault of this host, still there: " << rule << "\n";
+}
+
+void RunTableCase(const Case& c, const TempTree& m, const TempTree& n) {
+  for (const std::string& entry : c.before) Make(m, n, entry);
+  ASSERT_NO_FATAL_FAILURE(StartOn(m, n));
+  for (const Step& step : c.steps) Take(step, m, n);
+  for (FileHandle handle = 5; handle <= 19; ++handle) CloseFile(handle);
+  ASSERT_EQ(ChangeDirectory(TextOf("C:\\")), 0);
+  std::set<std::string> held = EntriesOf(m, "");
+  const std::set<std::string> onN = EntriesOf(n, "N:");
+  held.insert(onN.begin(), onN.end());
+  EXPECT_EQ(held, std::set<std::string>(c.after.begin(), c.after.end()));
+}
+
 class ContractTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetDrivesForTest(); }
-  void TearDown() override {
-    // Every handle a failed case left open is closed, for the next one.
-    for (FileHandle handle = 5; handle <= 19; ++handle) CloseFile(handle);
-    ChangeDirectory(TextOf("C:\\"));
-    fs::current_path(fs::temp_directory_path());
-    ResetDrivesForTest();
-  }
-  void StartOn(const TempTree& m, const TempTree& n) {
-    MapDriveForTest('M', m.root.c_str());
-    MapDriveForTest('N', n.root.c_str());
-    ASSERT_EQ(ChangeDirectory(TextOf("M:\\")), 0);
-  }
+  void TearDown() override { EndCase(); }
 };
 
 TEST_F(ContractTest, EveryCaseOfTheTable) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.rule);
     TempTree m, n;
-    for (const std::string& entry : c.before) Make(m, n, entry);
-    ASSERT_NO_FATAL_FAILURE(StartOn(m, n));
-    for (const Step& step : c.steps) Take(step, m, n);
-    for (FileHandle handle = 5; handle <= 19; ++handle) CloseFile(handle);
-    ASSERT_EQ(ChangeDirectory(TextOf("C:\\")), 0);
-    std::set<std::string> held = EntriesOf(m, "");
-    const std::set<std::string> onE = EntriesOf(n, "N:");
-    held.insert(onE.begin(), onE.end());
-    ResetDrivesForTest();  // the trees' drives taken back before the trees go
-    std::set<std::string> expected;
-    for (const std::string& entry : c.after) expected.insert(entry);
-    EXPECT_EQ(held, expected);
+    RunCase(c.rule, [&] { RunTableCase(c, m, n); });
+    EndCase();
   }
 }
 
-// A rename onto the name the call before deleted completes one replacement: on a host with owners
-// the new file keeps the old one's owner, group and access rights, as the handle it was read by
-// showed them; on one without (DOS), the new file is the one renamed, whatever it was.
-TEST_F(ContractTest, AReplacementKeepsTheOwnerAndRightsOfTheFileRead) {
-  TempTree m, n;
+// A replacement as the installer makes it: the list read, the new one written beside, the list
+// deleted, `between` called, the new one renamed onto the list's name.
+struct Replacing {
+  const char* what;
+  std::vector<Step> between;
+  bool kept;  // whether the new list keeps the old one's owner and rights
+};
+
+void RunReplacement(const Replacing& c, const TempTree& m, const TempTree& n) {
   m.WriteFile("LIST.DAT", "old\r\n");
+  m.WriteFile("OTHER.DAT", "other");
   const std::string list = m.Path("LIST.DAT");
-  if (!GiveUnusualSecurity(list)) GTEST_SKIP() << "this host has no owners to keep";
+  ASSERT_TRUE(GiveUnusualSecurity(list));
   const std::string asRead = SecurityOf(list);
   ASSERT_NO_FATAL_FAILURE(StartOn(m, n));
   for (const Step& step : {Open("LIST.DAT", 5), Read(5, "old\r\n"), Create("LIST.TMP", 6),
                            Write(6, "new\r\n"), Close(6), Close(5)})
     Take(step, m, n);
   ASSERT_NE(SecurityOf(m.Path("LIST.TMP")), asRead) << "a new file like the old one shows nothing";
-  for (const Step& step : {Del("LIST.DAT"), Ren("LIST.TMP", "LIST.DAT")}) Take(step, m, n);
+  Take(Del("LIST.DAT"), m, n);
+  for (const Step& step : c.between) Take(step, m, n);
+  Take(Ren("LIST.TMP", "LIST.DAT"), m, n);
   EXPECT_EQ(m.ReadFile("LIST.DAT"), "new\r\n");
-  EXPECT_EQ(SecurityOf(list), asRead);
-  ResetDrivesForTest();
+  if (c.kept) {
+    EXPECT_EQ(SecurityOf(list), asRead);
+  } else {
+    EXPECT_NE(SecurityOf(list), asRead);
+  }
+}
+
+// A rename onto the name the call before deleted completes one replacement: on a host with owners
+// the new file keeps the old one's owner, group and access rights, as the handle it was read by
+// showed them. Any other call between, whatever it gives, ends what the delete began, and the
+// rename is a rename of its own. (On a host without owners, DOS, the new file is the one renamed.)
+TEST_F(ContractTest, AReplacementKeepsTheOwnerAndRightsOfTheFileRead) {
+  {
+    TempTree probe;
+    probe.WriteFile("FILE", "x");
+    if (!GiveUnusualSecurity(probe.Path("FILE"))) GTEST_SKIP() << "this host keeps no owners";
+  }
+  const Replacing cases[] = {
+      {"the rename right after the delete", {}, true},
+      {"another file read between", {Open("OTHER.DAT", 5), Read(5, "other"), Close(5)}, false},
+      {"a failed delete between", {Del("NOSUCH.DAT", kFileNotFound)}, false},
+      {"a failed rename between", {Ren("NOSUCH.A", "NOSUCH.B", kFileNotFound)}, false},
+  };
+  for (const Replacing& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree m, n;
+    RunCase(c.what, [&] { RunReplacement(c, m, n); });
+    EndCase();
+  }
 }
 
 // Every byte a write took reaches the file, whatever end the program meets later: the run-error
@@ -484,7 +556,7 @@ TEST_F(ContractTest, EveryByteTakenReachesTheFileAtEitherEnd) {
         testing::ExitedWithCode(stop ? kGeneralFailure : 7), "");
     EXPECT_EQ(m.ReadFile(name), "first block");
   }
-  ResetDrivesForTest();
+  EndCase();
 }
 
 }  // namespace
