@@ -35,8 +35,9 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   return 0;
 }
 
-// Each call of this disk role resolves its full path afresh and holds nothing between calls:
-// there is nothing an unpacking changes.
+// Each call of this disk role resolves its full path afresh and keeps nothing between calls, so
+// an unpacking keeps nothing either; a reparse point on a member's way is met as every call of
+// this role meets it.
 void StartUnpacking() {}
 void EndUnpacking() {}
 
