@@ -96,6 +96,9 @@ uint16_t TerminalColumns() {
   return kScreenColumns;
 }
 void LearnTerminalSize() {}
+bool TerminalErasesInItsOwnColour() {
+  return false;
+}
 bool EnterRawMode() {
   rawMode = true;
   return true;

@@ -185,12 +185,16 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   return (value.color.type & VTERM_COLOR_DEFAULT_MASK) != 0;
 }
 
-// The installer with this command line in place of the child.
-[[noreturn]] void ExecInstaller(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>(DUSKINST_PROGRAM)};
+// The installer with this command line in place of the child, started through `wrapper` when
+// one is given.
+[[noreturn]] void ExecInstaller(const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& wrapper = {}) {
+  std::vector<char*> argv;
+  for (const std::string& word : wrapper) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(const_cast<char*>(DUSKINST_PROGRAM));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  execv(DUSKINST_PROGRAM, argv.data());
+  execvp(argv[0], argv.data());
   _exit(127);
 }
 
@@ -198,8 +202,7 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
 // The installer, as a shell starts a job: a process group of its own in the terminal's
 // foreground, so a stop signal stops it as it would under a shell.
 [[noreturn]] void ExecAsJob(int slave, int output, int error, const std::string& directory,
-                            const std::vector<std::string>& arguments, const std::string& term,
-                            const std::function<void()>& prepare) {
+                            const Terminal& terminal, const std::function<void()>& prepare) {
   signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
   setpgid(0, 0);
   tcsetpgrp(slave, getpgrp());
@@ -209,27 +212,25 @@ bool IsDefaultPen(VTermState* state, VTermAttr attribute) {
   dup2(error, STDERR_FILENO);
   if (chdir(directory.c_str()) != 0) _exit(126);
   if (prepare) prepare();
-  if (term.empty())
+  if (terminal.term.empty())
     unsetenv("TERM");
   else
-    setenv("TERM", term.c_str(), 1);
-  ExecInstaller(arguments);
+    setenv("TERM", terminal.term.c_str(), 1);
+  ExecInstaller(terminal.arguments, terminal.wrapper);
 }
 
 // Child side, the shell's part: a session on the pseudo-terminal, the installer started as its
 // job and its pid told through `told`; then the installer's end is ended alike, the same status
 // or the same signal.
 [[noreturn]] void RunShellOnTerminal(int slave, int output, int error, int told,
-                                     const std::string& directory,
-                                     const std::vector<std::string>& arguments,
-                                     const std::string& term,
+                                     const std::string& directory, const Terminal& terminal,
                                      const std::function<void()>& prepare) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   const rlimit noCore{0, 0};  // the signal tests end it by SIGSEGV, SIGQUIT and the like
   setrlimit(RLIMIT_CORE, &noCore);
   const pid_t job = fork();
-  if (job == 0) ExecAsJob(slave, output, error, directory, arguments, term, prepare);
+  if (job == 0) ExecAsJob(slave, output, error, directory, terminal, prepare);
   setpgid(job, job);
   WriteAll(told, reinterpret_cast<const char*>(&job), sizeof job);
   int waitStatus = 0;
@@ -285,8 +286,8 @@ void StartInstaller(Terminal& terminal, const std::string& workingDirectory,
   terminal.shell = fork();
   ASSERT_GE(terminal.shell, 0);
   if (terminal.shell == 0)
-    RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory,
-                       terminal.arguments, terminal.term, prepare);
+    RunShellOnTerminal(terminal.slave, output[1], error[1], told[1], workingDirectory, terminal,
+                       prepare);
   close(output[1]);
   close(error[1]);
   close(told[1]);

@@ -35,6 +35,9 @@ struct Terminal {
   int columns = kScreenColumns;
   std::vector<std::string> arguments;  // the program's command line, none unless a test sets it
   std::string term = "xterm";          // the TERM the program gets; empty for none
+  // A program the installer is started through (a terminal multiplexer), with its arguments; the
+  // installer's path follows them. None unless a test sets it.
+  std::vector<std::string> wrapper;
   // When set, the emulator's answers (a cursor report) are kept in heldAnswers instead of being
   // sent, so a test can send them late, as a slow link or a multiplexer delivers them.
   bool holdAnswers = false;

@@ -18,6 +18,10 @@ size_t buffered = 0;
 uint8_t viewRows = kScreenRows;
 uint8_t viewColumns = kScreenColumns;
 uint8_t viewTop = 0;
+// The terminal's own size, and whether its erasing can be trusted to use the colour set.
+uint16_t terminalRows = kScreenRows;
+uint16_t terminalColumns = kScreenColumns;
+bool paintBlanks = false;
 
 // Where the terminal's cursor stands and which foreground it uses, when known.
 bool cursorKnown = false;
@@ -60,16 +64,36 @@ void UseTerminalBackground() {
   colourKnown = false;
 }
 
-// Screen row `row` blank across the 80 columns, black under the foreground of `attribute`.
+// Screen row `row` blank across the 80 columns, black under the foreground of `attribute`: erased,
+// or painted with blanks where erasing cannot be trusted.
 void BlankRowInBlack(uint8_t row, uint8_t attribute) {
   PlaceTerminalCursor(row, 0);
   UseColour(attribute);
-  AppendFormatted("\x1b[%uX", kScreenColumns);
+  if (!paintBlanks) {
+    AppendFormatted("\x1b[%uX", kScreenColumns);
+    return;
+  }
+  for (uint8_t column = 0; column < viewColumns; ++column) Append(" ", 1);
+  cursorKnown = false;  // at the last column the terminal waits to wrap
+}
+
+// On a terminal 80 columns wide whose erasing can be trusted: the whole terminal erased in black
+// at once, the rows below the screen's in the terminal's own background again.
+void ClearWholeRowsInBlack(uint8_t attribute) {
+  UseColour(attribute);
+  Append("\x1b[H\x1b[2J", 7);
+  if (terminalRows <= viewRows) return;
+  PlaceTerminalCursor(viewRows, 0);
+  UseTerminalBackground();
+  Append("\x1b[J", 3);
 }
 
 }  // namespace
 
 void SetTerminalSize(uint16_t rows, uint16_t columns) {
+  terminalRows = rows;
+  terminalColumns = columns;
+  paintBlanks = TerminalErasesInItsOwnColour();
   viewRows = rows < kScreenRows ? static_cast<uint8_t>(rows) : kScreenRows;
   viewColumns = columns < kScreenColumns ? static_cast<uint8_t>(columns) : kScreenColumns;
   viewTop = 0;
@@ -81,12 +105,16 @@ void SetScreenScrollRegion() {
 }
 
 void ClearTerminal(uint8_t attribute) {
-  UseTerminalBackground();
-  Append("\x1b[H\x1b[2J", 7);
   viewTop = 0;
   cursorKnown = true;
   cursorRow = 0;
   cursorColumn = 0;
+  if (!paintBlanks && terminalColumns == kScreenColumns) {
+    ClearWholeRowsInBlack(attribute);
+    return;
+  }
+  UseTerminalBackground();
+  Append("\x1b[H\x1b[2J", 7);
   for (uint8_t row = 0; row < viewRows; ++row) BlankRowInBlack(row, attribute);
 }
 

@@ -97,6 +97,11 @@ uint16_t TerminalColumns() {
   return columns;
 }
 
+bool TerminalErasesInItsOwnColour() {
+  const char* term = std::getenv("TERM");
+  return std::getenv("STY") != nullptr || (term != nullptr && std::strncmp(term, "screen", 6) == 0);
+}
+
 void LearnTerminalSize() {
   winsize size{};
   const bool told = ioctl(terminal, TIOCGWINSZ, &size) == 0;

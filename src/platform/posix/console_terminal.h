@@ -18,6 +18,11 @@ void OpenTerminal();
 // columns where the terminal does not tell.
 uint16_t TerminalRows();
 uint16_t TerminalColumns();
+// True where the terminal erases in its own default colour rather than the one set (GNU screen,
+// whose background-colour erase is off by default, told by TERM or by its STY inside it): blank
+// cells are then painted.
+bool TerminalErasesInItsOwnColour();
+
 // Asks the terminal for its size again (after it was lent, stopped and continued, or resized).
 void LearnTerminalSize();
 
