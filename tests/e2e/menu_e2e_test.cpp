@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,21 @@ TEST(MenuOnTerminal, KeysInModesAnotherProgramLeftOnAreTheirKeys) {
   EXPECT_EQ(RowText(run.terminal, 9), kHostQuestion + "AB");
   EXPECT_EQ(RowText(run.terminal, 10), "INVALID DIRECTORY");
   ExpectTerminalHandedBack(run.terminal);
+}
+
+// Output kept to what changes, for slow links: the screen cleared once at the start, rows drawn
+// as their text, never blanked by erasing runs on an 80-column terminal.
+TEST(MenuOnTerminal, TheMenuIsDrawnWithOneClearAndNoBlankingRuns) {
+  MenuRun run;
+  StartAtMenu(run);
+  EXPECT_EQ(TimesWritten(run.terminal, "\x1b[2J"), 1);
+  const std::regex blanking("\x1b\\[[0-9]*X");
+  const std::string& bytes = run.terminal.screenBytes;
+  EXPECT_EQ(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), blanking),
+                          std::sregex_iterator()),
+            0);
+  Type(run.terminal, "q");
+  ExpectEndedAtMenu(run, 0, 1);
 }
 
 class EndingSignal : public testing::TestWithParam<int> {};

@@ -315,11 +315,15 @@ void Type(Terminal& terminal, const std::string& keys) {
   WriteAll(terminal.master, keys.data(), keys.size());
 }
 
+void PumpFor(Terminal& terminal, int milliseconds) {
+  const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!terminal.ended && Clock::now() < until) Pump(terminal, until);
+}
+
 void TypeSlowly(Terminal& terminal, const std::string& keys, int gapMilliseconds) {
   for (char key : keys) {
     Type(terminal, std::string(1, key));
-    const auto until = Clock::now() + std::chrono::milliseconds(gapMilliseconds);
-    while (!terminal.ended && Clock::now() < until) Pump(terminal, until);
+    PumpFor(terminal, gapMilliseconds);
   }
 }
 

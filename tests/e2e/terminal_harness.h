@@ -75,6 +75,8 @@ void ResizeTerminal(Terminal& terminal, int rows, int columns);
 
 // Sends bytes as if typed on the terminal's keyboard.
 void Type(Terminal& terminal, const std::string& keys);
+// Reads the program's output for that long.
+void PumpFor(Terminal& terminal, int milliseconds);
 // The same, one byte at a time with `gapMilliseconds` between them, the output read meanwhile: a
 // slow link or a typist.
 void TypeSlowly(Terminal& terminal, const std::string& keys, int gapMilliseconds);

@@ -182,6 +182,31 @@ TEST(TerminalResized, TheScreenIsDrawnAnewFromItsModelAtEverySize) {
   ExpectTerminalHandedBack(terminal);
 }
 
+// A window dragged: 21 sizes 50 ms apart are drawn once or twice, not 21 times, for the last size.
+TEST(TerminalResized, ARunOfResizesIsDrawnForTheLastSizeOnly) {
+  SignalRun run;
+  Terminal& terminal = run.terminal;
+  ASSERT_NO_FATAL_FAILURE(StartAtHostQuestion(run));
+  const std::vector<std::vector<ScreenCell>> screen = ScreenCells(terminal);
+  const ScreenPosition cursor = CursorPosition(terminal);
+  const int clears = TimesWritten(terminal, "\x1b[2J");
+  for (int size = 0; size <= 20; ++size) {
+    ResizeTerminal(terminal, 25 + size % 5, 80 + size);
+    PumpFor(terminal, 50);
+  }
+  ResizeTerminal(terminal, 25, 80);
+  ASSERT_TRUE(WaitUntil(terminal, [&] {
+    const ScreenPosition now = CursorPosition(terminal);
+    return TimesWritten(terminal, "\x1b[2J") > clears && now.row == cursor.row &&
+           now.column == cursor.column && CellsDifferingFrom(terminal, screen, 0).empty();
+  })) << CellsDifferingFrom(terminal, screen, 0);
+  PumpFor(terminal, 300);
+  EXPECT_LE(TimesWritten(terminal, "\x1b[2J") - clears, 3);
+  Type(terminal, "\x03");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 255);
+}
+
 // Stopped and continued twice: each stop hands the terminal back as found, each continue takes
 // it again and draws the menu anew, so the handler is armed again after the first.
 TEST(StopTwice, EachStopHandsTheTerminalBackAndEachContinueTakesItAgain) {

@@ -3,6 +3,8 @@
 // the run starts with attribute 0x07.
 #include "platform/posix/console.h"
 
+#include <time.h>
+
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
 #include "platform/posix/console_handover.h"
@@ -17,6 +19,8 @@ constexpr uint8_t kStartAttribute = 0x07;
 constexpr uint8_t kBlank = ' ';
 
 TextScreen screen;
+// The terminal shows the screen blank, as cleared, nothing drawn since: a clear then sends nothing.
+bool terminalBlank = false;
 
 // Draws the cells of the screen rows from `first` on that the terminal shows.
 void ShowRows(uint8_t first) {
@@ -34,12 +38,22 @@ void KeepInView(uint8_t row) {
   if (broughtIn < kScreenRows) ShowRows(broughtIn);
 }
 
-// The byte at the cursor: a control acts, unless `asGlyph` draws every byte as its glyph.
+// A cell written as it stood: the terminal shows it already (a blank shows no foreground).
+bool Unchanged(ScreenCell before, ScreenCell written) {
+  if (before.glyph != written.glyph) return false;
+  if (before.attribute == written.attribute) return true;
+  return written.glyph == kBlank && (before.attribute & 0x70) == (written.attribute & 0x70);
+}
+
+// The byte at the cursor: a control acts, unless `asGlyph` draws every byte as its glyph. A cell
+// that does not change is not sent, unless the terminal's cursor stands there anyway (its one
+// byte is then shorter than moving the cursor past it).
 void ShowByte(uint8_t byte, bool asGlyph) {
   const uint8_t row = screen.cursorRow;
   const uint8_t column = screen.cursorColumn;
   const uint32_t scrolls = screen.scrollCount;
   const uint32_t bells = screen.bellCount;
+  const ScreenCell before = screen.cells[row][column];
   const ScreenCell written{byte, screen.attribute};  // a wrap may scroll it away from its row
   if (asGlyph)
     PutScreenGlyph(screen, byte);
@@ -47,11 +61,45 @@ void ShowByte(uint8_t byte, bool asGlyph) {
     PutScreenByte(screen, byte);
   if (asGlyph || !ActsAsControl(byte)) {
     KeepInView(row);
-    ShowCell(row, column, written);
+    if (!Unchanged(before, written) || TerminalCursorAt(row, column))
+      ShowCell(row, column, written);
+    terminalBlank = terminalBlank && written.glyph == kBlank;
   }
-  if (screen.scrollCount != scrolls)
+  if (screen.scrollCount != scrolls) {
     ScrollTerminalUp(screen.scrollCount - scrolls, screen.attribute);
+    terminalBlank = false;
+  }
   if (screen.bellCount != bells) RingTerminalBell();
+}
+
+// How many of the glyphs ahead land on cells that show them already, within the cursor's row
+// (short of its last column, so no wrap or scroll falls among them).
+uint16_t UnchangedRun(const char* bytes, uint16_t count, bool asGlyph) {
+  const ScreenCell* cells = screen.cells[screen.cursorRow];
+  uint16_t run = 0;
+  while (run < count && screen.cursorColumn + run < kScreenColumns - 1) {
+    const uint8_t byte = static_cast<uint8_t>(bytes[run]);
+    if (!asGlyph && ActsAsControl(byte)) break;
+    if (!Unchanged(cells[screen.cursorColumn + run], ScreenCell{byte, screen.attribute})) break;
+    ++run;
+  }
+  return run;
+}
+
+// The bytes at the cursor; a run of cells that show them already, long enough that moving the
+// terminal's cursor past it is shorter, is taken into the screen without being sent.
+void ShowBytes(const char* bytes, uint16_t length, bool asGlyph) {
+  constexpr uint16_t kLongestCursorMove = 8;  // ESC [ 25 ; 80 H
+  for (uint16_t i = 0; i < length;) {
+    const uint16_t run = UnchangedRun(bytes + i, static_cast<uint16_t>(length - i), asGlyph);
+    if (run < kLongestCursorMove) {
+      ShowByte(static_cast<uint8_t>(bytes[i++]), asGlyph);
+      continue;
+    }
+    for (uint16_t k = 0; k < run; ++k)
+      screen.cells[screen.cursorRow][screen.cursorColumn++] =
+          ScreenCell{static_cast<uint8_t>(bytes[i++]), screen.attribute};
+  }
 }
 
 // The last screen row holding a glyph other than a blank, or -1.
@@ -93,7 +141,8 @@ void FollowTerminalCursor(uint8_t row, uint8_t column) {
 }  // namespace
 
 void ReclaimConsole() {
-  TakeContinue();  // a stop while the program ran ends here too, its cells kept
+  terminalBlank = false;  // what the program printed is not in the screen
+  TakeContinue();         // a stop while the program ran ends here too, its cells kept
   RetakeTerminal();
   ForgetTerminalState();
   uint8_t row, column;
@@ -102,9 +151,24 @@ void ReclaimConsole() {
   ShowCursor();
 }
 
+// While the terminal's size keeps changing (a window dragged), up to a second: the redraw is for
+// the last size only.
+void AwaitSettledSize() {
+  constexpr int kQuietMilliseconds = 100;
+  constexpr int kLongestWaits = 10;
+  const timespec quiet = {0, kQuietMilliseconds * 1000000L};
+  for (int wait = 0; wait < kLongestWaits; ++wait) {
+    nanosleep(&quiet, nullptr);  // a further change ends it early, and is waited out in turn
+    if (!TakeResize()) return;
+  }
+}
+
 void ActOnContinue() {
   const bool continued = TakeContinue();
-  if (!TakeResize() && !continued) return;
+  const bool resized = TakeResize();
+  if (!resized && !continued) return;
+  if (resized) AwaitSettledSize();
+  terminalBlank = false;
   RetakeTerminal();
   LearnTerminalSize();
   ForgetTerminalState();
@@ -130,7 +194,11 @@ void ConsoleInit() {
 
 void ClearScreen() {
   ClearTextScreen(screen);
-  ClearTerminal(screen.attribute);
+  if (terminalBlank)
+    PlaceTerminalCursor(0, 0);
+  else
+    ClearTerminal(screen.attribute);
+  terminalBlank = true;
   SendTerminalOutput();
   KeepEndPlace();
 }
@@ -141,13 +209,13 @@ void SetTextColour(uint8_t colour) {
 
 void ShowText(const char* bytes, uint16_t length) {
   ActOnContinue();
-  for (uint16_t i = 0; i < length; ++i) ShowByte(static_cast<uint8_t>(bytes[i]), false);
+  ShowBytes(bytes, length, false);
   ShowCursor();
 }
 
 void ShowGlyphs(Text text) {
   ActOnContinue();
-  for (uint16_t i = 0; i < text.length; ++i) ShowByte(static_cast<uint8_t>(text.bytes[i]), true);
+  ShowBytes(text.bytes, text.length, true);
   ShowCursor();
 }
 

@@ -16,19 +16,18 @@ volatile sig_atomic_t lent = 0;
 
 // xterm's mode 1036: Meta (Alt) sends ESC in front of the key, as the key decoder expects. The
 // modes another program may have left on that change what keys send are saved and reset: cursor
-// keys and keypad in application mode (1, 66, ESC >), mouse reports (1000-1015), bracketed paste
+// keys and keypad in application mode (1, 66, ESC >), mouse reports (1000-1003), bracketed paste
 // (2004); the kitty keyboard protocol's flags are pushed as 0.
 constexpr char kTake[] =
     "\x1b[?1036s\x1b[?1036h"
-    "\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004s\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004l"
+    "\x1b[?1;66;1000;1002;1003;2004s\x1b[?1;66;1000;1002;1003;2004l"
     "\x1b>\x1b[>0u";
 // Those modes as found (the kitty flags popped), the Meta mode as found, plain colours and a
 // visible cursor.
-constexpr char kLend[] =
-    "\x1b[<u\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004r\x1b[?1036r\x1b[0m\x1b[?25h";
+constexpr char kLend[] = "\x1b[<u\x1b[?1;66;1000;1002;1003;2004r\x1b[?1036r\x1b[0m\x1b[?25h";
 // The same, and the scroll region reset; that homes the cursor, so it is saved around it.
 constexpr char kRelease[] =
-    "\x1b[<u\x1b[?1;66;1000;1002;1003;1005;1006;1015;2004r\x1b[?1036r\x1b"
+    "\x1b[<u\x1b[?1;66;1000;1002;1003;2004r\x1b[?1036r\x1b"
     "7\x1b[r\x1b"
     "8\x1b[0m\x1b[?25h";
 // While lent, the modes are given back already: the scroll region only.

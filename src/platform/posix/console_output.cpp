@@ -48,12 +48,16 @@ unsigned SgrForeground(uint8_t colour) {
   return ((colour & 8) ? 90 : 30) + kAnsiOfPc[colour & 7];
 }
 
-// The foreground of `attribute` over the PC's black. The whole attribute is set each time: the
-// Linux console shows 90-97 as bold, which only a reset ends.
+// The foreground of `attribute` over the PC's black. The whole attribute is set after a bright
+// colour: the Linux console shows 90-97 as bold, which only a reset ends; after a normal one the
+// foreground alone.
 void UseColour(uint8_t attribute) {
   const uint8_t colour = attribute & 0x0F;
   if (colourKnown && colour == foreground) return;
-  AppendFormatted("\x1b[0;%u;40m", SgrForeground(colour));
+  if (colourKnown && (foreground & 8) == 0)
+    AppendFormatted("\x1b[%um", SgrForeground(colour));
+  else
+    AppendFormatted("\x1b[0;%u;40m", SgrForeground(colour));
   colourKnown = true;
   foreground = colour;
 }
@@ -100,7 +104,10 @@ void SetTerminalSize(uint16_t rows, uint16_t columns) {
 }
 
 void SetScreenScrollRegion() {
-  AppendFormatted("\x1b[1;%ur", viewRows);
+  if (terminalRows > viewRows)
+    AppendFormatted("\x1b[1;%ur", viewRows);
+  else
+    Append("\x1b[r", 3);  // the whole terminal
   cursorKnown = false;
 }
 
@@ -158,9 +165,25 @@ void RingTerminalBell() {
   Append("\a", 1);
 }
 
+bool TerminalCursorAt(uint8_t row, uint8_t column) {
+  return cursorKnown && cursorRow == row && cursorColumn == column;
+}
+
+// In as few bytes as it takes: CR and a line feed or two to the start of a row just below, inside
+// the shown rows (where no line feed scrolls); otherwise the row alone for its first column.
 void PlaceTerminalCursor(uint8_t row, uint8_t column) {
-  if (cursorKnown && cursorRow == row && cursorColumn == column) return;
-  AppendFormatted("\x1b[%u;%uH", row - viewTop + 1u, column + 1u);
+  constexpr unsigned kFewestLineFeeds = 2;
+  if (TerminalCursorAt(row, column)) return;
+  if (cursorKnown && column == 0 && row > cursorRow &&
+      row - cursorRow <= static_cast<int>(kFewestLineFeeds) && RowInView(row) &&
+      RowInView(cursorRow)) {
+    Append("\r", 1);
+    for (unsigned down = cursorRow; down < row; ++down) Append("\n", 1);
+  } else if (column == 0) {
+    AppendFormatted("\x1b[%uH", row - viewTop + 1u);
+  } else {
+    AppendFormatted("\x1b[%u;%uH", row - viewTop + 1u, column + 1u);
+  }
   cursorKnown = true;
   cursorRow = row;
   cursorColumn = column;

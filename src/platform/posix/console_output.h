@@ -32,6 +32,8 @@ void ShowCell(uint8_t row, uint8_t column, ScreenCell cell);
 void ScrollTerminalUp(uint32_t rows, uint8_t attribute);
 void RingTerminalBell();
 void PlaceTerminalCursor(uint8_t row, uint8_t column);
+// The terminal's cursor is known to stand there.
+bool TerminalCursorAt(uint8_t row, uint8_t column);
 // After someone else wrote to the terminal: its cursor and colour are no longer known.
 void ForgetTerminalState();
 // Sends what was gathered.
