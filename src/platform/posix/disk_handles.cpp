@@ -1,4 +1,4 @@
-// The handle table: free slots found in order, as DOS hands out the lowest free handle.
+// The open handles' descriptors, in the slots of native/disk_handles.
 #include "platform/posix/disk_handles.h"
 
 #include <utility>
@@ -13,26 +13,25 @@ OpenFileSlot slots[kHandleCount];
 }  // namespace
 
 OpenFileSlot* SlotOf(FileHandle handle) {
-  if (handle < kFirstHandle || handle >= kFirstHandle + kHandleCount) return nullptr;
-  OpenFileSlot* slot = &slots[handle - kFirstHandle];
-  return slot->open ? slot : nullptr;
+  const int slot = OpenHandleSlot(handle);
+  return slot < 0 ? nullptr : &slots[slot];
 }
 
 DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
-  for (int i = 0; i < kHandleCount; ++i) {
-    if (slots[i].open) continue;
-    slots[i] = OpenFileSlot{true, made != nullptr, fd, 0, false, {}};
-    if (made != nullptr) std::swap(slots[i].made, *made);
-    *handle = static_cast<FileHandle>(kFirstHandle + i);
-    return 0;
+  int slot = 0;
+  const DosCode code = TakeLowestHandle(handle, &slot);
+  if (code != 0) {
+    HostClose(fd);
+    if (made != nullptr) HostClose(made->directory);
+    return code;
   }
-  HostClose(fd);
-  if (made != nullptr) HostClose(made->directory);
-  return kTooManyOpenFiles;
+  slots[slot] = OpenFileSlot{made != nullptr, fd, 0, false, {}};
+  if (made != nullptr) std::swap(slots[slot].made, *made);
+  return 0;
 }
 
 DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
-  slot->open = false;
+  FreeHandleSlot(static_cast<int>(slot - slots));
   if (!slot->writing) return DosCodeOfErrno(HostClose(slot->fd));
   DosCode code = DosCodeOfErrno(syncError >= 0 ? syncError : HostSync(slot->fd));
   if (code == 0) code = PlaceWritten(slot->made);
@@ -45,17 +44,18 @@ DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
 }
 
 const NewFile* BeingWritten(const HostName& name) {
-  for (const OpenFileSlot& slot : slots)
-    if (slot.open && slot.writing && slot.made.name == name.name &&
-        HostSameFile(slot.made.directory, name.directory))
-      return &slot.made;
+  for (int i = 0; i < kHandleCount; ++i)
+    if (HandleSlotOpen(i) && slots[i].writing && slots[i].made.name == name.name &&
+        HostSameFile(slots[i].made.directory, name.directory))
+      return &slots[i].made;
   return nullptr;
 }
 
 void EndUnclosed() {
-  for (OpenFileSlot& slot : slots) {
-    if (!slot.open || !slot.writing) continue;
-    slot.open = false;
+  for (int i = 0; i < kHandleCount; ++i) {
+    OpenFileSlot& slot = slots[i];
+    if (!HandleSlotOpen(i) || !slot.writing) continue;
+    FreeHandleSlot(i);
     const bool placed = !slot.full && HostSync(slot.fd) == 0 && PlaceWritten(slot.made) == 0;
     if (placed) {
       HostClose(slot.fd);

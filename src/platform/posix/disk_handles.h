@@ -1,18 +1,14 @@
-// The table of DOS file handles, each over a host descriptor, for the disk role's file calls and
-// the native host's.
+// What each open DOS file handle holds, a host descriptor, for the disk role's file calls and
+// the native host's; which handles are open is native/disk_handles'.
 #pragma once
 
 #include <cstddef>
 
 #include "platform/backend.h"
+#include "platform/native/disk_handles.h"
 #include "platform/posix/disk_new_files.h"
 
-// DOS hands a program handles 5 to 19 beside the five standard ones.
-constexpr FileHandle kFirstHandle = 5;
-constexpr int kHandleCount = 15;
-
 struct OpenFileSlot {
-  bool open;
   bool writing;
   int fd;
   size_t unsynced;  // writing: bytes written since the host last started writing out

@@ -7,6 +7,7 @@
 // program moves on to another call. Every entry used and every directory on the way to it passes
 // the trust rule (disk_trust) first.
 #include "platform/backend.h"
+#include "platform/native/disk_handles.h"
 #include "platform/native/native_host.h"
 #include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_host.h"
@@ -17,12 +18,8 @@
 
 namespace {
 
-// DOS hands out handles from 5 on: 0 to 4 are its standard devices.
-constexpr FileHandle kFirstHandle = 5;
-constexpr int kOpenFiles = 15;
-
+// What an open handle holds, in its slot of native/disk_handles.
 struct OpenFileSlot {
-  bool used;
   HostHandle host;
   std::string writtenPath;  // the full path of a file opened to write; empty for reading
 };
@@ -35,7 +32,7 @@ struct KeptFile {
   std::string path;
 };
 
-OpenFileSlot slots[kOpenFiles];
+OpenFileSlot slots[kHandleCount];
 
 // The file last opened for reading, as its handle showed it.
 struct LastRead {
@@ -58,9 +55,8 @@ Replacement replacement;
 KeptFile kept;
 
 OpenFileSlot* SlotOf(FileHandle handle) {
-  if (handle < kFirstHandle || handle >= kFirstHandle + kOpenFiles) return nullptr;
-  OpenFileSlot* slot = &slots[handle - kFirstHandle];
-  return slot->used ? slot : nullptr;
+  const int slot = OpenHandleSlot(handle);
+  return slot < 0 ? nullptr : &slots[slot];
 }
 
 bool Writing(const OpenFileSlot& slot) {
@@ -127,8 +123,8 @@ DosCode OpenCode(SystemError error) {
 }
 
 bool WrittenHere(const std::string& path) {
-  for (const OpenFileSlot& slot : slots)
-    if (slot.used && slot.writtenPath == path) return true;
+  for (int i = 0; i < kHandleCount; ++i)
+    if (HandleSlotOpen(i) && slots[i].writtenPath == path) return true;
   return false;
 }
 
@@ -150,14 +146,14 @@ DosCode CheckCreated(HostHandle host) {
 }
 
 DosCode HandOut(HostHandle host, const std::string& writtenPath, FileHandle* handle) {
-  for (int i = 0; i < kOpenFiles; ++i) {
-    if (slots[i].used) continue;
-    slots[i] = OpenFileSlot{true, host, writtenPath};
-    *handle = static_cast<FileHandle>(kFirstHandle + i);
-    return 0;
+  int slot = 0;
+  const DosCode code = TakeLowestHandle(handle, &slot);
+  if (code != 0) {
+    HostClose(host);
+    return code;
   }
-  HostClose(host);
-  return kTooManyOpenFiles;
+  slots[slot] = OpenFileSlot{host, writtenPath};
+  return 0;
 }
 
 // A file that exists already is emptied, after the same checks as a fresh open.
@@ -293,7 +289,7 @@ DosCode CloseFile(FileHandle handle) {
   if (slot == nullptr) return kInvalidHandle;
   // The bytes are durable before the close returns.
   const DosCode code = Writing(*slot) ? Code(HostFlush(slot->host)) : 0;
-  slot->used = false;
+  FreeHandleSlot(static_cast<int>(slot - slots));
   if (code != 0 || !Writing(*slot)) {
     HostClose(slot->host);
     return code;
