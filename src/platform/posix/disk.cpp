@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 
 #include "platform/backend.h"
-#include "platform/posix/disk_drives.h"
+#include "platform/native/disk_directories.h"
+#include "platform/posix/disk_directory_changes.h"
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
@@ -21,56 +22,6 @@ namespace {
 // Every this many bytes written, the host starts writing the file out, so the disk works while
 // the rest is produced and the sync at close has less left to wait for.
 constexpr size_t WritebackBytes = 1024 * 1024;
-
-// An existing directory that MakeDirectory found and that is not to be taken as one the
-// installer made (the trust rule's ReusableDirectory): the change into it that follows is refused.
-struct Unreusable {
-  bool pending;
-  dev_t device;
-  ino_t inode;
-};
-
-Unreusable unreusable;
-
-void NoteFoundDirectory(const HostName& name) {
-  unreusable.pending = false;
-  int found = -1;
-  if (EnterEntry(name.directory, name.name, &found) != 0) return;
-  struct stat status;
-  if (HostStat(found, &status) == 0 && ReusableDirectory(name.directory, status) != 0)
-    unreusable = Unreusable{true, status.st_dev, status.st_ino};
-  HostClose(found);
-}
-
-bool IsUnreusable(int directory) {
-  struct stat status;
-  return unreusable.pending && HostStat(directory, &status) == 0 &&
-         status.st_dev == unreusable.device && status.st_ino == unreusable.inode;
-}
-
-// The process follows the current drive's directory, so started programs inherit it.
-DosCode FollowDrive(char drive) {
-  if (drive != CurrentDrive()) return 0;
-  DosCode code = DosCodeOfErrno(HostChangeDirectory(DriveDirectory(drive)));
-  return code == kFileNotFound ? kPathNotFound : code;
-}
-
-// The directory part of a change, within the drive already made current. The drive's chain
-// changes only once the whole path has been entered.
-DosCode ChangeWithinDrive(Text path) {
-  char drive = 0;
-  DosWalk walk;
-  DosCode code = WalkIntoDosPath(path, &drive, &walk);
-  if (code != 0) return code;
-  const int reached = walk.entered.empty() ? DriveChain(drive)[walk.kept - 1] : walk.entered.back();
-  if (IsUnreusable(reached)) return kPathNotFound;
-  if (drive == CurrentDrive()) {
-    code = DosCodeOfErrno(HostChangeDirectory(reached));
-    if (code != 0) return code;
-  }
-  SetDriveChain(drive, walk.kept, &walk.entered);
-  return 0;
-}
 
 // The held delete this rename completes, if any; any other is carried out first, so the names
 // are looked up as they then stand.
@@ -104,20 +55,6 @@ DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
   return code;
 }
 
-// The drive and directory part of ChangeDirectory.
-DosCode ChangeDriveAndDirectory(Text path) {
-  if (path.length == 0) return 0;
-  if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
-  if (!DriveExists(path.bytes[0])) return kInvalidDrive;
-  SelectDrive(path.bytes[0]);
-  char drive = CurrentDrive();
-  if (path.length == 2) return FollowDrive(drive);
-  DosCode code = ChangeWithinDrive(path);
-  // The new drive stays current after a failed change, so the process moves to its directory.
-  if (code != 0) FollowDrive(drive);
-  return code;
-}
-
 // A file still being written is read where it is written, as DOS reads a file not yet closed.
 DosCode OpenBeingWritten(const NewFile& written, int* fd, struct stat* status) {
   DosCode code = DosCodeOfErrno(HostOpen(written.directory, written.temporary, O_RDONLY, fd));
@@ -131,12 +68,12 @@ DosCode OpenBeingWritten(const NewFile& written, int* fd, struct stat* status) {
 DosCode ChangeDirectory(Text path) {
   DosCode code = SettleDisk();
   if (code == 0) code = ChangeDriveAndDirectory(path);
-  unreusable.pending = false;
+  ForgetFoundDirectory();
   return code;
 }
 
 DosCode MakeDirectory(Text path) {
-  unreusable.pending = false;
+  ForgetFoundDirectory();
   HostName name;
   DosCode code = SettleDisk();
   if (code == 0) code = ResolveDosPath(path, &name);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/native/disk_directory_host.h"
+
 // One drive letter: whether it exists, its root and its current directory, held by descriptor
 // (-1 for one that could not be held). The current directory is kept as DOS keeps it, as the
 // names entered to reach it: the chain holds the directory it started from, then the directory
@@ -23,9 +25,7 @@ Drive& DriveOf(char letter);
 // no longer exists.
 bool StartDrives();
 
-bool DriveExists(char letter);
-char CurrentDrive();
-void SelectDrive(char letter);
+// DriveExists, CurrentDrive and SelectDrive: native/disk_directory_host.h.
 
 int DriveRoot(char letter);
 // The last member of the drive's chain.

@@ -7,6 +7,7 @@
 // program moves on to another call. Every entry used and every directory on the way to it passes
 // the trust rule (disk_trust) first.
 #include "platform/backend.h"
+#include "platform/native/disk_directories.h"
 #include "platform/native/disk_handles.h"
 #include "platform/native/native_host.h"
 #include "platform/windows/disk_errors.h"
@@ -181,43 +182,11 @@ DosCode StillHoldsKept(HostHandle opened) {
   return named.volume == held.volume && named.index == held.index ? 0 : kAccessDenied;
 }
 
-// The process follows the current drive's directory, so started programs inherit it.
-DosCode FollowDrive(char drive) {
-  const DosCode code = Code(HostSetCurrentDirectory(DriveDirectory(drive)));
-  return code == kFileNotFound ? kPathNotFound : code;
-}
-
-DosCode ChangeWithinDrive(Text path) {
-  FullPath full;
-  DosCode code = FullPathOf(path, &full);
-  if (code != 0) return code;
-  uint32_t attributes = 0;
-  if (HostAttributes(full.path, &attributes) != 0 || !(attributes & kDirectoryAttribute))
-    return kPathNotFound;
-  code = CheckDirectory(full.path);
-  if (code != 0) return code;
-  if (full.drive == CurrentDrive()) {
-    code = Code(HostSetCurrentDirectory(full.path));
-    if (code != 0) return code == kFileNotFound ? kPathNotFound : code;
-  }
-  SetDriveDirectory(full.drive, full.path);
-  return 0;
-}
-
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
   FinishWritten();
-  if (path.length == 0) return 0;
-  if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
-  if (!DriveExists(path.bytes[0])) return kInvalidDrive;
-  SelectDrive(path.bytes[0]);
-  const char drive = CurrentDrive();
-  if (path.length == 2) return FollowDrive(drive);
-  const DosCode code = ChangeWithinDrive(path);
-  // The new drive stays current after a failed change, so the process moves to its directory.
-  if (code != 0) FollowDrive(drive);
-  return code;
+  return ChangeDriveAndDirectory(path);
 }
 
 DosCode MakeDirectory(Text path) {

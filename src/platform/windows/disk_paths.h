@@ -6,6 +6,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/dos_codes.h"
+#include "platform/native/disk_directory_host.h"
 
 // A DOS path made full: its drive letter (upper case) and "X:\NAME\NAME", upper case as DOS
 // makes every name it is given.
@@ -17,10 +18,8 @@ struct FullPath {
 // The process's current directory becomes the current drive's; false when it is on no drive.
 bool StartDrives();
 
-char CurrentDrive();
-// `drive` in either case, against the system's drives.
-bool DriveExists(char drive);
-void SelectDrive(char drive);
+// DriveExists (against the system's drives), CurrentDrive and SelectDrive:
+// native/disk_directory_host.h.
 
 // The drive's current directory, full; learnt from the system the first time it is asked.
 const std::string& DriveDirectory(char drive);

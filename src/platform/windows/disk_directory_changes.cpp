@@ -1,0 +1,28 @@
+// This host's side of a directory change (native/disk_directory_host.h): the new directory by its
+// full path, which must be a directory the trust rule lets the layer use.
+#include "platform/native/disk_directory_host.h"
+#include "platform/windows/disk_errors.h"
+#include "platform/windows/disk_host.h"
+#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_trust.h"
+
+DosCode EnterDriveDirectory(char letter) {
+  return DosCodeOfSystemError(HostSetCurrentDirectory(DriveDirectory(letter)));
+}
+
+DosCode ChangeWithinDrive(Text path) {
+  FullPath full;
+  DosCode code = FullPathOf(path, &full);
+  if (code != 0) return code;
+  uint32_t attributes = 0;
+  if (HostAttributes(full.path, &attributes) != 0 || !(attributes & kDirectoryAttribute))
+    return kPathNotFound;
+  code = CheckDirectory(full.path);
+  if (code != 0) return code;
+  if (full.drive == CurrentDrive()) {
+    code = DosCodeOfSystemError(HostSetCurrentDirectory(full.path));
+    if (code != 0) return code == kFileNotFound ? kPathNotFound : code;
+  }
+  SetDriveDirectory(full.drive, full.path);
+  return 0;
+}
