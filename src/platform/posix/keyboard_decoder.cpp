@@ -1,14 +1,11 @@
 #include "platform/posix/keyboard_decoder.h"
 
 #include "platform/native/code_page_437.h"
+#include "platform/native/keyboard_scan_codes.h"
 
 namespace {
 
 constexpr uint8_t kDelete = 127;
-// The scan codes the PC gives with these characters; the extended keys' are backend.h's.
-constexpr uint8_t kBackspaceScan = 0x0E;
-constexpr uint8_t kEnterScan = 0x1C;
-constexpr uint8_t kEscScan = 0x01;
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
 constexpr unsigned kShiftBit = 1;
@@ -287,10 +284,10 @@ DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned he
 DecodedKey DecodeAltKey(uint8_t key) {
   if (key >= 'a' && key <= 'z') return Extended(2, kLetterScans[key - 'a']);
   if (key >= 'A' && key <= 'Z') return Extended(2, kLetterScans[key - 'A']);
-  if (key >= '1' && key <= '9') return Extended(2, static_cast<uint8_t>(120 + key - '1'));
-  if (key == '0') return Extended(2, 129);
-  if (key == '-') return Extended(2, 130);
-  if (key == '=') return Extended(2, 131);
+  if (key >= '1' && key <= '9') return Extended(2, static_cast<uint8_t>(kAltOneScan + key - '1'));
+  if (key == '0') return Extended(2, kAltZeroScan);
+  if (key == '-') return Extended(2, kAltMinusScan);
+  if (key == '=') return Extended(2, kAltEqualsScan);
   return LoneEsc();
 }
 

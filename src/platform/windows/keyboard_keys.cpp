@@ -3,6 +3,8 @@
 // the extended keys go by their virtual key and the modifiers held.
 #include "platform/windows/keyboard_keys.h"
 
+#include "platform/native/keyboard_scan_codes.h"
+
 namespace {
 
 // The control-key state bits of a key record and the virtual keys used here: fixed numbers of
@@ -21,10 +23,8 @@ constexpr uint16_t kVkPageUp = 0x21;
 constexpr uint16_t kVkDelete = 0x2E;
 constexpr uint16_t kVkF1 = 0x70;
 constexpr uint16_t kVkF12 = 0x7B;
-
-constexpr uint8_t kEscScan = 0x01;
-constexpr uint8_t kBackspaceScan = 0x0E;
-constexpr uint8_t kEnterScan = 0x1C;
+constexpr uint16_t kVkEquals = 0xBB;
+constexpr uint16_t kVkMinus = 0xBD;
 
 // Page Up to Delete in virtual-key order (Page Up, Page Down, End, Home, Left, Up, Right, Down,
 // Select, Print, Execute, Print Screen, Insert, Delete); zero for the keys that are none of them.
@@ -33,11 +33,6 @@ constexpr ExtendedKeyScans kCursorKeys[14] = {
     kRightScans,  kDownScans,     {},        {},         {},         {},
     kInsertScans, kDeleteScans,
 };
-
-// Alt+1 to Alt+9, Alt+0, Alt+- and Alt+= are 120 to 131 on the PC.
-constexpr uint8_t kAltDigitBase = 120;
-constexpr uint16_t kVkMinus = 0xBD;
-constexpr uint16_t kVkEquals = 0xBB;
 
 bool AltHeld(uint32_t state) {
   return (state & (kLeftAlt | kRightAlt)) != 0;
@@ -68,10 +63,10 @@ bool AltCharacterKey(uint16_t virtualKey, KeyPress* pressed) {
   if (virtualKey >= 'A' && virtualKey <= 'Z')
     return Extended(kLetterScans[virtualKey - 'A'], pressed);
   if (virtualKey >= '1' && virtualKey <= '9')
-    return Extended(static_cast<uint8_t>(kAltDigitBase + virtualKey - '1'), pressed);
-  if (virtualKey == '0') return Extended(kAltDigitBase + 9, pressed);
-  if (virtualKey == kVkMinus) return Extended(kAltDigitBase + 10, pressed);
-  if (virtualKey == kVkEquals) return Extended(kAltDigitBase + 11, pressed);
+    return Extended(static_cast<uint8_t>(kAltOneScan + virtualKey - '1'), pressed);
+  if (virtualKey == '0') return Extended(kAltZeroScan, pressed);
+  if (virtualKey == kVkMinus) return Extended(kAltMinusScan, pressed);
+  if (virtualKey == kVkEquals) return Extended(kAltEqualsScan, pressed);
   return false;
 }
 
