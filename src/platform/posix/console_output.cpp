@@ -85,7 +85,8 @@ void BlankRowInBlack(uint8_t row, uint8_t attribute) {
 // at once, the rows below the screen's in the terminal's own background again.
 void ClearWholeRowsInBlack(uint8_t attribute) {
   UseColour(attribute);
-  Append("\x1b[H\x1b[2J", 7);
+  PlaceTerminalCursor(0, 0);
+  Append("\x1b[2J", 4);
   if (terminalRows <= viewRows) return;
   PlaceTerminalCursor(viewRows, 0);
   UseTerminalBackground();
@@ -108,20 +109,22 @@ void SetScreenScrollRegion() {
     AppendFormatted("\x1b[1;%ur", viewRows);
   else
     Append("\x1b[r", 3);  // the whole terminal
-  cursorKnown = false;
+  // Setting the region homes the cursor.
+  cursorKnown = true;
+  cursorRow = viewTop;
+  cursorColumn = 0;
 }
 
 void ClearTerminal(uint8_t attribute) {
+  if (viewTop != 0) cursorKnown = false;
   viewTop = 0;
-  cursorKnown = true;
-  cursorRow = 0;
-  cursorColumn = 0;
   if (!paintBlanks && terminalColumns == kScreenColumns) {
     ClearWholeRowsInBlack(attribute);
     return;
   }
   UseTerminalBackground();
-  Append("\x1b[H\x1b[2J", 7);
+  PlaceTerminalCursor(0, 0);
+  Append("\x1b[2J", 4);
   for (uint8_t row = 0; row < viewRows; ++row) BlankRowInBlack(row, attribute);
 }
 
@@ -170,7 +173,8 @@ bool TerminalCursorAt(uint8_t row, uint8_t column) {
 }
 
 // In as few bytes as it takes: CR and a line feed or two to the start of a row just below, inside
-// the shown rows (where no line feed scrolls); otherwise the row alone for its first column.
+// the shown rows (where no line feed scrolls), forward along the row, or to the place, the row
+// alone for its first column.
 void PlaceTerminalCursor(uint8_t row, uint8_t column) {
   constexpr unsigned kFewestLineFeeds = 2;
   if (TerminalCursorAt(row, column)) return;
@@ -179,6 +183,10 @@ void PlaceTerminalCursor(uint8_t row, uint8_t column) {
       RowInView(cursorRow)) {
     Append("\r", 1);
     for (unsigned down = cursorRow; down < row; ++down) Append("\n", 1);
+  } else if (cursorKnown && row == cursorRow && column > cursorColumn) {
+    AppendFormatted("\x1b[%uC", column - cursorColumn);
+  } else if (column == 0 && row == viewTop) {
+    Append("\x1b[H", 3);
   } else if (column == 0) {
     AppendFormatted("\x1b[%uH", row - viewTop + 1u);
   } else {
