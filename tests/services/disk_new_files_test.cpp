@@ -60,9 +60,11 @@ std::string ReadAll(int fd) {
 }
 
 // The list's replacement as the host list rewrite makes it: the list read, the temporary written
-// and closed, the list deleted, the temporary renamed. `beforeDelete` runs once both are closed.
+// and closed, the list deleted, the temporary renamed. `beforeDelete` runs once both are closed,
+// `beforeRename` between the delete and the rename.
 DosCode ReplaceList(
-    const std::string& bytes, const std::function<void()>& beforeDelete = [] {}) {
+    const std::string& bytes, const std::function<void()>& beforeDelete = [] {},
+    const std::function<void()>& beforeRename = [] {}) {
   FileHandle list = 0;
   FileHandle temporary = 0;
   if (OpenFileToRead(TextOf("3RDPARTY.DAT"), &list) != 0) return 255;
@@ -72,6 +74,7 @@ DosCode ReplaceList(
   EXPECT_EQ(CloseFile(list), 0);
   beforeDelete();
   DosCode code = DeleteFile(TextOf("3RDPARTY.DAT"));
+  if (code == 0) beforeRename();
   return code != 0 ? code : RenameFile(TextOf("3RDPARTY.TMP"), TextOf("3RDPARTY.DAT"));
 }
 
@@ -229,6 +232,19 @@ TEST_F(NewFileTest, AListRewrittenByAnOperatorInItsGroupKeepsTheGroup) {
       },
       testing::ExitedWithCode(0), "^code 0, list of 1235:2345, mode 0640, \"NEW\\\\NEW.EXE\r\n\"$");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The delete and the rename of a replacement are one replacing rename: until the rename the old
+// list stays in place (a program killed between the two leaves it), then the new one is over it.
+TEST_F(NewFileTest, TheOldListStaysUntilTheNewOneIsRenamedOverIt) {
+  tree.WriteFile("3RDPARTY.DAT", "OTHER\\OTHER.EXE\r\n");
+  std::string between;
+  ASSERT_EQ(ReplaceList(
+                "NEW\\NEW.EXE\r\n", [&] {}, [&] { between = tree.ReadFile("3RDPARTY.DAT"); }),
+            0);
+  EXPECT_EQ(between, "OTHER\\OTHER.EXE\r\n") << "between the delete and the rename";
+  EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), "NEW\\NEW.EXE\r\n");
+  EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
 }
 
 // The temporary's name is given to another file between its close and the rename (a hard link

@@ -1,8 +1,10 @@
 // The disk role on Windows: DOS's file and directory services on the system's drives. A file
 // is opened as the entry itself and must be a file on a disk; a link, junction, directory or
 // device in its place answers kAccessDenied, as does a read-only file for a change, whatever
-// the account may do. A file renamed into the place of the file read and then deleted takes its
-// owner, group and access list, given through the renamed file's own handle. A written file
+// the account may do. A delete followed by a rename onto the deleted name is one replacing rename,
+// the delete held until then (any other call carries it out first), so the old file stays until
+// the new one is over it; a file renamed into the place of the file read so takes its owner,
+// group and access list, given through the renamed file's own handle. A written file
 // stays open after its close, others reading it alone, until it is renamed into place or the
 // program moves on to another call. Every entry used and every directory on the way to it passes
 // the trust rule (disk_trust) first.
@@ -13,6 +15,7 @@
 #include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_security_host.h"
 #include "platform/windows/disk_trust.h"
 #include "platform/windows/stop_host.h"
@@ -42,13 +45,14 @@ struct LastRead {
   std::string security;  // its owner, group and access list
 };
 
-// The file a delete has just removed: a rename onto its name completes a replacement, and when
-// it was the file read, the new file takes its owner, group and access list.
+// The file a delete holds in place: a rename onto its name completes a replacement in one call,
+// and when it was the file read, the new file takes its owner, group and access list.
 struct Replacement {
   bool pending;
   std::string path;
   bool wasRead;
   std::string security;
+  FileIdentity identity;  // the file the delete checked
 };
 
 LastRead lastRead;
@@ -173,6 +177,42 @@ void FinishWritten() {
   kept = KeptFile{};
 }
 
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
+// The name `path` still holds the file `identity`: 5 otherwise.
+DosCode StillHolds(const std::string& path, const FileIdentity& identity) {
+  HostHandle host = nullptr;
+  DosCode code = Code(HostOpenToMove(path, false, &host));
+  FileIdentity named = {};
+  if (code == 0) code = Code(HostIdentityOf(host, &named));
+  if (host != nullptr) HostClose(host);
+  if (code != 0) return code;
+  return SameIdentity(named, identity) ? 0 : kAccessDenied;
+}
+
+// The held file goes, if its name still holds it: whatever another put in its place stays.
+DosCode CarryOutDelete() {
+  HostHandle host = nullptr;
+  DosCode code = Code(HostOpenToMove(replacement.path, false, &host));
+  if (code == kFileNotFound) return 0;
+  FileIdentity named = {};
+  if (code == 0) code = Code(HostIdentityOf(host, &named));
+  const bool same = code == 0 && SameIdentity(named, replacement.identity);
+  if (same) code = Code(HostDeleteOpened(host));
+  if (host != nullptr) HostClose(host);
+  if (same && code == 0) code = Code(HostSyncDirectoriesOf(replacement.path, replacement.path));
+  return code;
+}
+
+// Before a call other than the rename that completes a replacement.
+DosCode Settle() {
+  const DosCode code = CarryOutHeldDelete();
+  FinishWritten();
+  return code;
+}
+
 // The handle `opened` by the kept file's name still reaches the kept file.
 DosCode StillHoldsKept(HostHandle opened) {
   FileIdentity named, held;
@@ -182,18 +222,43 @@ DosCode StillHoldsKept(HostHandle opened) {
   return named.volume == held.volume && named.index == held.index ? 0 : kAccessDenied;
 }
 
+// Moves the file `from` through a handle of its own, over the file at `to` when `replacing`; a
+// replacement of the file read takes its security.
+DosCode MoveOpened(const FullPath& from, const EntrySecurity& holder, const std::string& to,
+                   bool replacing) {
+  const bool carries = replacing && replacement.wasRead;
+  const bool renamesKept = kept.host != nullptr && from.path == kept.path;
+  HostHandle host = nullptr;
+  DosCode code = Code(HostOpenToMove(from.path, carries, &host));
+  if (code != 0) return code;
+  code = CheckOpenedEntry(holder, host);
+  if (code == 0 && renamesKept) code = StillHoldsKept(host);
+  if (code == 0 && carries) HostGiveSecurity(host, replacement.security);
+  if (code == 0) code = Code(HostRenameOpened(host, to, replacing));
+  HostClose(host);
+  return code;
+}
+
 }  // namespace
 
+DosCode CarryOutHeldDelete() {
+  if (!replacement.pending) return 0;
+  const DosCode code = CarryOutDelete();
+  replacement.pending = false;
+  ReleaseEnds();
+  return code;
+}
+
 DosCode ChangeDirectory(Text path) {
-  FinishWritten();
-  return ChangeDriveAndDirectory(path);
+  const DosCode code = Settle();
+  return code != 0 ? code : ChangeDriveAndDirectory(path);
 }
 
 DosCode MakeDirectory(Text path) {
-  FinishWritten();
   FullPath full;
   EntrySecurity holder;
-  const DosCode code = Locate(path, &full, &holder);
+  DosCode code = Settle();
+  if (code == 0) code = Locate(path, &full, &holder);
   if (code != 0) return code;
   uint32_t attributes = 0;
   if (HostAttributes(full.path, &attributes) == 0) return kAccessDenied;
@@ -201,10 +266,10 @@ DosCode MakeDirectory(Text path) {
 }
 
 DosCode OpenFileToRead(Text name, FileHandle* handle) {
-  FinishWritten();
   FullPath full;
   EntrySecurity holder;
-  DosCode code = Locate(name, &full, &holder);
+  DosCode code = Settle();
+  if (code == 0) code = Locate(name, &full, &holder);
   HostHandle host = nullptr;
   if (code == 0) code = OpenCode(OpenToRead(full.path, &host));
   if (code != 0) return code;
@@ -218,10 +283,10 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
 }
 
 DosCode CreateFile(Text name, FileHandle* handle) {
-  FinishWritten();
   FullPath full;
   EntrySecurity holder;
-  DosCode code = Locate(name, &full, &holder);
+  DosCode code = Settle();
+  if (code == 0) code = Locate(name, &full, &holder);
   if (code != 0) return code;
   HostHandle host = nullptr;
   code = OpenCode(HostCreateNew(full.path, &host));
@@ -271,7 +336,8 @@ DosCode CloseFile(FileHandle handle) {
 DosCode DeleteFile(Text name) {
   FullPath full;
   EntrySecurity holder;
-  DosCode code = Locate(name, &full, &holder);
+  DosCode code = CarryOutHeldDelete();
+  if (code == 0) code = Locate(name, &full, &holder);
   if (full.path == kept.path) FinishWritten();
   HostHandle host = nullptr;
   if (code == 0) code = Code(HostOpenToMove(full.path, false, &host));
@@ -279,20 +345,12 @@ DosCode DeleteFile(Text name) {
   FileIdentity identity = {};
   code = CheckOpened(host, true, holder);
   if (code == 0) code = Code(HostIdentityOf(host, &identity));
-  if (code != 0) {
-    HostClose(host);
-    return code;
-  }
-  // From here until the rename that may follow, a console close waits.
-  HoldEnds();
-  code = Code(HostDeleteOpened(host));
   HostClose(host);
-  if (code == 0) code = Code(HostSyncDirectoriesOf(full.path, full.path));
-  if (code != 0) {
-    ReleaseEnds();
-    return code;
-  }
-  replacement = Replacement{true, full.path, WasRead(identity), lastRead.security};
+  if (code != 0) return code;
+  // The file stays until the rename that may follow replaces it, or the next call removes it;
+  // meanwhile a console close waits.
+  HoldEnds();
+  replacement = Replacement{true, full.path, WasRead(identity), lastRead.security, identity};
   return 0;
 }
 
@@ -300,37 +358,32 @@ DosCode RenameFile(Text name, Text newName) {
   FullPath from;
   FullPath to;
   EntrySecurity holder, newHolder;
-  HostHandle host = nullptr;
+  const DosCode toCode = Locate(newName, &to, &newHolder);
+  const bool completes = toCode == 0 && replacement.pending && to.path == replacement.path;
+  DosCode code = completes ? 0 : CarryOutHeldDelete();
   uint32_t attributes = 0;
-  DosCode code = Locate(name, &from, &holder);
+  if (code == 0) code = Locate(name, &from, &holder);
   if (code == 0) code = Code(HostAttributes(from.path, &attributes));
-  if (code == 0) code = Locate(newName, &to, &newHolder);
-  const bool carries = replacement.pending && replacement.wasRead && to.path == replacement.path;
-  const bool renamesKept = kept.host != nullptr && from.path == kept.path;
+  if (code == 0) code = toCode;
   if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
   // A file renamed onto its own name finds that name taken, as DOS does (the system would not).
   if (code == 0 && to.path == from.path) code = kAccessDenied;
-  if (code == 0) code = Code(HostOpenToMove(from.path, carries, &host));
-  if (code == 0) {
-    code = CheckOpenedEntry(holder, host);
-    if (code == 0 && renamesKept) code = StillHoldsKept(host);
-    if (code == 0 && carries) HostGiveSecurity(host, replacement.security);
-    if (code == 0) code = Code(HostRenameOpened(host, to.path));
-    HostClose(host);
-  }
+  if (code == 0 && completes) code = StillHolds(to.path, replacement.identity);
+  if (code == 0) code = MoveOpened(from, holder, to.path, completes);
   FinishWritten();
   if (code == 0) code = Code(HostSyncDirectoriesOf(from.path, to.path));
+  // A replacement that failed leaves the old file in place.
   replacement.pending = false;
   ReleaseEnds();
   return code;
 }
 
 DosCode RenameReplacing(Text from, Text to) {
-  FinishWritten();
   FullPath source, destination;
   EntrySecurity sourceHolder, destinationHolder;
   uint32_t attributes = 0;
-  DosCode code = Locate(from, &source, &sourceHolder);
+  DosCode code = Settle();
+  if (code == 0) code = Locate(from, &source, &sourceHolder);
   if (code == 0) code = Locate(to, &destination, &destinationHolder);
   if (code == 0) code = Code(HostAttributes(source.path, &attributes));
   if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;

@@ -269,13 +269,13 @@ SystemError HostDeleteOpened(HostHandle handle) {
       SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition));
 }
 
-SystemError HostRenameOpened(HostHandle handle, const std::string& to) {
+SystemError HostRenameOpened(HostHandle handle, const std::string& to, bool replacing) {
   // The new name in the system's own form, "\??\X:\...".
   const std::wstring name = L"\\??\\" + WideOf(to);
   const size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
   std::vector<uint64_t> buffer((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
   FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = FALSE;
+  rename->ReplaceIfExists = replacing ? TRUE : FALSE;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   name.copy(rename->FileName, name.size());
   return Result(

@@ -70,7 +70,7 @@ SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHan
 // The opened entry goes when its handle closes.
 SystemError HostDeleteOpened(HostHandle handle);
 // Renames the opened entry to `to`, never replacing it.
-SystemError HostRenameOpened(HostHandle handle, const std::string& to);
+SystemError HostRenameOpened(HostHandle handle, const std::string& to, bool replacing);
 
 // Code page 437 to UTF-16; every byte has its character.
 std::wstring WideOf(const std::string& text);

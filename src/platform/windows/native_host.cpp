@@ -4,6 +4,7 @@
 #include "platform/windows/disk_errors.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_trust.h"
 
 namespace {
@@ -15,7 +16,8 @@ constexpr size_t kRootLength = 3;  // "X:\"
 DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   FullPath full;
   EntrySecurity holder;
-  DosCode code = FullPathOf(path, &full);
+  DosCode code = CarryOutHeldDelete();
+  if (code == 0) code = FullPathOf(path, &full);
   if (code == 0) code = CheckWayTo(full.path, &holder);
   if (code != 0) return code;
   *kind = EntryKind::kDirectory;
@@ -35,11 +37,14 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   return 0;
 }
 
-// Each call of this disk role resolves its full path afresh and keeps nothing between calls, so
-// an unpacking keeps nothing either; a reparse point on a member's way is met as every call of
+// Each call of this disk role resolves its full path afresh and keeps nothing between calls but
+// a delete held for a replacement, so an unpacking keeps nothing either but that: a file it
+// removed last is gone when it ends. A reparse point on a member's way is met as every call of
 // this role meets it.
 void StartUnpacking() {}
-void EndUnpacking() {}
+void EndUnpacking() {
+  CarryOutHeldDelete();
+}
 
 DosCode MakeDirectoryPath(Text path) {
   const std::string whole(path.bytes, path.length);

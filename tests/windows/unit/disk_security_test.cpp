@@ -230,6 +230,24 @@ TEST_F(WindowsTrustTest, AnotherAccountsProgramStartsOnlyWhereNoOtherCouldHavePu
   }
 }
 
+// The delete and the rename of a replacement are one replacing rename: until the rename the old
+// list stays in place (a program killed between the two leaves it), then the new one is over it.
+TEST_F(WindowsSecurityTest, TheOldListStaysUntilTheNewOneIsRenamedOverIt) {
+  Put(root / "LIST.DAT", "old\r\n");
+  ASSERT_EQ(ReadAll("LIST.DAT"), 0);
+  ASSERT_EQ(Write("LIST.TMP", "new\r\n"), 0);
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+  EXPECT_EQ(Contents(root / "LIST.DAT"), "old\r\n") << "between the delete and the rename";
+  ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), 0);
+  EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");
+  EXPECT_FALSE(fs::exists(root / "LIST.TMP"));
+  // A delete no rename completes is carried out by the next call.
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+  FileHandle handle = 0;
+  EXPECT_EQ(OpenFileToRead(TextOf("LIST.DAT"), &handle), kFileNotFound);
+  EXPECT_FALSE(fs::exists(root / "LIST.DAT"));
+}
+
 // From its close to its rename into the old list's place, the new list is the installer's alone:
 // no one may write it, and a file put in its name meanwhile is not renamed.
 TEST_F(WindowsSecurityTest, TheNewListIsTheInstallersAloneUntilItIsInPlace) {
@@ -251,7 +269,8 @@ TEST_F(WindowsSecurityTest, TheNewListIsTheInstallersAloneUntilItIsInPlace) {
   Put(root / "LIST.TMP", "put there\r\n");
   ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
   EXPECT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), kAccessDenied);
-  EXPECT_FALSE(fs::exists(root / "LIST.DAT"));
+  // The refused replacement leaves the old list in place.
+  EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");
   EXPECT_EQ(Contents(root / "LIST.TMP"), "put there\r\n");
   EXPECT_EQ(Contents(root / "AWAY.TMP"), "newer\r\n");
 }
