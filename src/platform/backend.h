@@ -170,14 +170,15 @@ void RaiseBreak();
 // the hosts' own: services/disk_new_files_test.cpp and the HostileHostTree and HostileAccount
 // tests of e2e/ on POSIX, windows/unit/disk_security_test.cpp on Windows.
 //
-// Durability. A host with an atomic replacing rename keeps every file the program writes old or
-// new, whole, at every instant a power cut may fall on: a created file is written beside its name
-// and renamed into place at its close, once its bytes are durable (the name holds the old file, or
-// nothing, until then); a delete followed by a rename onto the deleted name is one replacement,
-// the delete held until the rename replaces the old file in one call and the directory is synced.
-// A program killed between the two calls leaves the old file; the held delete is carried out by
-// any other call (its code that call's) or at the end. DOS has no such rename: its delete removes
-// the file at once and its two calls leave the name empty between them.
+// Durability. A host with an atomic replacing rename makes a delete followed by a rename onto the
+// deleted name one replacement: the delete is held until the rename replaces the old file in one
+// call and the directory is synced, so a program killed between the two calls leaves the old
+// file; a held delete no rename completes is carried out by the next call (its code that call's)
+// or at the end. The POSIX backend also writes a created file beside its name and renames it into
+// place at its close, once its bytes are durable (the name holds the old file, or nothing, until
+// then), so every file the program writes is old or new, whole, at any instant a power cut may
+// fall on; the Windows backend writes a created file in place. DOS has no such rename: its delete
+// removes the file at once and its two calls leave the name empty between them.
 
 using FileHandle = uint16_t;
 
@@ -208,12 +209,12 @@ DosCode MakeDirectory(Text path);
 // An existing file, read only: 2 when missing, 3 when the path to it is.
 DosCode OpenFileToRead(Text name, FileHandle* handle);
 // Created, or an existing file of the name given up for an empty one, write only: 5 when it is
-// read-only, 3 when the path is missing. A host with an atomic rename keeps the old file in place
-// until the close (above). The file written is a fresh one, never the old one emptied: another
-// name of the old file, and whoever holds it open, keeps its bytes and sees none of the new ones
-// (DOS, where no one else holds a file, empties it). Over an existing name of another case the
-// old spelling stays (cases "a create over an existing file makes a fresh one", "an existing
-// file of any case is emptied by a create").
+// read-only, 3 when the path is missing. A host that writes beside keeps the old file in place
+// until the close (above). The file written is a fresh one, never the old one emptied: another name
+// of the old file, and whoever holds it open, keeps its bytes and sees none of the new ones (DOS,
+// where no one else holds a file, empties it). Over an existing name of another case the old
+// spelling stays (cases "a create over an existing file makes a fresh one", "an existing file of
+// any case is emptied by a create").
 DosCode CreateFile(Text name, FileHandle* handle);
 // Gives all `count` bytes unless the file ends first (`got` tells how many).
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
