@@ -7,9 +7,6 @@ bool IsKnownFault(const std::string& rule) {
   static const std::set<std::string> kOpen = {
       // It empties the old file in place.
       "a create over an existing file makes a fresh one: another name of the old one keeps it",
-      // Only a rename ends what a delete began; any other call leaves the replacement pending.
-      "another file read between",
-      "a failed delete between",
   };
   return kOpen.count(rule) != 0;
 }
