@@ -1,8 +1,8 @@
 // The installer killed outright at many points of the rewrite of a large list: whatever the
 // point, the list must be recoverable whole and no byte of any other line may change.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr size_t kListSize = 2 * 1024 * 1024;
+// Set by the build for its host: a large list where a run costs a fork, a few blocks where each
+// run is a process started anew (a death test's child under wine).
+constexpr size_t kListSize = CRASH_LIST_SIZE;
 constexpr uint32_t kSpreadPoints = 140;  // evenly over the whole job
 constexpr uint32_t kClosingPoints = 12;  // every one of the job's last calls
 
@@ -30,13 +32,13 @@ void RunJobUntilKilled() {
   WriteFileBytes(gCallCountFile, std::to_string(DiskCallsForTest()));
 }
 
-struct Run {
+struct KilledRun {
   DialogueResult result;
   TempTree host;
 };
 
-Run RunJob(void (*job)(), const std::string& list, uint32_t killCall) {
-  Run run{{}, MakeHost(list)};
+KilledRun RunJob(void (*job)(), const std::string& list, uint32_t killCall) {
+  KilledRun run{{}, MakeHost(list)};
   const JobStart start = StartOf(run.host, job == Uninstall);
   gJob = job;
   gKillCall = killCall;
@@ -58,36 +60,35 @@ std::vector<uint32_t> KillPoints(uint32_t lastCall) {
   return points;
 }
 
-struct Tally {
-  int points = 0;
-  int losses = 0;
-};
+class CrashTest : public testing::TestWithParam<Job> {};
 
-void KillAtManyPoints(void (*job)(), const char* name, const std::string& list, Tally& tally) {
-  Run clean = RunJob(job, list, 0);
-  ASSERT_EQ(clean.result.exitStatus, 0) << name;
+TEST_P(CrashTest, AKillAnywhereInTheRewriteLeavesTheListRecoverable) {
+  const Job& job = GetParam();
+  const std::string list = GeneratedList(kListSize);
+  KilledRun clean = RunJob(job.run, list, 0);
+  ASSERT_EQ(clean.result.exitStatus, 0) << job.name;
   const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
   const uint32_t lastCall = std::stoul(clean.host.ReadFile("calls"));
-  ASSERT_GT(lastCall, 2 * kListSize / kTextBufferSize) << name << ": the rewrite was not counted";
+  ASSERT_GT(lastCall, 2 * kListSize / kTextBufferSize)
+      << job.name << ": the rewrite was not counted";
+  int points = 0, losses = 0;
   for (uint32_t call : KillPoints(lastCall)) {
-    Run run = RunJob(job, list, call);
-    ++tally.points;
-    EXPECT_EQ(run.result.endingSignal, SIGKILL) << name << ", call " << call;
+    KilledRun run = RunJob(job.run, list, call);
+    ++points;
+    EXPECT_TRUE(KilledBySwitch(run.result.exitStatus, run.result.endingSignal))
+        << job.name << ", call " << call << ": exit status " << run.result.exitStatus;
     const std::string loss = ListLoss(run.host, list, after);
-    if (!loss.empty()) ++tally.losses;
-    EXPECT_EQ(loss, "") << name << ", killed at call " << call << " of " << lastCall;
+    losses += !loss.empty();
+    EXPECT_EQ(loss, "") << job.name << ", killed at call " << call << " of " << lastCall;
   }
+  std::printf("%s: crash points tried: %d of %u calls, points that lost anything: %d\n", job.name,
+              points, lastCall, losses);
+  EXPECT_GE(points, static_cast<int>(std::min(lastCall - 1, kSpreadPoints)));
 }
 
-TEST(CrashTest, AKillAnywhereInTheRewriteLeavesTheListRecoverable) {
-  const std::string list = GeneratedList(kListSize);
-  Tally tally;
-  KillAtManyPoints(NewInstallation, "new installation", list, tally);
-  KillAtManyPoints(Uninstall, "uninstall", list, tally);
-  std::printf("crash points tried: %d, points that lost anything: %d\n", tally.points,
-              tally.losses);
-  EXPECT_GE(tally.points, 200);
-  EXPECT_EQ(tally.losses, 0);
-}
+INSTANTIATE_TEST_SUITE_P(BothJobs, CrashTest, testing::Values(kInstallation, kUninstall),
+                         [](const testing::TestParamInfo<Job>& info) {
+                           return info.param.run == NewInstallation ? "Installation" : "Uninstall";
+                         });
 
 }  // namespace

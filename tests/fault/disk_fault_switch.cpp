@@ -1,8 +1,6 @@
 #include "fault/disk_fault_switch.h"
 
-#include <signal.h>
-#include <unistd.h>
-
+#include "fault/disk_fault_host.h"
 #include "platform/backend.h"
 
 namespace {
@@ -31,8 +29,8 @@ bool Counts(DiskCall call) {
 DosCode TakeDiskFault(DiskCall call) {
   if (faultSwitch.inStartedProgram || !Counts(call)) return 0;
   if (++faultSwitch.counted != faultSwitch.target || faultSwitch.target == 0) return 0;
-  if (faultSwitch.action == FaultAction::kKill) kill(getpid(), SIGKILL);
-  if (faultSwitch.action == FaultAction::kSignal) kill(getpid(), faultSwitch.signalNumber);
+  if (faultSwitch.action == FaultAction::kKill) KillProcessForTest();
+  if (faultSwitch.action == FaultAction::kSignal) SignalProcessForTest(faultSwitch.signalNumber);
   return faultSwitch.code;
 }
 

@@ -1,7 +1,7 @@
 // The fault switch: it counts the file and directory calls of backend.h that the program makes
-// (not those of a program it starts) and makes a chosen one fail with a chosen code, or end the process as a crash would. Linking
-// this library puts it in front of the backend's calls (the linker's --wrap); the product itself
-// has no switch.
+// (not those of a program it starts) and makes a chosen one fail with a chosen code, or end the
+// process as a crash would. Linking this library puts it in front of the backend's calls (the
+// linker's --wrap); the product itself has no switch. Its host calls are disk_fault_host.h's.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,13 @@
 // kDiskFull only writes are counted, and the chosen write takes no byte, as on a full disk.
 void SetDiskFaultForTest(uint32_t callNumber, DosCode code);
 
-// The `callNumber`th file or directory call from now ends the process with SIGKILL.
+// The `callNumber`th file or directory call from now ends the process outright: SIGKILL on
+// POSIX, TerminateProcess on Windows.
 void SetDiskKillForTest(uint32_t callNumber);
+
+// Whether a child process that ended with `exitStatus` or `endingSignal` was ended by the
+// switch's kill (defined with the host's kill, disk_fault_host_*.cpp).
+bool KilledBySwitch(int exitStatus, int endingSignal);
 
 // The `callNumber`th file or directory call from now first sends the process `signalNumber`, as
 // if from outside, then goes ahead.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
@@ -74,48 +75,64 @@ std::string DeliveredLoss(const TempTree& host) {
   return "";
 }
 
-struct Tally {
-  int runs = 0;
-  int losses = 0;
-  int wrongEndings = 0;
+// One job with one code, every call of it failed in turn: a case of its own, so that on a host
+// whose dialogue runs go through death tests (each child runs its test again up to its run) a
+// case stays short.
+struct FaultCase {
+  const Job* job;
+  int code;
 };
 
-void FailEveryCall(const Job& job, const std::string& list, Tally& tally) {
+void PrintTo(const FaultCase& faultCase, std::ostream* out) {
+  *out << faultCase.job->name << ", code " << faultCase.code;
+}
+
+std::string CaseName(const testing::TestParamInfo<FaultCase>& info) {
+  const bool installation = info.param.job == &kInstallation;
+  return std::string(installation ? "Installation" : "Uninstall") + "Code" +
+         std::to_string(info.param.code);
+}
+
+class DiskFaultTest : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(DiskFaultTest, EveryFailingCallStopsTheJobAndLosesNothingOfTheList) {
+  const Job& job = *GetParam().job;
+  const DosCode code = static_cast<DosCode>(GetParam().code);
+  // Several text buffer blocks each way, a line longer than either carrying text among them.
+  const std::string list = GeneratedList(kTextBufferSize * 23 / 2);
   Outcome clean = RunJob(job, list, 0, 0);
   ASSERT_EQ(clean.result.exitStatus, 0) << job.name;
   const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
-  for (int code : kCodes) {
-    Outcome counted = RunJob(job, list, 0, static_cast<DosCode>(code));
-    const uint32_t last = counted.calls;
-    ASSERT_GT(last, 2u) << job.name << " code " << code;
-    for (uint32_t call = 1; call <= last; ++call) {
-      Outcome run = RunJob(job, list, call, static_cast<DosCode>(code));
-      ++tally.runs;
-      std::string ending = WrongEnding(job, call, code, run);
-      std::string loss = ListLoss(run.host, list, after);
-      if (loss.empty()) loss = DeliveredLoss(run.host);
-      if (!ending.empty()) ++tally.wrongEndings;
-      if (!loss.empty()) ++tally.losses;
-      EXPECT_EQ(ending, "") << job.name << ", call " << call << " fails with " << code;
-      EXPECT_EQ(loss, "") << job.name << ", call " << call << " fails with " << code;
-    }
-    // One call beyond the last fails nothing: the count covered the whole job.
-    Outcome beyond = RunJob(job, list, last + 1, static_cast<DosCode>(code));
-    EXPECT_EQ(beyond.result.exitStatus, 0) << job.name << " code " << code;
-    EXPECT_EQ(beyond.host.ReadFile("LORD/3RDPARTY.DAT"), after) << job.name;
+  Outcome counted = RunJob(job, list, 0, code);
+  const uint32_t last = counted.calls;
+  ASSERT_GT(last, 2u) << job.name << " code " << code;
+  int losses = 0, wrongEndings = 0;
+  for (uint32_t call = 1; call <= last; ++call) {
+    Outcome run = RunJob(job, list, call, code);
+    std::string ending = WrongEnding(job, call, code, run);
+    std::string loss = ListLoss(run.host, list, after);
+    if (loss.empty()) loss = DeliveredLoss(run.host);
+    wrongEndings += !ending.empty();
+    losses += !loss.empty();
+    EXPECT_EQ(ending, "") << job.name << ", call " << call << " fails with " << code;
+    EXPECT_EQ(loss, "") << job.name << ", call " << call << " fails with " << code;
   }
+  // One call beyond the last fails nothing: the count covered the whole job.
+  Outcome beyond = RunJob(job, list, last + 1, code);
+  EXPECT_EQ(beyond.result.exitStatus, 0) << job.name << " code " << code;
+  EXPECT_EQ(beyond.host.ReadFile("LORD/3RDPARTY.DAT"), after) << job.name;
+  std::printf("%s, code %d: fault runs: %u, wrong endings: %d, runs that lost anything: %d\n",
+              job.name, code, last, wrongEndings, losses);
 }
 
-TEST(DiskFaultTest, EveryFailingCallStopsTheJobAndLosesNothingOfTheList) {
-  // Several text buffer blocks each way, a line longer than either carrying text among them.
-  const std::string list = GeneratedList(kTextBufferSize * 23 / 2);
-  Tally tally;
-  FailEveryCall(kInstallation, list, tally);
-  FailEveryCall(kUninstall, list, tally);
-  std::printf("fault runs: %d, wrong endings: %d, runs that lost anything: %d\n", tally.runs,
-              tally.wrongEndings, tally.losses);
-  EXPECT_EQ(tally.losses, 0);
-  EXPECT_EQ(tally.wrongEndings, 0);
+std::vector<FaultCase> EveryJobWithEveryCode() {
+  std::vector<FaultCase> cases;
+  for (const Job* job : {&kInstallation, &kUninstall})
+    for (int code : kCodes) cases.push_back({job, code});
+  return cases;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryJobAndCode, DiskFaultTest, testing::ValuesIn(EveryJobWithEveryCode()),
+                         CaseName);
 
 }  // namespace

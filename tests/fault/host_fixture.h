@@ -2,6 +2,7 @@
 // its list and the two delivered files, on a fresh temporary tree for every run.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "install/new_installation.h"
@@ -24,6 +25,11 @@ struct Job {
 };
 inline const Job kInstallation = {"new installation", NewInstallation, false};
 inline const Job kUninstall = {"uninstall", Uninstall, true};
+
+// A job as a test's parameter shows its name.
+inline void PrintTo(const Job& job, std::ostream* out) {
+  *out << job.name;
+}
 
 // Where a job starts and what it is typed: a whole installation from above LORD, or the
 // uninstall from LORD/DUSKFANG, made for it, with the key for its pause.
