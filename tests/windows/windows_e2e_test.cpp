@@ -7,6 +7,7 @@
 // 64-bit Windows), read-only files as an administrator of Windows, and terminals smaller than
 // 80x25 (wine's console keeps its buffer whatever the terminal's size).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -677,5 +678,95 @@ TEST_P(WindowsSeeds, GiveTheNativeBuildsFilesStatusAndScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WindowsSeeds, ::testing::ValuesIn(Seeds()));
+
+// The running duskinst.exe killed from outside (SIGKILL to its wine process, which ends it as
+// TerminateProcess does) while it rewrites a large host list, at chosen stages of the new list's
+// writing: 3RDPARTY.DAT must be the old list or the new one (or, deleted, a complete
+// 3RDPARTY.TMP), nothing of it lost. A stage the program passes faster than it is watched for
+// is killed at the first look after it.
+struct KilledInstallation {
+  std::string list;     // 3RDPARTY.DAT after the run, "" when there is none
+  std::string written;  // 3RDPARTY.TMP after the run, "" when there is none
+  uintmax_t seenWhenKilled;
+  int exitStatus;
+};
+
+// Where a run is killed: once 3RDPARTY.TMP holds this share of the new list's bytes, or once
+// 3RDPARTY.DAT holds as many bytes as the new list.
+struct KillStage {
+  double ofNewList;
+  bool listReplaced;
+};
+
+// Runs the installation up to `stage` of a new list of `newSize` bytes, then kills the program;
+// a `newSize` of 0 kills nothing.
+KilledInstallation InstallAndKill(const std::string& list, uintmax_t newSize, KillStage stage) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, false);
+  DeliverRealArchive(tree);
+  tree.WriteFile("LORD/3RDPARTY.DAT", list);
+  Terminal terminal;
+  Start(Build::kWindows, terminal, host, Console::kOwn);
+  InstallUpToTheConfiguration(terminal, DosPathOn(Build::kWindows, host));
+  Type(terminal, " ");
+  const fs::path written = tree.Path("LORD/3RDPARTY.TMP");
+  const fs::path listFile = tree.Path("LORD/3RDPARTY.DAT");
+  uintmax_t seen = 0;
+  if (newSize != 0) {
+    // Looked at every millisecond: a pump waits for the program's output, which the rewrite
+    // gives none of.
+    std::error_code none;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!terminal.ended && std::chrono::steady_clock::now() < deadline) {
+      seen = fs::exists(written, none) ? fs::file_size(written, none) : 0;
+      if (!stage.listReplaced && fs::exists(written, none) && seen >= stage.ofNewList * newSize)
+        break;
+      if (stage.listReplaced && fs::file_size(listFile, none) == newSize) break;
+      PumpFor(terminal, 1);
+    }
+    kill(terminal.pid, SIGKILL);
+  } else {
+    EXPECT_TRUE(PausedAfter(terminal, kUnzipping));
+    Type(terminal, " ");
+    EXPECT_TRUE(MenuDrawn(terminal, 2));
+    Type(terminal, "q");
+    EXPECT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "close this window") > 0; }));
+    Type(terminal, "x");
+  }
+  EXPECT_TRUE(WaitForEnd(terminal));
+  const auto bytesOrNothing = [&](const char* name) {
+    return tree.Exists(name) ? tree.ReadFile(name) : std::string();
+  };
+  return {bytesOrNothing("LORD/3RDPARTY.DAT"), bytesOrNothing("LORD/3RDPARTY.TMP"), seen,
+          terminal.exitStatus};
+}
+
+TEST(WindowsBuild, AKilledInstallationLeavesTheHostListOldOrNew) {
+  std::string list;
+  for (int line = 0; list.size() < 48u << 20; ++line)
+    list += "MOD" + std::to_string(line) + "\\RUN.EXE /N*\r\n";
+  const KilledInstallation clean = InstallAndKill(list, 0, {});
+  ASSERT_GT(clean.list.size(), list.size()) << "the clean run added no entry";
+  const std::string after = clean.list;
+  const KillStage stages[] = {{0, false},    {0.25, false}, {0.5, false},
+                              {0.75, false}, {1, false},    {1, true}};
+  for (const KillStage& stage : stages) {
+    const KilledInstallation run = InstallAndKill(list, after.size(), stage);
+    SCOPED_TRACE("killed at " + std::to_string(run.seenWhenKilled) + " bytes of the new list" +
+                 (stage.listReplaced ? ", once it was in place" : ""));
+    EXPECT_EQ(run.exitStatus, -SIGKILL);
+    if (!run.list.empty()) {
+      EXPECT_TRUE(run.list == list || run.list == after) << "3RDPARTY.DAT damaged";
+    } else {
+      EXPECT_EQ(run.written, after) << "3RDPARTY.DAT gone, 3RDPARTY.TMP incomplete";
+    }
+    const char* left = run.list == list ? "as before" : run.list == after ? "new" : "in TMP";
+    if (stage.listReplaced)
+      std::printf("killed once the new list was in place: the list %s\n", left);
+    else
+      std::printf("killed at %ju of %zu bytes of the new list written: the list %s\n",
+                  run.seenWhenKilled, after.size(), left);
+  }
+}
 
 }  // namespace
