@@ -1,6 +1,8 @@
 // Whole installations and an uninstall, typed on a real terminal into a temporary host tree.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -415,6 +417,34 @@ TEST(InstallationOnTerminalSizes, ADumbTerminalIsRefusedBeforeTheScreenIsTouched
   EXPECT_EQ(terminal.standardError.find('\n'), terminal.standardError.size() - 1)
       << terminal.standardError;
   EXPECT_TRUE(SameSettings(TerminalSettings(terminal), terminal.settingsBefore));
+}
+
+// A terminal in an 8-bit locale (ISO 8859-1, made here with localedef): what is typed in it
+// reaches the configuration file as code page 437 and is echoed as the terminal's characters.
+TEST(InstallationOnTerminalSizes, AnEightBitTerminalTypesAndShowsItsCharacters) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  const std::string locales = tree.Path("locales");
+  tree.MakeDirectory("locales");
+  std::system(("localedef -i de_DE -f ISO-8859-1 " + locales + "/de_DE.ISO-8859-1 >/dev/null 2>&1")
+                  .c_str());
+  ASSERT_TRUE(std::filesystem::exists(locales + "/de_DE.ISO-8859-1")) << "localedef failed";
+  Terminal terminal;
+  terminal.utf8 = false;
+  StartInstaller(terminal, host, [&] {
+    setenv("LOCPATH", locales.c_str(), 1);
+    setenv("LC_ALL", "de_DE.ISO-8859-1", 1);
+  });
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  StartInstallation(terminal, DosPathOf(host));
+  AnswerQuestions(terminal, Answers{"J\xf6rg M\xfcller", "Caf\xe9", "A"});
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  EXPECT_EQ(FileBytes(host + "/DUSKFANG/DUSKFANG.CFG"),
+            "SYSOPNAME J\x94rg M\x81ller\r\nBBSNAME Caf\x82\r\nDONATE A\r\n");
+  // libvterm shows no 8-bit set, so what the terminal is sent is read: ISO 8859-1, no UTF-8.
+  EXPECT_NE(terminal.screenBytes.find("J\xf6rg M\xfcller"), std::string::npos);
+  EXPECT_NE(terminal.screenBytes.find("Caf\xe9"), std::string::npos);
+  EXPECT_EQ(terminal.screenBytes.find("\xc3"), std::string::npos);
 }
 
 // Too narrow or too short: one line on standard error, status 1, the terminal untouched.

@@ -87,7 +87,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
 
 void StartEmulator(Terminal& terminal) {
   terminal.emulator = vterm_new(terminal.rows, terminal.columns);
-  vterm_set_utf8(terminal.emulator, 1);
+  vterm_set_utf8(terminal.emulator, terminal.utf8 ? 1 : 0);
   vterm_output_set_callback(terminal.emulator, AnswerProgram, &terminal);
   VTermScreen* screen = vterm_obtain_screen(terminal.emulator);
   vterm_screen_enable_altscreen(screen, 1);

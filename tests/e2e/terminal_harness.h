@@ -35,6 +35,7 @@ struct Terminal {
   int columns = kScreenColumns;
   std::vector<std::string> arguments;  // the program's command line, none unless a test sets it
   std::string term = "xterm";          // the TERM the program gets; empty for none
+  bool utf8 = true;                    // the emulator's character set: UTF-8, else ISO 8859-1
   // A program the installer is started through (a terminal multiplexer), with its arguments; the
   // installer's path follows them. None unless a test sets it.
   std::vector<std::string> wrapper;

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
+#include "platform/posix/console_charset.h"
 #include "platform/posix/console_handover.h"
 #include "platform/posix/console_input.h"
 #include "platform/posix/console_output.h"
@@ -181,6 +182,7 @@ void ActOnContinue() {
 }
 
 void ConsoleInit() {
+  LearnCharacterSet();
   TakeTerminal();
   SetTerminalSize(TerminalRows(), TerminalColumns());
   screen.attribute = kStartAttribute;

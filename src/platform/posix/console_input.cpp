@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/posix/console_charset.h"
 #include "platform/posix/console_terminal.h"
 
 namespace {
@@ -155,6 +156,14 @@ bool AwaitCursorAnswer(uint8_t* row, uint8_t* column) {
   return false;
 }
 
+// A character of an 8-bit set at the front: its glyph, or no key where code page 437 has none.
+DecodedKey TakeEightBitCharacter() {
+  uint8_t glyph;
+  const bool known = GlyphOfLocaleByte(gathered[0], &glyph);
+  Remove(0, 1);
+  return DecodedKey{1, known, KeyPress{glyph, 0}};
+}
+
 }  // namespace
 
 bool AwaitInput(int timeoutMilliseconds) {
@@ -165,6 +174,7 @@ DecodedKey TakeKey() {
   bool final = false;
   for (;;) {
     if (TakeAnswerAtFront()) return DecodedKey{0, false, KeyPress{0, 0}};
+    if (EightBitCharacterSet() && gathered[0] >= 0x80) return TakeEightBitCharacter();
     const DecodedKey decoded = DecodeKey(gathered, gatheredCount, final);
     if (decoded.consumed != 0) {
       Remove(0, decoded.consumed);

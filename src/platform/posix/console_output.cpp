@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/native/code_page_437.h"
+#include "platform/posix/console_charset.h"
 #include "platform/posix/console_terminal.h"
 
 namespace {
@@ -150,7 +151,12 @@ void ShowCell(uint8_t row, uint8_t column, ScreenCell cell) {
   PlaceTerminalCursor(row, column);
   UseColour(cell.attribute);
   char glyph[kLongestGlyphUtf8];
-  Append(glyph, static_cast<size_t>(GlyphToUtf8(cell.glyph, glyph)));
+  if (EightBitCharacterSet()) {
+    glyph[0] = static_cast<char>(LocaleByteOfGlyph(cell.glyph));
+    Append(glyph, 1);
+  } else {
+    Append(glyph, static_cast<size_t>(GlyphToUtf8(cell.glyph, glyph)));
+  }
   // At its last column the terminal waits to wrap; its cursor is placed afresh next time.
   cursorKnown = column + 1 < viewColumns;
   cursorColumn = static_cast<uint8_t>(column + 1);

@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/native/code_page_437.h"
 #include "platform/posix/console.h"
+#include "platform/posix/console_charset.h"
 
 namespace {
 
@@ -62,8 +63,11 @@ void TakeText(uint8_t byte) {
     Show(kUnknownGlyph);
     characterLength = 0;
   }
+  uint8_t glyph;
   if (byte == kEsc)
     reading = Reading::kEscape;
+  else if (byte >= 0x80 && EightBitCharacterSet())
+    Show(GlyphOfLocaleByte(byte, &glyph) ? glyph : kUnknownGlyph);
   else if (byte >= 0x80)
     TakeCharacterByte(byte);
   else if (byte >= ' ' && byte < 0x7F)
