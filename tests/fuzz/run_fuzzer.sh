@@ -15,7 +15,7 @@ case $name in
   # The unpacker over the whole disk layer of this machine, the scripted console in front.
   zip_archive)
     sources="$(ls "$root"/src/platform/*.cpp "$root"/src/platform/native/*.cpp \
-      "$root"/src/platform/posix/disk*.cpp | grep -v /native/start.cpp)
+      "$root"/src/platform/posix/disk*.cpp | grep -v -e /native/start.cpp -e /native/program.cpp)
       $root/src/platform/posix/native_host.cpp $root/src/platform/posix/stop_signals.cpp
       $root/src/platform/posix/stop.cpp
       $root/tests/support/scripted_console.cpp $root/tests/support/self_unpacking_archive.cpp

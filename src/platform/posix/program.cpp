@@ -1,5 +1,5 @@
 // Starting another program as DOS does: the file exactly as named, never through a shell, in
-// the current directory, while the installer waits.
+// the current directory, while the installer waits; this host's side of native/program.cpp.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,10 +12,9 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/native/command_interpreter.h"
 #include "platform/native/command_line.h"
 #include "platform/native/native_host.h"
-#include "platform/native/self_unpacking_archive.h"
+#include "platform/native/program_start.h"
 #include "platform/posix/console_relay.h"
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
@@ -26,6 +25,9 @@
 #include "platform/posix/stop_signals.h"
 
 namespace {
+
+// The host name of the program held, its argv[0].
+std::string heldName;
 
 // argv[0] is the program's host name, the rest the command line's words.
 std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLine) {
@@ -67,7 +69,7 @@ int OpenOrHold(const HostName& name, int* program) {
 
 // The program's file, held: a regular file the trust rule lets the layer use, never a link;
 // `status` is what the hold found.
-int HoldProgram(const HostName& name, int* program, struct stat* status) {
+int HoldProgramFile(const HostName& name, int* program, struct stat* status) {
   int error = OpenOrHold(name, program);
   if (error != 0) return error;
   error = HostStat(*program, status);
@@ -75,14 +77,6 @@ int HoldProgram(const HostName& name, int* program, struct stat* status) {
   if (error == 0) error = TrustOf(name.directory, *status);
   if (error != 0) HostClose(*program);
   return error;
-}
-
-// A DOS program the host cannot start may be a self-unpacking archive: the file held is read.
-void UnpackHeld(Text path, int program) {
-  FileHandle archive;
-  if (Attach(program, nullptr, &archive) != 0) return;
-  UnpackIfSelfUnpackingArchive(path, archive);
-  CloseFile(archive);
 }
 
 // One line: the program named `path` is not started, and why.
@@ -144,27 +138,31 @@ bool StartAndWait(int program, const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-void RunProgram(Text path, Text commandLine) {
+HeldProgram HoldProgram(Text path, FileHandle* file) {
   SettleDisk();
   HostName name;
-  if (ResolveDosPath(path, &name) == 0 && name.exists) {
-    int program = -1;
-    struct stat status;
-    if (HoldProgram(name, &program, &status) != 0) return;
-    // Neither started nor unpacked: what another account may have written.
-    const ProgramRefusal refusal = RefusalOf(name.directory, status);
-    if (refusal != ProgramRefusal::kNone) {
-      HostClose(program);
-      SayNotRun(path, refusal);
-      return;
-    }
-    if (StartAndWait(program, ArgumentsOf(name.name, commandLine)))
-      HostClose(program);
-    else
-      UnpackHeld(path, program);
-    // The last file the unpacking wrote is in place once it ends.
-    SettleDisk();
-  } else if (NamesCommandInterpreter(path)) {
-    RunCommandInterpreter(commandLine);
+  if (ResolveDosPath(path, &name) != 0 || !name.exists) return HeldProgram::kMissing;
+  int program = -1;
+  struct stat status;
+  if (HoldProgramFile(name, &program, &status) != 0) return HeldProgram::kRefused;
+  // Neither started nor unpacked: what another account may have written.
+  const ProgramRefusal refusal = RefusalOf(name.directory, status);
+  if (refusal != ProgramRefusal::kNone) {
+    HostClose(program);
+    SayNotRun(path, refusal);
+    return HeldProgram::kRefused;
   }
+  if (Attach(program, nullptr, file) != 0) return HeldProgram::kRefused;
+  heldName = name.name;
+  return HeldProgram::kHeld;
+}
+
+bool StartHeldProgram(Text, FileHandle file, Text commandLine) {
+  const OpenFileSlot* slot = SlotOf(file);
+  return slot != nullptr && StartAndWait(slot->fd, ArgumentsOf(heldName, commandLine));
+}
+
+void EndHeldProgram() {
+  // The last file the unpacking wrote is in place once it ends.
+  SettleDisk();
 }

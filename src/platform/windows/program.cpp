@@ -1,15 +1,14 @@
-// The program role on Windows: the file exactly as named, in the current directory, while the
-// installer waits and the console is the program's. 64-bit Windows starts no DOS program and
-// reports one as it reports a missing file, so an MZ program without a Windows header is known
-// by that header before any start and handed to the shared unpacker, as is a file that cannot be
-// started (the unpacker passes over anything but a DOS program); a missing \COMMAND.COM is the
-// shared command interpreter. A file the disk role may not open to read is not started.
+// The program role's side on Windows (native/program.cpp holds the rest): the file exactly as
+// named, in the current directory, while the installer waits and the console is the program's.
+// 64-bit Windows starts no DOS program and reports one as it reports a missing file, so an MZ
+// program without a Windows header is known by that header before any start and left to the
+// shared unpacker, as is a file that cannot be started (the unpacker passes over anything but a
+// DOS program). A file the disk role may not open to read is not started.
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/native/command_interpreter.h"
 #include "platform/native/native_host.h"
-#include "platform/native/self_unpacking_archive.h"
+#include "platform/native/program_start.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
 #include "platform/windows/program_host.h"
@@ -47,21 +46,22 @@ bool StartAndWait(const std::string& path, Text commandLine) {
 
 }  // namespace
 
-void RunProgram(Text path, Text commandLine) {
+HeldProgram HoldProgram(Text path, FileHandle* file) {
   FullPath full;
   uint32_t attributes = 0;
-  if (FullPathOf(path, &full) == 0 && HostAttributes(full.path, &attributes) == 0) {
-    if (attributes & kDirectoryAttribute) return;
-    // Opened as the disk role opens a file to read (the trust rule included), and held, shared
-    // for reading alone, while it runs, so no other file takes its name after the check.
-    FileHandle file;
-    if (OpenFileToRead(path, &file) != 0) return;
-    const bool started = !HasDosHeader(file) && StartAndWait(full.path, commandLine);
-    // One that cannot be started may still be a DOS program by its name (.COM): the file held
-    // is the one unpacked.
-    if (!started) UnpackIfSelfUnpackingArchive(path, file);
-    CloseFile(file);
-  } else if (NamesCommandInterpreter(path)) {
-    RunCommandInterpreter(commandLine);
-  }
+  if (FullPathOf(path, &full) != 0 || HostAttributes(full.path, &attributes) != 0)
+    return HeldProgram::kMissing;
+  if (attributes & kDirectoryAttribute) return HeldProgram::kRefused;
+  // Opened as the disk role opens a file to read (the trust rule included), and held, shared
+  // for reading alone, while it runs, so no other file takes its name after the check.
+  return OpenFileToRead(path, file) == 0 ? HeldProgram::kHeld : HeldProgram::kRefused;
 }
+
+bool StartHeldProgram(Text path, FileHandle file, Text commandLine) {
+  FullPath full;
+  return FullPathOf(path, &full) == 0 && !HasDosHeader(file) &&
+         StartAndWait(full.path, commandLine);
+}
+
+// Each disk call of this host settles what it needs itself.
+void EndHeldProgram() {}
