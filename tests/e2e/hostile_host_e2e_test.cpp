@@ -671,6 +671,40 @@ TEST(HostileAccount, PlantedTemporaryHeldOpenGetsNothingOfTheList) {
   }
 }
 
+// In a helper: once root has moved the archive into the module directory, renames the
+// account's own program onto it.
+void SwapArchiveOnceMovedIn(const Scene& scene, const std::string& record, int reports) {
+  if (!AwaitEntryEvent(reports, scene.module, IN_MOVED_TO, "DUSKZIP.EXE")) _exit(1);
+  const std::string own = scene.module + "/OWN";
+  WriteFileBytes(own, RecorderScript(record));
+  chmod(own.c_str(), 0755);
+  const bool swapped = rename(own.c_str(), (scene.module + "/DUSKZIP.EXE").c_str()) == 0;
+  Report(reports, swapped ? "swapped" : "not swapped");
+}
+
+// The installation, with a step that waits for the helper's swap: were the archive moved in,
+// the account would swap it before the questions are answered.
+bool InstallAwaitingTheSwap(Terminal& terminal, const Scene& scene, AccountHelper& helper) {
+  StartInstaller(terminal, scene.host);
+  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
+  steps.insert(steps.begin() + 3,
+               Step{[&](Terminal&) { return NextReport(helper) == "swapped"; }, ""});
+  return Converse(terminal, steps);
+}
+
+// The module directory was not reused: "ERROR CREATING DUSKFANG", "HALTING....", nothing moved
+// into it and nothing of the account's run.
+void ExpectModuleDirectoryNotReused(const Terminal& terminal, const Scene& scene,
+                                    const std::string& record) {
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_GT(RowWith(terminal, "ERROR CREATING DUSKFANG"), 0);
+  EXPECT_GT(RowWith(terminal, "HALTING...."), 0);
+  EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
+  EXPECT_EQ(NamesIn(scene.module), std::set<std::string>{});
+  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
+  ExpectTerminalHandedBack(terminal);
+}
+
 // In a sticky world-writable host directory an account makes DUSKFANG, its own, and stands
 // ready to put its own program in place of the archive once root moves it in. The operator
 // sees "ERROR CREATING DUSKFANG" and "HALTING....": the directory is not reused, nothing is
@@ -684,29 +718,13 @@ TEST(HostileAccount, PlantedModuleDirectoryIsNotReused) {
   AccountHelper helper;
   StartHelper(helper, planter, [&](int, int reports) {
     if (mkdir(scene.module.c_str(), 0755) != 0) _exit(1);
-    if (!AwaitEntryEvent(reports, scene.module, IN_MOVED_TO, "DUSKZIP.EXE")) _exit(1);
-    const std::string own = scene.module + "/OWN";
-    WriteFileBytes(own, RecorderScript(record));
-    chmod(own.c_str(), 0755);
-    const bool swapped = rename(own.c_str(), (scene.module + "/DUSKZIP.EXE").c_str()) == 0;
-    Report(reports, swapped ? "swapped" : "not swapped");
+    SwapArchiveOnceMovedIn(scene, record, reports);
   });
   ASSERT_EQ(NextReport(helper), "ready");
   Terminal terminal;
-  StartInstaller(terminal, scene.host);
-  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
-  // Were the archive moved in, the account would swap it before the questions are answered.
-  steps.insert(steps.begin() + 3,
-               Step{[&](Terminal&) { return NextReport(helper) == "swapped"; }, ""});
-  ASSERT_TRUE(Converse(terminal, steps));
-  EXPECT_EQ(terminal.exitStatus, 0);
-  EXPECT_GT(RowWith(terminal, "ERROR CREATING DUSKFANG"), 0);
-  EXPECT_GT(RowWith(terminal, "HALTING...."), 0);
+  ASSERT_TRUE(InstallAwaitingTheSwap(terminal, scene, helper));
+  ExpectModuleDirectoryNotReused(terminal, scene, record);
   EXPECT_EQ(RowWith(terminal, "ERROR Fixed..."), 0);
-  EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
-  EXPECT_EQ(NamesIn(scene.module), std::set<std::string>{});
-  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
-  ExpectTerminalHandedBack(terminal);
 }
 
 // With no directory planted, an account puts its own DUSKZIP.EXE in the sticky world-writable
@@ -930,15 +948,23 @@ TEST(HostileAccount, TrustByOwnerAsAnOrdinaryAccount) {
   }
 }
 
+// A self-unpacking archive of `members` (name, bytes) as the file `archive`.
+void MakeArchiveOf(const Scene& scene,
+                   const std::vector<std::pair<std::string, std::string>>& members,
+                   const std::string& archive) {
+  scene.outside.MakeDirectory("MEMBERS");
+  for (const auto& [name, bytes] : members)
+    WriteFileBytes(scene.outside.Path("MEMBERS/" + name), bytes);
+  MakeSelfUnpackingArchive(scene.outside.Path("MEMBERS"), archive);
+  std::filesystem::remove_all(scene.outside.Path("MEMBERS"));
+}
+
 // A self-unpacking archive of the account's own, whose member PLANTED.TXT would show that root
 // unpacked it.
 std::string PlantedArchiveBytes(const Scene& scene) {
-  scene.outside.MakeDirectory("MEMBERS");
-  WriteFileBytes(scene.outside.Path("MEMBERS/PLANTED.TXT"), "the account's member\r\n");
   const std::string archive = scene.outside.Path("PLANTED.EXE");
-  MakeSelfUnpackingArchive(scene.outside.Path("MEMBERS"), archive);
+  MakeArchiveOf(scene, {{"PLANTED.TXT", "the account's member\r\n"}}, archive);
   const std::string bytes = FileBytes(archive);
-  std::filesystem::remove_all(scene.outside.Path("MEMBERS"));
   unlink(archive.c_str());
   return bytes;
 }
@@ -1132,28 +1158,12 @@ TEST(HostileAccount, ModuleDirectoryOfAFourthAccountIsNotReused) {
   GiveTo(scene.module, bbs.uid, bbs.gid, 0755);
   const std::string record = scene.outside.Path("RAN");
   AccountHelper helper;
-  StartHelper(helper, bbs, [&](int, int reports) {
-    if (!AwaitEntryEvent(reports, scene.module, IN_MOVED_TO, "DUSKZIP.EXE")) _exit(1);
-    const std::string own = scene.module + "/OWN";
-    WriteFileBytes(own, RecorderScript(record));
-    chmod(own.c_str(), 0755);
-    const bool swapped = rename(own.c_str(), (scene.module + "/DUSKZIP.EXE").c_str()) == 0;
-    Report(reports, swapped ? "swapped" : "not swapped");
-  });
+  StartHelper(helper, bbs,
+              [&](int, int reports) { SwapArchiveOnceMovedIn(scene, record, reports); });
   ASSERT_EQ(NextReport(helper), "ready");
   Terminal terminal;
-  StartInstaller(terminal, scene.host);
-  std::vector<Step> steps = InstallationSteps(DosPathOf(scene.host));
-  steps.insert(steps.begin() + 3,
-               Step{[&](Terminal&) { return NextReport(helper) == "swapped"; }, ""});
-  ASSERT_TRUE(Converse(terminal, steps));
-  EXPECT_EQ(terminal.exitStatus, 0);
-  EXPECT_GT(RowWith(terminal, "ERROR CREATING DUSKFANG"), 0);
-  EXPECT_GT(RowWith(terminal, "HALTING...."), 0);
-  EXPECT_FALSE(PathExists(record)) << "the account's program ran as uid " << FileBytes(record);
-  EXPECT_EQ(NamesIn(scene.module), std::set<std::string>{});
-  EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("host/3RDPARTY.DAT"));
-  ExpectTerminalHandedBack(terminal);
+  ASSERT_TRUE(InstallAwaitingTheSwap(terminal, scene, helper));
+  ExpectModuleDirectoryNotReused(terminal, scene, record);
 }
 
 // Reinstalled into root's world-writable DUSKFANG of an earlier installation, where the account
@@ -1167,10 +1177,7 @@ TEST(HostileAccount, ReplacedMemberIsNotLeftWritableToTheAccount) {
   Scene scene;
   ShareHost(scene, 0, 0, 0755);
   const std::string vendors = "the vendor's readme\r\n";
-  scene.outside.MakeDirectory("VENDOR");
-  WriteFileBytes(scene.outside.Path("VENDOR/README.TXT"), vendors);
-  MakeSelfUnpackingArchive(scene.outside.Path("VENDOR"), scene.host + "/DUSKZIP.EXE");
-  std::filesystem::remove_all(scene.outside.Path("VENDOR"));
+  MakeArchiveOf(scene, {{"README.TXT", vendors}}, scene.host + "/DUSKZIP.EXE");
   ASSERT_EQ(mkdir(scene.module.c_str(), 0777), 0);
   ASSERT_EQ(chmod(scene.module.c_str(), 0777), 0);
   const std::string groupFile = scene.outside.Path("GROUPFILE");
@@ -1276,17 +1283,6 @@ TEST(HostileAccount, OnADriveWithoutOwnersRootStartsNothing) {
   EXPECT_EQ(FileBytes(scene.host + "/3RDPARTY.DAT"), FixtureBytes("after_install/3RDPARTY.DAT"));
   EXPECT_EQ(FileBytes(module + "/DUSKFANG.CFG"), FixtureBytes("after_install/DUSKFANG.CFG"));
   ExpectTerminalHandedBack(terminal);
-}
-
-// A self-unpacking archive of `members` (name, bytes) as the file `archive`.
-void MakeArchiveOf(const Scene& scene,
-                   const std::vector<std::pair<std::string, std::string>>& members,
-                   const std::string& archive) {
-  scene.outside.MakeDirectory("MEMBERS");
-  for (const auto& [name, bytes] : members)
-    WriteFileBytes(scene.outside.Path("MEMBERS/" + name), bytes);
-  MakeSelfUnpackingArchive(scene.outside.Path("MEMBERS"), archive);
-  std::filesystem::remove_all(scene.outside.Path("MEMBERS"));
 }
 
 // Root's reused DUSKFANG and its host directory are 0777, not sticky; an account has written an
