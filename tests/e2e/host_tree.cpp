@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "support/self_unpacking_archive.h"
+
 namespace fs = std::filesystem;
 
 std::string MakeHostDirectory(const TempTree& tree, bool withHostList) {
@@ -15,6 +17,24 @@ std::string MakeHostDirectory(const TempTree& tree, bool withHostList) {
   return host.string();
 }
 
+void DeliverRealArchive(const TempTree& tree) {
+  tree.MakeDirectory("module/DATA");
+  tree.WriteFile("module/DUSKFANG.EXE", "the module's program");
+  tree.WriteFile("module/DUSKFANG.DOC", "how to play\r\n");
+  tree.WriteFile("module/DATA/MONSTERS.DAT", std::string(3000, 'm'));
+  MakeSelfUnpackingArchive(tree.Path("module"), tree.Path("LORD/DUSKZIP.EXE"));
+  fs::remove_all(tree.Path("module"));
+}
+
 std::string FixtureBytes(const std::string& name) {
   return FileBytes((fs::path(E2E_FIXTURES) / name).string());
+}
+
+std::map<std::string, std::string> TreeBelow(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    tree[name] = entry.is_directory() ? "/" : FileBytes(entry.path().string());
+  }
+  return tree;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 const std::string kMenuTitle = "DUSKFANG v1.01 INSTALL";
 const std::string kHostQuestion = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
 const std::string kSysOpQuestion = "Enter SysOp Name (First & Last): ";
@@ -90,4 +92,19 @@ bool PausedAfter(Terminal& terminal, const std::string& earlier) {
     int earlierRow = RowWith(terminal, earlier);
     return earlierRow > 0 && earlierRow < cursor.row - 1;
   });
+}
+
+void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost) {
+  EXPECT_TRUE(MenuDrawn(terminal, 1));
+  Type(terminal, "1");
+  EXPECT_TRUE(Prompted(terminal, kHostQuestion));
+  Type(terminal, typedHost + "\r");
+  const std::pair<const std::string&, const char*> answers[] = {{kSysOpQuestion, "Ada Quill"},
+                                                                {kBbsQuestion, "The Lantern Board"},
+                                                                {kDonorQuestion, "Bo Rook"}};
+  for (const auto& [question, answer] : answers) {
+    EXPECT_TRUE(Prompted(terminal, question));
+    Type(terminal, std::string(answer) + "\r");
+  }
+  EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
 }

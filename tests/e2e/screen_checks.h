@@ -42,3 +42,7 @@ bool Prompted(Terminal& terminal, const std::string& prompt);
 
 // "Hit Any Key" stands right above the cursor, below a row holding `earlier`.
 bool PausedAfter(Terminal& terminal, const std::string& earlier);
+
+// Menu choice 1 with the host directory `typedHost` and the three answers, up to the pause after
+// the configuration file.
+void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost);

@@ -15,13 +15,11 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
-#include "support/self_unpacking_archive.h"
 
 namespace {
 
@@ -96,16 +94,6 @@ std::vector<std::string> ScreenOf(const Terminal& terminal, const std::string& t
   return screen;
 }
 
-// Every file below `root` by its relative path, with its bytes; directories as "/".
-std::map<std::string, std::string> TreeBelow(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "/" : FileBytes(entry.path().string());
-  }
-  return tree;
-}
-
 struct Outcome {
   std::vector<std::vector<std::string>> screens;  // at each pause, and at the end
   int exitStatus;
@@ -117,30 +105,8 @@ struct Outcome {
 // A host directory LORD in `tree` with the host list and a real self-unpacking archive.
 std::string MakeLord(const TempTree& tree) {
   const std::string host = MakeHostDirectory(tree, true);
-  tree.MakeDirectory("module/DATA");
-  tree.WriteFile("module/DUSKFANG.EXE", "the module's program");
-  tree.WriteFile("module/DUSKFANG.DOC", "how to play\r\n");
-  tree.WriteFile("module/DATA/MONSTERS.DAT", std::string(3000, 'm'));
-  MakeSelfUnpackingArchive(tree.Path("module"), tree.Path("LORD/DUSKZIP.EXE"));
-  fs::remove_all(tree.Path("module"));
+  DeliverRealArchive(tree);
   return host;
-}
-
-// Menu choice 1 with the host directory `typed` and the three answers, up to the pause after
-// the configuration file.
-void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typed) {
-  EXPECT_TRUE(MenuDrawn(terminal, 1));
-  Type(terminal, "1");
-  EXPECT_TRUE(Prompted(terminal, kHostQuestion));
-  Type(terminal, typed + "\r");
-  const std::pair<const std::string&, const char*> answers[] = {{kSysOpQuestion, "Ada Quill"},
-                                                                {kBbsQuestion, "The Lantern Board"},
-                                                                {kDonorQuestion, "Bo Rook"}};
-  for (const auto& [question, answer] : answers) {
-    EXPECT_TRUE(Prompted(terminal, question));
-    Type(terminal, std::string(answer) + "\r");
-  }
-  EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
 }
 
 // A newcomer's installation typed in `place`, the uninstall from the module directory it leaves

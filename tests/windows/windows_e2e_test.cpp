@@ -112,16 +112,6 @@ std::vector<std::string> AsHandedBack(std::vector<std::string> screen) {
   return screen;
 }
 
-// Every file below `root` by its relative path, with its bytes; directories as "/".
-std::map<std::string, std::string> TreeBelow(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "/" : FileBytes(entry.path().string());
-  }
-  return tree;
-}
-
 // What one build did with one scenario.
 struct Outcome {
   std::vector<std::vector<std::string>> screens;  // at each pause, and at the end
@@ -131,37 +121,6 @@ struct Outcome {
   time_t documentWrittenAt;   // of the module's DUSKFANG.DOC, -1 when there is none
   std::string terminalBytes;  // everything the run wrote to the terminal
 };
-
-// The module's files, as the self-unpacking archive delivers them.
-void DeliverRealArchive(const TempTree& tree) {
-  tree.MakeDirectory("module/DATA");
-  tree.WriteFile("module/DUSKFANG.EXE", "the module's program");
-  tree.WriteFile("module/DUSKFANG.DOC", "how to play\r\n");
-  tree.WriteFile("module/DATA/MONSTERS.DAT", std::string(3000, 'm'));
-  MakeSelfUnpackingArchive(tree.Path("module"), tree.Path("LORD/DUSKZIP.EXE"));
-  fs::remove_all(tree.Path("module"));
-}
-
-struct Question {
-  const std::string& prompt;
-  const char* answer;
-};
-const Question kQuestions[] = {{kSysOpQuestion, "Ada Quill"},
-                               {kBbsQuestion, "The Lantern Board"},
-                               {kDonorQuestion, "Bo Rook"}};
-
-// Menu choice 1 in the host directory up to the pause after the configuration file.
-void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost) {
-  EXPECT_TRUE(MenuDrawn(terminal, 1));
-  Type(terminal, "1");
-  EXPECT_TRUE(Prompted(terminal, kHostQuestion));
-  Type(terminal, typedHost + "\r");
-  for (const Question& question : kQuestions) {
-    EXPECT_TRUE(Prompted(terminal, question.prompt));
-    Type(terminal, std::string(question.answer) + "\r");
-  }
-  EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
-}
 
 // `build` started in `host` of `tree`, `steps` typed (the host directory as this build types
 // it), and what the run left once it ended: the last screen, the status, standard output and
