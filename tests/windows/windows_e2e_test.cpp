@@ -122,6 +122,16 @@ struct Outcome {
   std::string terminalBytes;  // everything the run wrote to the terminal
 };
 
+// The pause's screen kept, then past it and out with Q once the menu is drawn the `menuDraws`th
+// time.
+void KeepTheScreenAndQuit(Terminal& terminal, const std::string& typed, Outcome& outcome,
+                          int menuDraws) {
+  outcome.screens.push_back(ScreenOf(terminal, typed));
+  Type(terminal, " ");
+  EXPECT_TRUE(MenuDrawn(terminal, menuDraws));
+  Type(terminal, "q");
+}
+
 // `build` started in `host` of `tree`, `steps` typed (the host directory as this build types
 // it), and what the run left once it ended: the last screen, the status, standard output and
 // every file of the tree.
@@ -167,10 +177,7 @@ Outcome InstallAndUninstall(Build build) {
                      EXPECT_TRUE(MenuDrawn(terminal, 2));
                      Type(terminal, "3");
                      EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
-                     outcome.screens.push_back(ScreenOf(terminal, typed));
-                     Type(terminal, " ");
-                     EXPECT_TRUE(MenuDrawn(terminal, 3));
-                     Type(terminal, "q");
+                     KeepTheScreenAndQuit(terminal, typed, outcome, 3);
                    });
 }
 
@@ -267,10 +274,7 @@ Outcome InstallAnArchiveOfUnwelcomeNames(Build build) {
             WaitUntil(terminal, [&] { return RowWith(terminal, "exists. Replace it?") > 0; }));
         Type(terminal, "y");
         EXPECT_TRUE(PausedAfter(terminal, "  Unpacking README.TXT"));
-        outcome.screens.push_back(ScreenOf(terminal, typed));
-        Type(terminal, " ");
-        EXPECT_TRUE(MenuDrawn(terminal, 2));
-        Type(terminal, "q");
+        KeepTheScreenAndQuit(terminal, typed, outcome, 2);
       });
 }
 
@@ -315,10 +319,7 @@ TEST(WindowsBuild, StartsAWindowsProgramWithTheConsoleLentToIt) {
                   InstallUpToTheConfiguration(terminal, typed);
                   Type(terminal, " ");
                   EXPECT_TRUE(PausedAfter(terminal, "and wrote two lines"));
-                  outcome.screens.push_back(ScreenOf(terminal, typed));
-                  Type(terminal, " ");
-                  EXPECT_TRUE(MenuDrawn(terminal, 2));
-                  Type(terminal, "q");
+                  KeepTheScreenAndQuit(terminal, typed, outcome, 2);
                 });
   const std::vector<std::string>& screen = windows.screens.front();
   const auto unzipping = std::find_if(screen.begin(), screen.end(), [](const std::string& row) {
@@ -369,10 +370,7 @@ Outcome InstallArchiveOf(Build build, const std::function<void(const TempTree&)>
                        return unzipping > 0 && pause > unzipping && cursor.row == pause + 1 &&
                               cursor.column == 1;
                      }));
-                     outcome.screens.push_back(ScreenOf(terminal, typed));
-                     Type(terminal, " ");
-                     EXPECT_TRUE(MenuDrawn(terminal, 2));
-                     Type(terminal, "q");
+                     KeepTheScreenAndQuit(terminal, typed, outcome, 2);
                    });
 }
 
