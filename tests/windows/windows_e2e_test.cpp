@@ -655,6 +655,38 @@ struct KillStage {
   bool listReplaced;
 };
 
+// Watches the rewrite every millisecond (a pump waits for the program's output, which the
+// rewrite gives none of) and kills the program at `stage`; `seen` is 3RDPARTY.TMP's size then.
+void KillAt(Terminal& terminal, const TempTree& tree, uintmax_t newSize, KillStage stage,
+            uintmax_t* seen) {
+  const fs::path written = tree.Path("LORD/3RDPARTY.TMP");
+  const fs::path listFile = tree.Path("LORD/3RDPARTY.DAT");
+  std::error_code none;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!terminal.ended && std::chrono::steady_clock::now() < deadline) {
+    *seen = fs::exists(written, none) ? fs::file_size(written, none) : 0;
+    if (!stage.listReplaced && fs::exists(written, none) && *seen >= stage.ofNewList * newSize)
+      break;
+    if (stage.listReplaced && fs::file_size(listFile, none) == newSize) break;
+    PumpFor(terminal, 1);
+  }
+  kill(terminal.pid, SIGKILL);
+}
+
+// The unpacking's pause, the menu's Q and the own window's last key.
+void EndAfterTheUnpacking(Terminal& terminal) {
+  EXPECT_TRUE(PausedAfter(terminal, kUnzipping));
+  Type(terminal, " ");
+  EXPECT_TRUE(MenuDrawn(terminal, 2));
+  Type(terminal, "q");
+  EXPECT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "close this window") > 0; }));
+  // A key typed as the prompt comes may be read before the wait for it, or passed over.
+  for (int tries = 0; tries < 50 && !terminal.ended; ++tries) {
+    Type(terminal, "x");
+    PumpFor(terminal, 200);
+  }
+}
+
 // Runs the installation up to `stage` of a new list of `newSize` bytes, then kills the program;
 // a `newSize` of 0 kills nothing.
 KilledInstallation InstallAndKill(const std::string& list, uintmax_t newSize, KillStage stage) {
@@ -666,30 +698,11 @@ KilledInstallation InstallAndKill(const std::string& list, uintmax_t newSize, Ki
   Start(Build::kWindows, terminal, host, Console::kOwn);
   InstallUpToTheConfiguration(terminal, DosPathOn(Build::kWindows, host));
   Type(terminal, " ");
-  const fs::path written = tree.Path("LORD/3RDPARTY.TMP");
-  const fs::path listFile = tree.Path("LORD/3RDPARTY.DAT");
   uintmax_t seen = 0;
-  if (newSize != 0) {
-    // Looked at every millisecond: a pump waits for the program's output, which the rewrite
-    // gives none of.
-    std::error_code none;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!terminal.ended && std::chrono::steady_clock::now() < deadline) {
-      seen = fs::exists(written, none) ? fs::file_size(written, none) : 0;
-      if (!stage.listReplaced && fs::exists(written, none) && seen >= stage.ofNewList * newSize)
-        break;
-      if (stage.listReplaced && fs::file_size(listFile, none) == newSize) break;
-      PumpFor(terminal, 1);
-    }
-    kill(terminal.pid, SIGKILL);
-  } else {
-    EXPECT_TRUE(PausedAfter(terminal, kUnzipping));
-    Type(terminal, " ");
-    EXPECT_TRUE(MenuDrawn(terminal, 2));
-    Type(terminal, "q");
-    EXPECT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "close this window") > 0; }));
-    Type(terminal, "x");
-  }
+  if (newSize != 0)
+    KillAt(terminal, tree, newSize, stage, &seen);
+  else
+    EndAfterTheUnpacking(terminal);
   EXPECT_TRUE(WaitForEnd(terminal));
   const auto bytesOrNothing = [&](const char* name) {
     return tree.Exists(name) ? tree.ReadFile(name) : std::string();
