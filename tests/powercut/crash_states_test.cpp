@@ -11,7 +11,7 @@
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
-#include "support/self_unpacking_archive.h"
+#include "powercut/power_cut_module.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -115,15 +115,8 @@ struct PowerCutHost : testing::Test {
     if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
     host = MakeHostDirectory(tree, true);
     module = host + "/DUSKFANG";
-    files.WriteFile("DUSKFANG.EXE", std::string("MZ the module's program") + '\0' + "\xff");
-    files.WriteFile("DUSKFANG.DOC", "How to play.\r\n");
-    files.WriteFile("DUSKFANG.DAT", std::string(70000, 'd'));
-    MakeArchive();
-  }
-
-  void MakeArchive() {
-    MakeSelfUnpackingArchive(files.root, host + "/DUSKZIP.EXE", true, "",
-                             "DUSKFANG.EXE DUSKFANG.DOC DUSKFANG.DAT");
+    WriteModuleFiles(files);
+    MakeModuleArchive(files, host);
   }
 
   // An installation typed from the menu to its end; `replacing`: the archive's first member
@@ -207,7 +200,7 @@ TEST_F(PowerCutHost, AReinstallationReplacingEveryMemberLeavesEachFileOldOrNew) 
   ASSERT_NO_FATAL_FAILURE(FirstInstallation());
   WriteFileBytes(module + "/DUSKFANG.CFG", "SYSOPNAME Old\r\nBBSNAME Old\r\nDONATE Old\r\n");
   files.WriteFile("DUSKFANG.DOC", "How to play, second edition.\r\n");
-  MakeArchive();
+  MakeModuleArchive(files, host);
   WriteFileBytes(host + "/DUSKINST.EXE", FileBytes(module + "/DUSKINST.EXE"));
   CheckEveryCut("reinstallation", host, [this](Terminal& t) { Install(t, true); });
 }

@@ -25,7 +25,7 @@
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
 #include "powercut/guest_machine.h"
-#include "support/self_unpacking_archive.h"
+#include "powercut/power_cut_module.h"
 #include "support/temp_tree.h"
 
 namespace fs = std::filesystem;
@@ -134,15 +134,8 @@ struct PowerCutGuest : testing::Test {
     if (!kernel.missing.empty()) GTEST_SKIP() << "no power-cut guest: " << kernel.missing;
     host = MakeHostDirectory(tree, true);
     module = host + "/DUSKFANG";
-    files.WriteFile("DUSKFANG.EXE", std::string("MZ the module's program") + '\0' + "\xff");
-    files.WriteFile("DUSKFANG.DOC", "How to play.\r\n");
-    files.WriteFile("DUSKFANG.DAT", std::string(70000, 'd'));
-    MakeArchive();
-  }
-
-  void MakeArchive() {
-    MakeSelfUnpackingArchive(files.root, host + "/DUSKZIP.EXE", true, "",
-                             "DUSKFANG.EXE DUSKFANG.DOC DUSKFANG.DAT");
+    WriteModuleFiles(files);
+    MakeModuleArchive(files, host);
   }
 
   // A first installation on this machine, so the guest's job starts from its outcome.
@@ -254,7 +247,7 @@ TEST_F(PowerCutGuest, AReinstallationReplacingEveryMember) {
   ASSERT_NO_FATAL_FAILURE(InstallHere());
   WriteFileBytes(module + "/DUSKFANG.CFG", "SYSOPNAME Old\r\nBBSNAME Old\r\nDONATE Old\r\n");
   files.WriteFile("DUSKFANG.DOC", "How to play, second edition.\r\n");
-  MakeArchive();
+  MakeModuleArchive(files, host);
   WriteFileBytes(host + "/DUSKINST.EXE", FileBytes(module + "/DUSKINST.EXE"));
   CheckCuts({"reinstallation", "/mnt/LORD", InstallationSteps(true)});
 }

@@ -1,0 +1,21 @@
+// The module both power-cut tests install: a program holding a NUL and a 0xff, its document and
+// a data file of many blocks, in a real self-unpacking archive of the host directory.
+#pragma once
+
+#include <string>
+
+#include "support/self_unpacking_archive.h"
+#include "support/temp_tree.h"
+
+// The module's three files in `files`.
+inline void WriteModuleFiles(const TempTree& files) {
+  files.WriteFile("DUSKFANG.EXE", std::string("MZ the module's program") + '\0' + "\xff");
+  files.WriteFile("DUSKFANG.DOC", "How to play.\r\n");
+  files.WriteFile("DUSKFANG.DAT", std::string(70000, 'd'));
+}
+
+// The three files of `files`, as they stand now, zipped into `host`/DUSKZIP.EXE.
+inline void MakeModuleArchive(const TempTree& files, const std::string& host) {
+  MakeSelfUnpackingArchive(files.root, host + "/DUSKZIP.EXE", true, "",
+                           "DUSKFANG.EXE DUSKFANG.DOC DUSKFANG.DAT");
+}
