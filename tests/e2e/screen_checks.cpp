@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <utility>
+
+#include "support/temp_tree.h"
 
 const std::string kMenuTitle = "DUSKFANG v1.01 INSTALL";
 const std::string kHostQuestion = "Please Enter Your LORD Directory (C:\\BBS\\LORD) : ";
@@ -107,4 +110,17 @@ void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHos
     Type(terminal, std::string(answer) + "\r");
   }
   EXPECT_TRUE(PausedAfter(terminal, kCfgWritten));
+}
+
+void InstallUpToTheArchive(Terminal& terminal, const std::string& host, int menuDraws) {
+  ASSERT_TRUE(MenuDrawn(terminal, menuDraws));
+  Type(terminal, "1");
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
+  Type(terminal, DosPathOf(host) + "\r");
+  for (const std::string& question : {kSysOpQuestion, kBbsQuestion, kDonorQuestion}) {
+    ASSERT_TRUE(Prompted(terminal, question));
+    Type(terminal, "Ada\r");
+  }
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  Type(terminal, " ");
 }

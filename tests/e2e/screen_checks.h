@@ -46,3 +46,8 @@ bool PausedAfter(Terminal& terminal, const std::string& earlier);
 // Menu choice 1 with the host directory `typedHost` and the three answers, up to the pause after
 // the configuration file.
 void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost);
+
+// Menu choice 1 at the menu's `menuDraws`th drawing, the host directory `host` and "Ada" to each
+// question, past the pause after the configuration file: up to the moment "UnZipping Files..."
+// is written. Stops at the first wait that fails.
+void InstallUpToTheArchive(Terminal& terminal, const std::string& host, int menuDraws);

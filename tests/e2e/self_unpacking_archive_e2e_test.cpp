@@ -31,20 +31,6 @@ struct ModuleArchive : testing::Test {
     ASSERT_TRUE(MenuDrawn(terminal, 1));
   }
 
-  // Menu choice 1 up to the moment "UnZipping Files..." is written.
-  void InstallUpToTheArchive(int menuDraws) {
-    ASSERT_TRUE(MenuDrawn(terminal, menuDraws));
-    Type(terminal, "1");
-    ASSERT_TRUE(Prompted(terminal, kHostQuestion));
-    Type(terminal, DosPathOf(host) + "\r");
-    for (const std::string& question : {kSysOpQuestion, kBbsQuestion, kDonorQuestion}) {
-      ASSERT_TRUE(Prompted(terminal, question));
-      Type(terminal, "Ada\r");
-    }
-    ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
-    Type(terminal, " ");
-  }
-
   // The rows from "UnZipping Files..." to the pause below them, each checked for its colour.
   std::vector<std::string> RowsFromUnzipping() {
     std::vector<std::string> rows;
@@ -67,7 +53,7 @@ struct ModuleArchive : testing::Test {
 };
 
 TEST_F(ModuleArchive, ANewcomersInstallationUnpacksTheModuleIntoDuskfang) {
-  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(1));
+  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 1));
   // The archive carries a DUSKFANG.CFG of its own: the one just written is kept.
   ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplace));
   Type(terminal, "n");
@@ -100,7 +86,7 @@ TEST_F(ModuleArchive, ANewcomersInstallationUnpacksTheModuleIntoDuskfang) {
 
 // A reinstallation meets every file of the first: yes, no and all, each as the operator says.
 TEST_F(ModuleArchive, AReinstallationAsksBeforeEachFileItWouldReplace) {
-  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(1));
+  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 1));
   ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplace));
   Type(terminal, "y");
   ASSERT_TRUE(PausedAfter(terminal, "  Unpacking README.TXT"));
@@ -109,7 +95,7 @@ TEST_F(ModuleArchive, AReinstallationAsksBeforeEachFileItWouldReplace) {
   WriteFileBytes(module + "/DUSKFANG.DOC", "changed by hand");
   WriteFileBytes(module + "/DUSKFANG.EXE", "an older program");
 
-  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(2));
+  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 2));
   ASSERT_TRUE(Prompted(terminal, "DUSKFANG.EXE" + kReplace));
   Type(terminal, "Y");
   ASSERT_TRUE(Prompted(terminal, "DUSKFANG.DOC" + kReplace));
@@ -140,7 +126,7 @@ TEST_F(ModuleArchive, AReinstallationAsksBeforeEachFileItWouldReplace) {
 TEST_F(ModuleArchive, ADamagedArchiveGivesOneLineAndTheInstallationEndsAsAlways) {
   const std::string whole = FileBytes(host + "/DUSKZIP.EXE");
   WriteFileBytes(host + "/DUSKZIP.EXE", whole.substr(0, whole.size() - 100));
-  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(1));
+  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 1));
   ASSERT_TRUE(PausedAfter(terminal, kUnzipping));
   EXPECT_EQ(
       RowsFromUnzipping(),

@@ -122,16 +122,7 @@ struct PowerCutHost : testing::Test {
   // An installation typed from the menu to its end; `replacing`: the archive's first member
   // asks, answered "A".
   void Install(Terminal& terminal, bool replacing) {
-    ASSERT_TRUE(MenuDrawn(terminal, 1));
-    Type(terminal, "1");
-    ASSERT_TRUE(Prompted(terminal, kHostQuestion));
-    Type(terminal, DosPathOf(host) + "\r");
-    for (const std::string& question : {kSysOpQuestion, kBbsQuestion, kDonorQuestion}) {
-      ASSERT_TRUE(Prompted(terminal, question));
-      Type(terminal, "Ada\r");
-    }
-    ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
-    Type(terminal, " ");
+    ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 1));
     if (replacing) {
       ASSERT_TRUE(Prompted(terminal, "DUSKFANG.EXE" + kReplace));
       Type(terminal, "a");
