@@ -48,6 +48,13 @@ TEST_F(ChangeDirectoryTest, NamesMatchWithoutRegardToCaseExactFirst) {
   }
 }
 
+// A code page 437 letter matches its capital as DOS upper-cases it: "LÖRD" typed finds "Lörd".
+TEST_F(ChangeDirectoryTest, AccentedLettersMatchTheirCapitals) {
+  tree.MakeDirectory("L\u00f6rd");
+  EXPECT_EQ(ChangeDirectory(AsText("L\x99RD")), 0);
+  EXPECT_EQ(WorkingDirectory(), tree.Path("L\u00f6rd"));
+}
+
 // A link to a directory is entered only when root, the user running the program or the owner of
 // the directory holding it owns it, as the kernel's protected_symlinks rule decides: another
 // account may have planted it. (The ordinary account's view: HostileAccount tests.)

@@ -89,11 +89,16 @@ TEST(DosPathsTest, NoDotNameReachesTheHost) {
   }
 }
 
+// Letters as DOS upper-cases them in names: a to z, and the code page 437 letters whose capital
+// the code page holds; no other byte, and no letter without its capital there (â, á).
 TEST(DosPathsTest, NamesCompareIgnoringCaseOfLettersOnly) {
   EXPECT_TRUE(DosNamesEqual("DuskFang.Cfg", "DUSKFANG.CFG"));
   EXPECT_FALSE(DosNamesEqual("DUSKFANG", "DUSKFANG "));
-  EXPECT_FALSE(DosNamesEqual("\x82", "\x90"));
-  EXPECT_EQ(DosUpperCase("3rdparty.tmp\x82"), "3RDPARTY.TMP\x82");
+  EXPECT_TRUE(DosNamesEqual("L\x94rd", "L\x99RD"));  // ö Ö
+  EXPECT_TRUE(DosNamesEqual("\x81\x82\x84\x86\x87\x91\xa4", "\x9a\x90\x8e\x8f\x80\x92\xa5"));
+  EXPECT_FALSE(DosNamesEqual("\x83", "A"));  // â
+  EXPECT_FALSE(DosNamesEqual("\x9a", "\x81\x81"));
+  EXPECT_EQ(DosUpperCase("3rdparty.tmp\x82\x83\xa0"), "3RDPARTY.TMP\x90\x83\xa0");
 }
 
 }  // namespace

@@ -47,15 +47,39 @@ void ReduceDosNames(const std::vector<std::string>& names, size_t* ups,
   }
 }
 
+// A name's character upper-cased as DOS does it in names: a to z, and the code page 437 letters
+// whose capital the code page holds (ü é ä å ç æ ö ñ).
+char NameUpperCase(char c) {
+  switch (static_cast<uint8_t>(c)) {
+    case 0x81:
+      return '\x9a';
+    case 0x82:
+      return '\x90';
+    case 0x84:
+      return '\x8e';
+    case 0x86:
+      return '\x8f';
+    case 0x87:
+      return '\x80';
+    case 0x91:
+      return '\x92';
+    case 0x94:
+      return '\x99';
+    case 0xa4:
+      return '\xa5';
+  }
+  return UpperCase(c);
+}
+
 bool DosNamesEqual(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+    if (NameUpperCase(a[i]) != NameUpperCase(b[i])) return false;
   return true;
 }
 
 std::string DosUpperCase(const std::string& name) {
   std::string upper = name;
-  for (char& c : upper) c = UpperCase(c);
+  for (char& c : upper) c = NameUpperCase(c);
   return upper;
 }

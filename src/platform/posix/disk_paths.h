@@ -22,7 +22,9 @@ DosCode SplitDosPath(Text path, DosPathParts* parts);
 void ReduceDosNames(const std::vector<std::string>& names, size_t* ups,
                     std::vector<std::string>* down);
 
-// Equal when only the case of the letters a to z differs.
+// Equal when only the case of the letters differs: a to z, and the code page 437 letters whose
+// capital the code page holds (ö and Ö, é and É, ...), as DOS upper-cases names.
 bool DosNamesEqual(const std::string& a, const std::string& b);
 
+// The name as DOS upper-cases it, by the same letters.
 std::string DosUpperCase(const std::string& name);
