@@ -98,7 +98,8 @@ TEST(DosPathsTest, NamesCompareIgnoringCaseOfLettersOnly) {
   EXPECT_TRUE(DosNamesEqual("\x81\x82\x84\x86\x87\x91\xa4", "\x9a\x90\x8e\x8f\x80\x92\xa5"));
   EXPECT_FALSE(DosNamesEqual("\x83", "A"));  // â
   EXPECT_FALSE(DosNamesEqual("\x9a", "\x81\x81"));
-  EXPECT_EQ(DosUpperCase("3rdparty.tmp\x82\x83\xa0"), "3RDPARTY.TMP\x90\x83\xa0");
+  EXPECT_EQ(DosMatchingKey("3rdparty.tmp\x82\x83\xa0"), "3RDPARTY.TMP\x90\x83\xa0");
+  EXPECT_EQ(DosUpperCase("3rdparty.tmp\x82"), "3RDPARTY.TMP\x82");  // new names: a to z only
 }
 
 }  // namespace

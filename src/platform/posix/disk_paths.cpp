@@ -80,6 +80,12 @@ bool DosNamesEqual(const std::string& a, const std::string& b) {
 
 std::string DosUpperCase(const std::string& name) {
   std::string upper = name;
-  for (char& c : upper) c = NameUpperCase(c);
+  for (char& c : upper) c = UpperCase(c);
   return upper;
+}
+
+std::string DosMatchingKey(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = NameUpperCase(c);
+  return key;
 }

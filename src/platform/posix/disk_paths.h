@@ -26,5 +26,8 @@ void ReduceDosNames(const std::vector<std::string>& names, size_t* ups,
 // capital the code page holds (ö and Ö, é and É, ...), as DOS upper-cases names.
 bool DosNamesEqual(const std::string& a, const std::string& b);
 
-// The name as DOS upper-cases it, by the same letters.
+// The name upper-cased as the layer makes new names: the letters a to z.
 std::string DosUpperCase(const std::string& name);
+
+// The name by which names are matched: the same for two names DosNamesEqual finds equal.
+std::string DosMatchingKey(const std::string& name);

@@ -32,7 +32,7 @@ int ListInto(int directory, Listing* listing) {
   std::string dosName;
   for (const std::string& entry : entries)
     if (entry != "." && entry != ".." && Utf8ToCodePage437(entry, &dosName))
-      (*listing)[DosUpperCase(dosName)].push_back(entry);
+      (*listing)[DosMatchingKey(dosName)].push_back(entry);
   return 0;
 }
 
@@ -73,7 +73,7 @@ bool MatchingHostNames(int directory, const std::string& dosName, std::vector<st
   else if (ListInto(directory, &fresh) != 0)
     listing = nullptr;
   if (listing == nullptr) return false;
-  auto found = listing->find(DosUpperCase(dosName));
+  auto found = listing->find(DosMatchingKey(dosName));
   if (found != listing->end()) *names = found->second;
   return true;
 }
