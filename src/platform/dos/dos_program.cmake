@@ -1,9 +1,9 @@
 # add_dos_program(<target> <output file> [OWN_START] SOURCES <sources...> [INCLUDE_DIRS <dirs...>]):
 # compiles C++ and assembly sources for 16-bit real mode with g++ -m16 and links them into a DOS
 # memory image, with our start-up unless the sources bring their own.
-find_program(DOS_GXX NAMES g++ REQUIRED)
-find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
-find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+find_program(DOS_GXX NAMES g++)
+find_program(DOS_LD NAMES ld.bfd ld)
+find_program(DOS_OBJCOPY NAMES objcopy)
 # Only the compiler's own headers and our two C++ wrappers: no host C library reaches DOS.
 execute_process(COMMAND ${DOS_GXX} -print-file-name=include OUTPUT_VARIABLE DOS_GCC_INCLUDE
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
