@@ -288,8 +288,9 @@ void TakeOverErrorHandling();
 //
 // Build: the program is main.cpp, the core (DUSKINST_CORE_SOURCES, compiled with
 // DUSKINST_FREESTANDING_FLAGS), the shared layer (DUSKINST_PLATFORM_SHARED_SOURCES), all listed in
-// src/CMakeLists.txt, and the backend's files, -Wall -Wextra without a warning. The core takes
-// nothing of the host; a host with room sets no DUSKINST_TEXT_BUFFER_SIZE.
+// src/sources.cmake beside the backend's own list, -Wall -Wextra without a warning; a native
+// host's build includes cmake/duskinst_core.cmake and links its backend by add_duskinst_program.
+// The core takes nothing of the host; a host with room sets no DUSKINST_TEXT_BUFFER_SIZE.
 //
 // Conformance: tests/contract/contract_test.cpp over the disk, program and stop roles, with the
 // host's temporary trees and drive mapping (tests/support/temp_tree.h, drive_mapping.h), its
