@@ -1,28 +1,21 @@
 #!/bin/sh
 # Builds one fuzzer with clang's libFuzzer, ASan and UBSan into the build tree, then runs it
-# for a bounded time from a fresh corpus. Usage: run_fuzzer.sh NAME SOURCE_ROOT BUILD_DIR SECONDS
+# for a bounded time from a fresh corpus. Its sources beside tests/fuzz/NAME_fuzzer.cpp, its
+# preprocessor definitions (-D...) and its libraries (-l...) are given by tests/fuzz/CMakeLists.txt.
+# Usage: run_fuzzer.sh NAME SOURCE_ROOT BUILD_DIR SECONDS [-DNAME=VALUE | -lLIBRARY | SOURCE]...
 set -eu
 name=$1 root=$2 out=$3 seconds=$4
-defines="" libraries=""
-case $name in
-  # A buffer that short inputs cross many times, yet larger than DOS's, so that lines are copied
-  # in whole runs as well as read one at a time.
-  text_rules)
-    sources="$root/src/install/text_file.cpp $root/src/install/text_runs.cpp $root/tests/support/text_lines.cpp"
-    defines="-DDUSKINST_TEXT_BUFFER_SIZE=256" ;;
-  key_decoder) sources="$root/src/platform/posix/keyboard_decoder.cpp $root/src/platform/native/code_page_437.cpp" ;;
-  dos_paths) sources="$root/src/platform/posix/disk_paths.cpp" ;;
-  # The unpacker over the whole disk layer of this machine, the scripted console in front.
-  zip_archive)
-    sources="$(ls "$root"/src/platform/*.cpp "$root"/src/platform/native/*.cpp \
-      "$root"/src/platform/posix/disk*.cpp | grep -v -e /native/start.cpp -e /native/program.cpp)
-      $root/src/platform/posix/native_host.cpp $root/src/platform/posix/stop_signals.cpp
-      $root/src/platform/posix/stop.cpp
-      $root/tests/support/scripted_console.cpp $root/tests/support/self_unpacking_archive.cpp
-      $root/tests/support/temp_tree.cpp $root/tests/support/file_bytes.cpp"
-    libraries="-lz" ;;
-  *) echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2 ;;
-esac
+shift 4
+[ -f "$root/tests/fuzz/${name}_fuzzer.cpp" ] || { echo "run_fuzzer.sh: no fuzzer named $name" >&2; exit 2; }
+defines="" libraries="" sources=""
+for argument; do
+  case $argument in
+    -D*) defines="$defines $argument" ;;
+    -l*) libraries="$libraries $argument" ;;
+    *) sources="$sources $argument" ;;
+  esac
+done
+[ -n "$sources" ] || { echo "run_fuzzer.sh: no sources given for $name" >&2; exit 2; }
 clang=""
 for candidate in clang++-14 clang++; do
   command -v "$candidate" >/dev/null 2>&1 && { clang=$candidate; break; }
