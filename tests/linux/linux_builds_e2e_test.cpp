@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/build_outcome.h"
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
@@ -94,14 +95,6 @@ std::vector<std::string> ScreenOf(const Terminal& terminal, const std::string& t
   return screen;
 }
 
-struct Outcome {
-  std::vector<std::vector<std::string>> screens;  // at each pause, and at the end
-  int exitStatus;
-  std::string standardOutput;
-  std::map<std::string, std::string> files;  // of the host directory
-  time_t documentWrittenAt;                  // of the module's DUSKFANG.DOC, -1 when none
-};
-
 // A host directory LORD in `tree` with the host list and a real self-unpacking archive.
 std::string MakeLord(const TempTree& tree) {
   const std::string host = MakeHostDirectory(tree, true);
@@ -138,10 +131,7 @@ Outcome InstallAndUninstall(const Build& build, const Place& place) {
   outcome.exitStatus = terminal.exitStatus;
   outcome.standardOutput = terminal.standardOutput;
   outcome.files = TreeBelow(place.host);
-  struct stat document;
-  outcome.documentWrittenAt = stat((place.host + "/DUSKFANG/DUSKFANG.DOC").c_str(), &document) == 0
-                                  ? document.st_mtime
-                                  : -1;
+  outcome.documentWrittenAt = WrittenAt(place.host + "/DUSKFANG/DUSKFANG.DOC");
   return outcome;
 }
 
@@ -149,17 +139,6 @@ Outcome NativeOutcome() {
   TempTree tree;
   const std::string host = MakeLord(tree);
   return InstallAndUninstall(Build{"native", DUSKINST_PROGRAM, ""}, Place{host, "/", host});
-}
-
-void ExpectSameOutcome(const Outcome& got, const Outcome& native) {
-  EXPECT_EQ(got.exitStatus, native.exitStatus);
-  EXPECT_EQ(got.standardOutput, native.standardOutput);
-  EXPECT_EQ(got.files, native.files);
-  ASSERT_EQ(got.screens.size(), native.screens.size());
-  for (size_t screen = 0; screen < native.screens.size(); ++screen)
-    for (size_t row = 0; row < native.screens[screen].size(); ++row)
-      EXPECT_EQ(got.screens[screen][row], native.screens[screen][row])
-          << "screen " << screen + 1 << " row " << row + 1;
 }
 
 TEST(LinuxBuilds, EachStaticProgramInstallsAndUninstallsAsTheNativeBuildDoes) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/build_outcome.h"
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
@@ -112,16 +113,6 @@ std::vector<std::string> AsHandedBack(std::vector<std::string> screen) {
   return screen;
 }
 
-// What one build did with one scenario.
-struct Outcome {
-  std::vector<std::vector<std::string>> screens;  // at each pause, and at the end
-  int exitStatus;
-  std::string standardOutput;
-  std::map<std::string, std::string> files;
-  time_t documentWrittenAt;   // of the module's DUSKFANG.DOC, -1 when there is none
-  std::string terminalBytes;  // everything the run wrote to the terminal
-};
-
 // The pause's screen kept, then past it and out with Q once the menu is drawn the `menuDraws`th
 // time.
 void KeepTheScreenAndQuit(Terminal& terminal, const std::string& typed, Outcome& outcome,
@@ -150,10 +141,7 @@ Outcome RunInHost(Build build, const TempTree& tree, const std::string& host, co
   outcome.exitStatus = terminal.exitStatus;
   outcome.standardOutput = terminal.standardOutput;
   outcome.files = TreeBelow(tree.root);
-  struct stat document;
-  outcome.documentWrittenAt = stat(tree.Path("LORD/DUSKFANG/DUSKFANG.DOC").c_str(), &document) == 0
-                                  ? document.st_mtime
-                                  : -1;
+  outcome.documentWrittenAt = WrittenAt(tree.Path("LORD/DUSKFANG/DUSKFANG.DOC"));
   outcome.terminalBytes = terminal.screenBytes;
   return outcome;
 }
@@ -226,17 +214,6 @@ Outcome RunScenario(Build build, const Scenario& scenario) {
         EXPECT_TRUE(PausedAfter(terminal, kRemovalNotice));
         Type(terminal, "\x03");
       });
-}
-
-void ExpectSameOutcome(const Outcome& windows, const Outcome& native) {
-  EXPECT_EQ(windows.exitStatus, native.exitStatus);
-  EXPECT_EQ(windows.standardOutput, native.standardOutput);
-  EXPECT_EQ(windows.files, native.files);
-  ASSERT_EQ(windows.screens.size(), native.screens.size());
-  for (size_t screen = 0; screen < native.screens.size(); ++screen)
-    for (size_t row = 0; row < native.screens[screen].size(); ++row)
-      EXPECT_EQ(windows.screens[screen][row], native.screens[screen][row])
-          << "screen " << screen + 1 << " row " << row + 1;
 }
 
 TEST(WindowsBuild, InstallsAndUninstallsAsTheNativeBuildDoes) {
