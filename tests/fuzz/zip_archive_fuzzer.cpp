@@ -1,9 +1,9 @@
 // The self-unpacking archive's reading, against a model: the input describes members (name,
 // bytes, stored or deflated), how the offsets count and one damage to the archive. The archive is
-// written here by a writer of the fuzzer's own, then unpacked through the real disk layer in a
-// directory on tmpfs. Undamaged, exactly the members come out, byte for byte; damaged, whatever
-// comes out is some member's bytes, nothing half-written stays and nothing lands outside; with
-// overlapping members nothing comes out.
+// written by the tests' own ZIP writer (support/zip_writer.h), then unpacked through the real disk
+// layer in a directory on tmpfs. Undamaged, exactly the members come out, byte for byte; damaged,
+// whatever comes out is some member's bytes, nothing half-written stays and nothing lands outside;
+// with overlapping members nothing comes out.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "support/scripted_console.h"
 #include "support/self_unpacking_archive.h"
 #include "support/temp_tree.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -50,10 +51,6 @@ struct Member {
   bool deflated;
 };
 
-void Put(std::string* out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(value >> (8 * i)));
-}
-
 std::string Deflated(const std::string& bytes) {
   z_stream stream{};
   Require(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK);
@@ -68,47 +65,17 @@ std::string Deflated(const std::string& bytes) {
   return out;
 }
 
-// Local headers and data, the directory, the end record; offsets from `base` on. `shared`: every
-// directory entry points at the first member's local header, as an archive whose members
-// overlap.
-std::string ZipOf(const std::vector<Member>& members, uint32_t base, bool shared) {
-  std::string zip, directory;
+// The members as ZIP entries, stored or deflated as each says.
+std::vector<ZipEntry> EntriesOf(const std::vector<Member>& members) {
+  std::vector<ZipEntry> entries;
   for (const Member& member : members) {
-    const std::string packed = member.deflated ? Deflated(member.bytes) : member.bytes;
-    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(member.bytes.data()),
-                               static_cast<uInt>(member.bytes.size()));
-    const uint32_t offset = base + (shared ? 0 : static_cast<uint32_t>(zip.size()));
-    std::string common;
-    Put(&common, 20, 2);                       // version needed
-    Put(&common, 0, 2);                        // flags
-    Put(&common, member.deflated ? 8 : 0, 2);  // method
-    Put(&common, 0, 4);                        // time and date
-    Put(&common, crc, 4);
-    Put(&common, static_cast<uint32_t>(packed.size()), 4);
-    Put(&common, static_cast<uint32_t>(member.bytes.size()), 4);
-    Put(&common, static_cast<uint32_t>(member.name.size()), 2);
-    Put(&common, 0, 2);  // extra
-    zip += std::string("PK\3\4", 4) + common + member.name + packed;
-    directory += std::string("PK\1\2", 4);
-    Put(&directory, 20, 2);  // made by: DOS
-    directory += common;
-    Put(&directory, 0, 2);  // comment
-    Put(&directory, 0, 2);  // disk
-    Put(&directory, 0, 2);  // internal attributes
-    Put(&directory, 0, 4);  // external attributes
-    Put(&directory, offset, 4);
-    directory += member.name;
+    const auto* data = reinterpret_cast<const Bytef*>(member.bytes.data());
+    const auto size = static_cast<uint32_t>(member.bytes.size());
+    entries.push_back({member.name, member.deflated ? Deflated(member.bytes) : member.bytes,
+                       static_cast<uint16_t>(member.deflated ? 8 : 0),
+                       static_cast<uint32_t>(crc32(0, data, size)), size});
   }
-  const uint32_t directoryAt = base + static_cast<uint32_t>(zip.size());
-  zip += directory;
-  zip += std::string("PK\5\6", 4);
-  Put(&zip, 0, 4);
-  Put(&zip, static_cast<uint32_t>(members.size()), 2);
-  Put(&zip, static_cast<uint32_t>(members.size()), 2);
-  Put(&zip, static_cast<uint32_t>(directory.size()), 4);
-  Put(&zip, directoryAt, 4);
-  Put(&zip, 0, 2);
-  return zip;
+  return entries;
 }
 
 void RemoveTree(const std::string& path) {
@@ -180,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string program = DosProgramBytes();
   // One damage: none, the file cut at a place, one byte changed there, or members that overlap.
   const uint8_t damage = (how >> 1) % 4;
-  std::string archive = program + ZipOf(members, (how & 1) != 0 ? program.size() : 0, damage == 3);
+  std::string archive =
+      program + ZipOf(EntriesOf(members), (how & 1) != 0 ? program.size() : 0, damage == 3);
   const size_t at = archive.empty() ? 0 : (input.Byte() << 8 | input.Byte()) % archive.size();
   if (damage == 1) archive.resize(at);
   if (damage == 2) archive[at] = static_cast<char>(archive[at] ^ (input.Byte() | 1));

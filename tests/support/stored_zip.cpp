@@ -3,12 +3,9 @@
 #include <cstdint>
 
 #include "support/self_unpacking_archive.h"
+#include "support/zip_writer.h"
 
 namespace {
-
-void Put(std::string* out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(value >> (8 * i)));
-}
 
 // ZIP's CRC-32, bit by bit.
 uint32_t Crc32(const std::string& bytes) {
@@ -20,45 +17,12 @@ uint32_t Crc32(const std::string& bytes) {
   return ~crc;
 }
 
-// What a local header and a directory entry share: version, flags, method, time, checksum,
-// sizes, the name's length and no extra field.
-std::string CommonFields(const std::string& name, const std::string& bytes) {
-  std::string common;
-  Put(&common, 20, 2);
-  Put(&common, 0, 2);
-  Put(&common, 0, 2);  // stored
-  Put(&common, 0, 4);
-  Put(&common, Crc32(bytes), 4);
-  Put(&common, static_cast<uint32_t>(bytes.size()), 4);
-  Put(&common, static_cast<uint32_t>(bytes.size()), 4);
-  Put(&common, static_cast<uint32_t>(name.size()), 2);
-  Put(&common, 0, 2);
-  return common;
-}
-
 }  // namespace
 
 std::string StoredSelfUnpackingArchive(
     const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string zip, directory;
-  for (const auto& [name, bytes] : members) {
-    const uint32_t offset = static_cast<uint32_t>(zip.size());
-    const std::string common = CommonFields(name, bytes);
-    zip += std::string("PK\3\4", 4) + common + name + bytes;
-    directory += std::string("PK\1\2", 4);
-    Put(&directory, 20, 2);  // made by: DOS
-    directory += common;
-    Put(&directory, 0, 10);  // comment, disk, internal and external attributes
-    Put(&directory, offset, 4);
-    directory += name;
-  }
-  const uint32_t directoryAt = static_cast<uint32_t>(zip.size());
-  zip += directory + std::string("PK\5\6", 4);
-  Put(&zip, 0, 4);
-  Put(&zip, static_cast<uint32_t>(members.size()), 2);
-  Put(&zip, static_cast<uint32_t>(members.size()), 2);
-  Put(&zip, static_cast<uint32_t>(directory.size()), 4);
-  Put(&zip, directoryAt, 4);
-  Put(&zip, 0, 2);
-  return DosProgramBytes() + zip;
+  std::vector<ZipEntry> entries;
+  for (const auto& [name, bytes] : members)
+    entries.push_back({name, bytes, 0, Crc32(bytes), static_cast<uint32_t>(bytes.size())});
+  return DosProgramBytes() + ZipOf(entries, 0, false);
 }
