@@ -69,7 +69,7 @@ set(linux_strip_${DUSKINST_LINUX_NATIVE_ARCH} strip)
 set(DUSKINST_LINUX_README ${PROJECT_BINARY_DIR}/dist-linux/README.TXT)
 configure_file(${PROJECT_SOURCE_DIR}/dist/README.TXT ${DUSKINST_LINUX_README} @ONLY
                NEWLINE_STYLE UNIX)
-set(linux_tarballs "")
+set(linux_targets "")
 foreach(entry ${DUSKINST_LINUX_BUILDS})
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 arch)
@@ -97,10 +97,13 @@ foreach(entry ${DUSKINST_LINUX_BUILDS})
   add_custom_target(dist_linux_${arch} DEPENDS ${tarball})
   set(DUSKINST_LINUX_TARBALL_${arch} ${tarball})
   set(DUSKINST_LINUX_FOLDER_${arch} ${folder})
-  list(APPEND linux_tarballs ${tarball})
+  list(APPEND linux_targets dist_linux_${arch})
 endforeach()
-if(linux_tarballs)
-  add_custom_target(dist_linux ALL DEPENDS ${linux_tarballs})
+# Through the targets of each machine, not their files: a second target naming the same output
+# would get a rule of its own, and a parallel build would make one tarball twice at once.
+if(linux_targets)
+  add_custom_target(dist_linux ALL)
+  add_dependencies(dist_linux ${linux_targets})
 endif()
 
 # The package's copyright file and changelog, the latter gzip-compressed as Debian installs it.

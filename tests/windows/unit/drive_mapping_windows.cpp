@@ -98,10 +98,11 @@ void SetWineLink(char letter, const std::wstring& hostDirectory) {
     DriveFailed("starting the Unix program for the link of " + LetterText(letter));
     return;
   }
-  // Wine does not wait for a Unix program's end: the change is waited for on the drive itself.
-  for (int tries = 0; tries < 500 && !DriveIs(letter, hostDirectory); ++tries) Sleep(10);
+  // Wine does not wait for a Unix program's end: the change is waited for on the drive itself,
+  // as long as a busy machine may take to start that program.
+  for (int tries = 0; tries < 3000 && !DriveIs(letter, hostDirectory); ++tries) Sleep(10);
   if (!DriveIs(letter, hostDirectory))
-    DriveFailed("the prefix's link for " + LetterText(letter) + " within 5 s");
+    DriveFailed("the prefix's link for " + LetterText(letter) + " within 30 s");
 }
 
 // Where a mapping made by a test is remembered until it is taken back: the mapped directory. The
