@@ -189,10 +189,7 @@ TEST_F(PowerCutHost, AnUninstallLeavesTheListOldOrNew) {
 // every member replaced.
 TEST_F(PowerCutHost, AReinstallationReplacingEveryMemberLeavesEachFileOldOrNew) {
   ASSERT_NO_FATAL_FAILURE(FirstInstallation());
-  WriteFileBytes(module + "/DUSKFANG.CFG", "SYSOPNAME Old\r\nBBSNAME Old\r\nDONATE Old\r\n");
-  files.WriteFile("DUSKFANG.DOC", "How to play, second edition.\r\n");
-  MakeModuleArchive(files, host);
-  WriteFileBytes(host + "/DUSKINST.EXE", FileBytes(module + "/DUSKINST.EXE"));
+  ReadyTheReinstallation(files, host);
   CheckEveryCut("reinstallation", host, [this](Terminal& t) { Install(t, true); });
 }
 

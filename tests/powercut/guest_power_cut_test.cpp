@@ -245,10 +245,7 @@ TEST_F(PowerCutGuest, AnUninstall) {
 // every member replaced by the unpacker.
 TEST_F(PowerCutGuest, AReinstallationReplacingEveryMember) {
   ASSERT_NO_FATAL_FAILURE(InstallHere());
-  WriteFileBytes(module + "/DUSKFANG.CFG", "SYSOPNAME Old\r\nBBSNAME Old\r\nDONATE Old\r\n");
-  files.WriteFile("DUSKFANG.DOC", "How to play, second edition.\r\n");
-  MakeModuleArchive(files, host);
-  WriteFileBytes(host + "/DUSKINST.EXE", FileBytes(module + "/DUSKINST.EXE"));
+  ReadyTheReinstallation(files, host);
   CheckCuts({"reinstallation", "/mnt/LORD", InstallationSteps(true)});
 }
 
