@@ -174,11 +174,12 @@ void RaiseBreak();
 // deleted name one replacement: the delete is held until the rename replaces the old file in one
 // call and the directory is synced, so a program killed between the two calls leaves the old
 // file; a held delete no rename completes is carried out by the next call (its code that call's)
-// or at the end. The POSIX backend also writes a created file beside its name and renames it into
-// place at its close, once its bytes are durable (the name holds the old file, or nothing, until
-// then), so every file the program writes is old or new, whole, at any instant a power cut may
-// fall on; the Windows backend writes a created file in place. DOS has no such rename: its delete
-// removes the file at once and its two calls leave the name empty between them.
+// or at the end. Such a host also writes a created file beside its name and renames it into place
+// at its close, once its bytes are durable (the name holds the old file, or nothing, until then),
+// so every file the program writes is old or new, whole, at any instant a power cut may fall on;
+// a temporary a cut left is never taken for the file and is removed when the file is next
+// written. DOS has no such rename: its delete removes the file at once and its two calls leave
+// the name empty between them.
 
 using FileHandle = uint16_t;
 

@@ -4,10 +4,12 @@
 // the account may do. A delete followed by a rename onto the deleted name is one replacing rename,
 // the delete held until then (any other call carries it out first), so the old file stays until
 // the new one is over it; a file renamed into the place of the file read so takes its owner,
-// group and access list, given through the renamed file's own handle. A written file
-// stays open after its close, others reading it alone, until it is renamed into place or the
-// program moves on to another call. Every entry used and every directory on the way to it passes
-// the trust rule (disk_trust) first.
+// group and access list, given through the renamed file's own handle. A file is written beside
+// its name, under a hidden temporary one, and at its close, flushed, renamed onto its name in
+// one call (over the old file, untouched until then), so a create over an existing file makes a
+// fresh one. A written file stays open after its close, others reading it alone, until it is
+// renamed again or the program moves on to another call. Every entry used and every directory on
+// the way to it passes the trust rule (disk_trust) first.
 #include "platform/backend.h"
 #include "platform/native/disk_directories.h"
 #include "platform/native/disk_handles.h"
@@ -18,14 +20,21 @@
 #include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_security_host.h"
 #include "platform/windows/disk_trust.h"
+#include "platform/windows/disk_written_files.h"
 #include "platform/windows/stop_host.h"
 
 namespace {
 
-// What an open handle holds, in its slot of native/disk_handles.
+// What an open handle holds, in its slot of native/disk_handles. A file opened to write is
+// written beside its name, under `temporaryPath`, and renamed onto it at its close.
 struct OpenFileSlot {
   HostHandle host;
   std::string writtenPath;  // the full path of a file opened to write; empty for reading
+  std::string temporaryPath;
+  std::string placedPath;  // writtenPath as the name of an old file spells it
+  bool replaces;           // writtenPath held the file `old` when it was created
+  FileIdentity old;
+  bool full;  // a write met a full disk
 };
 
 // A written file whose handle has closed, still held open until it is renamed into its place or
@@ -127,17 +136,27 @@ DosCode OpenCode(SystemError error) {
   return code == kInvalidHandle ? kAccessDenied : code;
 }
 
-bool WrittenHere(const std::string& path) {
+const OpenFileSlot* WrittenAt(const std::string& path) {
   for (int i = 0; i < kHandleCount; ++i)
-    if (HandleSlotOpen(i) && slots[i].writtenPath == path) return true;
-  return false;
+    if (HandleSlotOpen(i) && slots[i].writtenPath == path) return &slots[i];
+  return nullptr;
 }
 
-// A file this layer is writing itself is opened beside its writer, as DOS reads a file that the
-// program has open to write (a name differing only in case is that file).
+// A file this layer is writing itself and that has no name yet is read where it is written,
+// beside its writer, as DOS reads a file that the program has open to write (a name differing
+// only in case is that file).
 SystemError OpenToRead(const std::string& path, HostHandle* host) {
-  return WrittenHere(path) ? HostOpenBesideOwnWriter(path, host)
-                           : HostOpenExisting(path, false, host);
+  const SystemError error = HostOpenExisting(path, false, host);
+  const OpenFileSlot* written = WrittenAt(path);
+  if (written == nullptr || Code(error) != kFileNotFound) return error;
+  return HostOpenBesideOwnWriter(written->temporaryPath, host);
+}
+
+// The hidden name beside `path` that its new file is written under: no name a DOS program
+// could ask for, so it is never taken for the file itself.
+std::string TemporaryOf(const std::string& path) {
+  const size_t last = path.rfind('\\') + 1;
+  return path.substr(0, last) + "." + path.substr(last) + ".duskinst-new";
 }
 
 // A fresh create reaches a device when the name is a device's: refused and closed.
@@ -150,24 +169,56 @@ DosCode CheckCreated(HostHandle host) {
   return code;
 }
 
-DosCode HandOut(HostHandle host, const std::string& writtenPath, FileHandle* handle) {
+DosCode HandOut(const OpenFileSlot& opened, FileHandle* handle) {
   int slot = 0;
   const DosCode code = TakeLowestHandle(handle, &slot);
   if (code != 0) {
-    HostClose(host);
+    if (Writing(opened)) HostDeleteOpened(opened.host);
+    HostClose(opened.host);
     return code;
   }
-  slots[slot] = OpenFileSlot{host, writtenPath};
+  slots[slot] = opened;
   return 0;
 }
 
-// A file that exists already is emptied, after the same checks as a fresh open.
-DosCode EmptyExisting(const std::string& path, const EntrySecurity& holder, HostHandle* host) {
-  DosCode code = OpenCode(HostOpenExisting(path, true, host));
+// A file that exists already under the name to be written stays in place until the close
+// replaces it, after the same checks as an open to write it (a device, a directory, a read-only
+// file or one another holds are refused); `made` learns which file it is.
+DosCode CheckOld(const std::string& path, const EntrySecurity& holder, OpenFileSlot* made) {
+  HostHandle host = nullptr;
+  DosCode code = OpenCode(HostOpenExisting(path, true, &host));
+  if (code == kFileNotFound) return 0;
   if (code != 0) return code;
-  code = CheckOpened(*host, true, holder);
-  if (code == 0) code = Code(HostTruncate(*host));
-  if (code != 0) HostClose(*host);
+  code = CheckOpened(host, true, holder);
+  if (code == 0) code = Code(HostIdentityOf(host, &made->old));
+  HostClose(host);
+  // The new file takes the old one's spelling of the name.
+  uint32_t attributes = 0;
+  std::string spelt;
+  if (code == 0) code = Code(HostFindEntry(path, &attributes, &spelt));
+  if (code == 0) made->placedPath = path.substr(0, path.rfind('\\') + 1) + spelt;
+  made->replaces = code == 0;
+  return code;
+}
+
+// A temporary that a cut left behind, a file the trust rule lets the layer use, is removed.
+bool RemoveLeftOver(const std::string& path, const EntrySecurity& holder) {
+  HostHandle host = nullptr;
+  if (HostOpenToMove(path, false, &host) != 0) return false;
+  bool onDisk = false;
+  uint32_t attributes = 0;
+  const bool removed = HostFileKind(host, &onDisk, &attributes) == 0 && onDisk &&
+                       InPlaceOfAFile(attributes) && CheckOpenedEntry(holder, host) == 0 &&
+                       HostDeleteOpened(host) == 0;
+  HostClose(host);
+  return removed;
+}
+
+DosCode CreateTemporary(const std::string& path, const EntrySecurity& holder, HostHandle* host) {
+  SystemError error = HostCreateNew(path, host);
+  if (error != 0 && RemoveLeftOver(path, holder)) error = HostCreateNew(path, host);
+  DosCode code = OpenCode(error);
+  if (code == 0) code = CheckCreated(*host);
   return code;
 }
 
@@ -220,6 +271,37 @@ DosCode StillHoldsKept(HostHandle opened) {
   if (code == 0) code = Code(HostIdentityOf(kept.host, &held));
   if (code != 0) return code;
   return named.volume == held.volume && named.index == held.index ? 0 : kAccessDenied;
+}
+
+// The written file takes its name, over the old file only if the name still holds it (5 when
+// another file has been put there), and the directory is synced.
+DosCode PlaceWritten(const OpenFileSlot& slot) {
+  bool over = slot.replaces;
+  DosCode code = over ? StillHolds(slot.placedPath, slot.old) : 0;
+  // An old file gone meanwhile leaves the name free.
+  if (code == kFileNotFound) {
+    code = 0;
+    over = false;
+  }
+  const std::string& name = over ? slot.placedPath : slot.writtenPath;
+  if (code == 0) code = Code(HostRenameOpened(slot.host, name, over));
+  if (code == 0) code = Code(HostSyncDirectoriesOf(slot.writtenPath, slot.writtenPath));
+  return code;
+}
+
+// The placed file is kept by a handle of its own, which others may read beside: the one it was
+// written by could rename it, and so shut out every reader that lets no one rename.
+void KeepPlaced(const OpenFileSlot& slot) {
+  FinishWritten();
+  FileIdentity written = {}, opened = {};
+  const bool known = HostIdentityOf(slot.host, &written) == 0;
+  HostClose(slot.host);
+  HostHandle host = nullptr;
+  if (!known || HostOpenExisting(slot.writtenPath, true, &host) != 0) return;
+  if (HostIdentityOf(host, &opened) == 0 && SameIdentity(opened, written))
+    kept = KeptFile{host, slot.writtenPath};
+  else
+    HostClose(host);
 }
 
 // Moves the file `from` through a handle of its own, over the file at `to` when `replacing`; a
@@ -279,7 +361,7 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
     return code;
   }
   RememberRead(host);
-  return HandOut(host, "", handle);
+  return HandOut(OpenFileSlot{host, "", "", "", false, {}, false}, handle);
 }
 
 DosCode CreateFile(Text name, FileHandle* handle) {
@@ -287,17 +369,12 @@ DosCode CreateFile(Text name, FileHandle* handle) {
   EntrySecurity holder;
   DosCode code = Settle();
   if (code == 0) code = Locate(name, &full, &holder);
-  if (code != 0) return code;
-  HostHandle host = nullptr;
-  code = OpenCode(HostCreateNew(full.path, &host));
-  if (code == 0) code = CheckCreated(host);
-  if (code == kAccessDenied) {
-    uint32_t attributes = 0;
-    // Taken by an existing name: a file is emptied, anything else refused.
-    if (HostAttributes(full.path, &attributes) == 0) code = EmptyExisting(full.path, holder, &host);
-  }
-  if (code != 0) return code;
-  return HandOut(host, full.path, handle);
+  // A file of the name still being written is one a second writer may not have.
+  if (code == 0 && WrittenAt(full.path) != nullptr) code = kAccessDenied;
+  OpenFileSlot made = {nullptr, full.path, TemporaryOf(full.path), full.path, false, {}, false};
+  if (code == 0) code = CheckOld(full.path, holder, &made);
+  if (code == 0) code = CreateTemporary(made.temporaryPath, holder, &made.host);
+  return code != 0 ? code : HandOut(made, handle);
 }
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
@@ -315,21 +392,28 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   if (!Writing(*slot)) return kAccessDenied;
   const DosCode code = Code(HostWrite(slot->host, bytes, count, taken));
   // A full disk takes what it can and reports nothing more, as DOS does.
-  return code == kDiskFull ? 0 : code;
+  if (code != kDiskFull) return code;
+  slot->full = true;
+  return 0;
 }
 
 DosCode CloseFile(FileHandle handle) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
-  // The bytes are durable before the close returns.
-  const DosCode code = Writing(*slot) ? Code(HostFlush(slot->host)) : 0;
   FreeHandleSlot(static_cast<int>(slot - slots));
-  if (code != 0 || !Writing(*slot)) {
+  if (!Writing(*slot)) {
+    HostClose(slot->host);
+    return 0;
+  }
+  // The bytes are durable before the file takes its name; one that does not keeps the old file.
+  DosCode code = Code(HostFlush(slot->host));
+  if (code == 0) code = PlaceWritten(*slot);
+  if (code != 0) {
+    HostDeleteOpened(slot->host);
     HostClose(slot->host);
     return code;
   }
-  FinishWritten();
-  kept = KeptFile{slot->host, slot->writtenPath};
+  KeepPlaced(*slot);
   return 0;
 }
 
@@ -413,4 +497,19 @@ void SetFileDateTime(FileHandle handle, DosDateTime stamp) {
   OpenFileSlot* slot = SlotOf(handle);
   CalendarTime local;
   if (slot != nullptr && CalendarOfDosTime(stamp, &local)) HostSetWriteTime(slot->host, local);
+}
+
+bool IsBeingWritten(const std::string& path) {
+  return WrittenAt(path) != nullptr;
+}
+
+void EndUnclosed() {
+  for (int i = 0; i < kHandleCount; ++i) {
+    OpenFileSlot& slot = slots[i];
+    if (!HandleSlotOpen(i) || !Writing(slot)) continue;
+    FreeHandleSlot(i);
+    const bool placed = !slot.full && HostFlush(slot.host) == 0 && PlaceWritten(slot) == 0;
+    if (!placed) HostDeleteOpened(slot.host);
+    HostClose(slot.host);
+  }
 }

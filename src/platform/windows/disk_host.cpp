@@ -156,16 +156,17 @@ SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandl
 }
 
 SystemError HostOpenBesideOwnWriter(const std::string& path, HostHandle* handle) {
-  const HANDLE opened =
-      CreateFileW(WideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE opened = CreateFileW(WideOf(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return GetLastError();
   *handle = opened;
   return 0;
 }
 
 SystemError HostCreateNew(const std::string& path, HostHandle* handle) {
-  return Open(path, GENERIC_WRITE, CREATE_NEW, handle);
+  // The right to rename it too: it takes its name, or is removed, through this handle.
+  return Open(path, GENERIC_WRITE | DELETE, CREATE_NEW, handle);
 }
 
 SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes) {
@@ -184,10 +185,6 @@ SystemError HostIdentityOf(HostHandle handle, FileIdentity* identity) {
   identity->index =
       static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
   return 0;
-}
-
-SystemError HostTruncate(HostHandle handle) {
-  return Result(SetEndOfFile(handle));
 }
 
 SystemError HostFileSize(HostHandle handle, uint64_t* size) {

@@ -47,14 +47,15 @@ struct FileIdentity {
 
 // Opens the entry itself, never what a link or junction leads to.
 SystemError HostOpenExisting(const std::string& path, bool forWriting, HostHandle* handle);
-// Opens to read a file that this layer itself holds open to write: its writer is let be.
+// Opens to read a file that this layer itself holds open to write: its writer is let be, and
+// may still rename it.
 SystemError HostOpenBesideOwnWriter(const std::string& path, HostHandle* handle);
-// Fails with the system's "exists" when the name is taken, whatever by.
+// Fails with the system's "exists" when the name is taken, whatever by. Opened to write, rename
+// and delete.
 SystemError HostCreateNew(const std::string& path, HostHandle* handle);
 // A file on a disk (not a device or pipe) and its attributes.
 SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes);
 SystemError HostIdentityOf(HostHandle handle, FileIdentity* identity);
-SystemError HostTruncate(HostHandle handle);
 SystemError HostFileSize(HostHandle handle, uint64_t* size);
 SystemError HostSeek(HostHandle handle, uint64_t offset);
 SystemError HostRead(HostHandle handle, uint8_t* into, uint16_t count, uint16_t* got);

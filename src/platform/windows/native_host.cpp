@@ -6,6 +6,7 @@
 #include "platform/windows/disk_paths.h"
 #include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_trust.h"
+#include "platform/windows/disk_written_files.h"
 
 namespace {
 
@@ -25,7 +26,14 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   uint32_t attributes = 0;
   code = DosCodeOfSystemError(HostFindEntry(full.path, &attributes, dosName));
   *kind = EntryKind::kMissing;
-  if (code == kFileNotFound) return 0;
+  if (code == kFileNotFound) {
+    // A file still being written is there for DOS, though its name comes only at its close.
+    if (IsBeingWritten(full.path)) {
+      *kind = EntryKind::kFile;
+      *dosName = full.path.substr(full.path.rfind('\\') + 1);
+    }
+    return 0;
+  }
   if (code != 0) return code;
   // Another account's entry in a directory others can write is 5: it may have been planted.
   code = CheckEntryAt(holder, full.path);

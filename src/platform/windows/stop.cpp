@@ -5,6 +5,7 @@
 #include "platform/windows/console_host.h"
 #include "platform/windows/disk_host.h"
 #include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_written_files.h"
 #include "platform/windows/stop_host.h"
 
 namespace {
@@ -46,10 +47,13 @@ void TakeOverErrorHandling() {
 }
 
 void EndProgram(uint8_t status) {
+  EndUnclosed();
   HandBackAndExit(status);
 }
 
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
+  // What was written reaches its file; a file a full disk stopped goes.
+  EndUnclosed();
   // The console first, so the report shows on the screen as the operator's shell has it.
   ReleaseConsole();
   const Text report = RunErrorReport(code, sourceFile, check);

@@ -130,6 +130,47 @@ TEST_F(WindowsDiskTest, CaseTwinsAreOneFileWhileTheFirstIsOpen) {
   EXPECT_EQ(Contents(root / "README.TXT"), "second");
 }
 
+// A file is written beside its name: an older file of the name keeps its bytes, whole, until the
+// new one is closed, and only then is replaced; nothing else is left in the directory.
+TEST_F(WindowsDiskTest, AnOldFileStaysWholeUntilTheNewOneIsClosed) {
+  Put(root / "DUSKFANG.CFG", "old configuration");
+  FileHandle written = 0;
+  uint16_t taken = 0;
+  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &written), 0);
+  EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "old configuration") << "at the create";
+  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("new"), 3, &taken), 0);
+  EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "old configuration") << "after a write";
+  ASSERT_EQ(CloseFile(written), 0);
+  EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "new");
+  ChangeDirectory(TextOf("."));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+}
+
+// What a cut left beside a file (its temporary, half written) is never taken for the file: not
+// read or looked up by the file's name, and removed when the file is next written; a file that
+// never got its name is still missing.
+TEST_F(WindowsDiskTest, ATemporaryACutLeftIsNotTakenForTheFile) {
+  Put(root / "DUSKFANG.CFG", "old configuration");
+  Put(root / ".DUSKFANG.CFG.duskinst-new", "half a new one");
+  Put(root / ".3RDPARTY.TMP.duskinst-new", "half a list");
+  FileHandle handle = 0;
+  uint16_t got = 0;
+  uint8_t bytes[32] = {};
+  ASSERT_EQ(OpenFileToRead(TextOf("DUSKFANG.CFG"), &handle), 0);
+  ASSERT_EQ(ReadFromFile(handle, bytes, sizeof bytes, &got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), got), "old configuration");
+  CloseFile(handle);
+  EXPECT_EQ(OpenFileToRead(TextOf("3RDPARTY.TMP"), &handle), kFileNotFound);
+  EXPECT_EQ(DeleteFile(TextOf("3RDPARTY.TMP")), kFileNotFound);
+  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
+  ASSERT_EQ(WriteToFile(handle, reinterpret_cast<const uint8_t*>("new"), 3, &got), 0);
+  ASSERT_EQ(CloseFile(handle), 0);
+  ChangeDirectory(TextOf("."));
+  EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "new");
+  EXPECT_FALSE(fs::exists(root / ".DUSKFANG.CFG.duskinst-new"));
+  EXPECT_EQ(Contents(root / ".3RDPARTY.TMP.duskinst-new"), "half a list");
+}
+
 // A name ending in a dot or a space is one the system would change ("README." would become
 // README): no such name is found or made (kPathNotFound, as for a name the system refuses), and
 // a directory answer with a trailing blank is no directory, as on every other host.
