@@ -637,12 +637,15 @@ struct KillStage {
 void KillAt(Terminal& terminal, const TempTree& tree, uintmax_t newSize, KillStage stage,
             uintmax_t* seen) {
   const fs::path written = tree.Path("LORD/3RDPARTY.TMP");
+  // Where the new list is written until its close gives it its name.
+  const fs::path beside = tree.Path("LORD/.3RDPARTY.TMP.duskinst-new");
   const fs::path listFile = tree.Path("LORD/3RDPARTY.DAT");
   std::error_code none;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!terminal.ended && std::chrono::steady_clock::now() < deadline) {
-    *seen = fs::exists(written, none) ? fs::file_size(written, none) : 0;
-    if (!stage.listReplaced && fs::exists(written, none) && *seen >= stage.ofNewList * newSize)
+    const fs::path& writing = fs::exists(beside, none) ? beside : written;
+    *seen = fs::exists(writing, none) ? fs::file_size(writing, none) : 0;
+    if (!stage.listReplaced && fs::exists(writing, none) && *seen >= stage.ofNewList * newSize)
       break;
     if (stage.listReplaced && fs::file_size(listFile, none) == newSize) break;
     PumpFor(terminal, 1);
