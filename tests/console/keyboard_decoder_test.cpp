@@ -205,6 +205,59 @@ TEST(KeyDecoderTest, Utf8ArrivesAsItsCodePage437ByteOrIsDropped) {
   }
 }
 
+// Every key the bytes make, decoded as the terminal reader does, the last one final.
+std::string KeysOf(const std::string& bytes) {
+  std::string keys;
+  for (size_t at = 0; at < bytes.size();) {
+    const DecodedKey decoded = Decode(bytes.substr(at), true);
+    if (decoded.consumed == 0) break;
+    if (decoded.produced) keys.push_back(static_cast<char>(decoded.key.character));
+    at += decoded.consumed;
+  }
+  return keys;
+}
+
+// A letter and the combining mark after it arrive as the precomposed letter's byte; a mark with
+// nothing to compose with, or whose composition the code page lacks, is dropped.
+TEST(KeyDecoderTest, CombiningMarkIsComposedWithItsLetter) {
+  const struct {
+    const char* typed;
+    const char* keys;
+  } cases[] = {
+      {"e\xcc\x81", "\x82"},          // e + acute
+      {"E\xcc\x81", "\x90"},          // E + acute
+      {"u\xcc\x88", "\x81"},          // u + diaeresis
+      {"e\xcc\x80", "\x8a"},          // e + grave
+      {"A\xcc\x8a", "\x8f"},          // A + ring
+      {"c\xcc\xa7", "\x87"},          // c + cedilla
+      {"N\xcc\x83", "\xa5"},          // N + tilde
+      {"y\xcc\x88", "\x98"},          // y + diaeresis
+      {"Jose\xcc\x81!", "Jos\x82!"},  // within a word
+      {"\xcc\x81", ""},               // a lone mark
+      {"x\xcc\x81", "x"},             // no x with acute
+      {"e\xcc\xa7", "e"},             // e with cedilla: not in the code page
+      {"e\xcc\x81\xcc\x81", "\x82"},  // a second mark stays unattached
+      {"\xc3\xa9\xcc\x81", "\x82"},   // precomposed, then a stray mark
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KeysOf(c.typed), c.keys) << testing::PrintToString(std::string(c.typed));
+}
+
+// A letter that can take a mark waits the short wait for it, and is the letter when none comes.
+TEST(KeyDecoderTest, LetterWaitsForAMarkOnlyWhileBytesMayFollow) {
+  EXPECT_EQ(Decode("e", false).consumed, 0u);
+  EXPECT_EQ(Decode("e\xcc", false).consumed, 0u);
+  for (const std::string decided : {"ex", "e\xcc", "e"}) {
+    const DecodedKey decoded = Decode(decided, decided == "ex" ? false : true);
+    EXPECT_TRUE(decoded.produced) << testing::PrintToString(decided);
+    EXPECT_EQ(decoded.consumed, 1u) << testing::PrintToString(decided);
+    EXPECT_EQ(decoded.key.character, 'e') << testing::PrintToString(decided);
+  }
+  const DecodedKey noMark = Decode("x", false);  // no x takes a mark: no wait
+  EXPECT_EQ(noMark.consumed, 1u);
+  EXPECT_EQ(noMark.key.character, 'x');
+}
+
 // What keys send in modes another program left on, should the reset at take-over not reach the
 // terminal: the application keypad, and the kitty keyboard protocol's "CSI code ; modifiers u".
 TEST(KeyDecoderTest, KeypadAndKittyFormsGiveTheirPcKey) {

@@ -183,18 +183,19 @@ TEST_F(InstallationOnTerminal, SecondInstallationReusesTheModuleDirectoryAndAdds
   ExpectTerminalHandedBack(terminal);
 }
 
-// Typed in UTF-8, shown as typed, stored as the PC code page bytes (é 82h, ú A3h, ñ A4h).
+// Typed in UTF-8, shown as typed, stored as the PC code page bytes (é 82h, ú A3h, ñ A4h); an e
+// followed by a combining acute is stored as é too.
 TEST_F(InstallationOnTerminal, AccentedAnswerIsShownAsTypedAndStoredInThePcCodePage) {
   ASSERT_NO_FATAL_FAILURE(StartInHost(true));
   StartInstallation(terminal, DosPathOf(host));
-  AnswerQuestions(terminal, Answers{"Jos\u00e9 N\u00fa\u00f1ez", "Board", ""});
+  AnswerQuestions(terminal, Answers{"Jos\u00e9 N\u00fa\u00f1ez", "Cafe\u0301", ""});
   ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
   const int sysOp = RowWith(terminal, kSysOpQuestion);
   EXPECT_EQ(RowText(terminal, sysOp), kSysOpQuestion + "Jos\u00e9 N\u00fa\u00f1ez");
   EXPECT_EQ(CellAt(terminal, sysOp, 37).foreground, kGreen);
   EXPECT_EQ(FileBytes(host + "/DUSKFANG/DUSKFANG.CFG"),
             "SYSOPNAME Jos\x82 N\xa3\xa4"
-            "ez\r\nBBSNAME Board\r\n");
+            "ez\r\nBBSNAME Caf\x82\r\n");
   FinishInstallation(terminal, 2);
   Type(terminal, "q");
   ASSERT_TRUE(WaitForEnd(terminal));

@@ -38,6 +38,24 @@ constexpr uint16_t kUnicodeOf[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// Unicode's canonical compositions of an ASCII letter with grave, acute, circumflex, tilde,
+// diaeresis, ring above or cedilla whose result code page 437 holds (from UnicodeData.txt).
+struct Composition {
+  uint8_t base;
+  uint16_t mark;
+  uint16_t composed;
+};
+constexpr Composition kCompositions[] = {
+    {'A', 0x0308, 0x00C4}, {'A', 0x030A, 0x00C5}, {'C', 0x0327, 0x00C7}, {'E', 0x0301, 0x00C9},
+    {'N', 0x0303, 0x00D1}, {'O', 0x0308, 0x00D6}, {'U', 0x0308, 0x00DC}, {'a', 0x0300, 0x00E0},
+    {'a', 0x0301, 0x00E1}, {'a', 0x0302, 0x00E2}, {'a', 0x0308, 0x00E4}, {'a', 0x030A, 0x00E5},
+    {'c', 0x0327, 0x00E7}, {'e', 0x0300, 0x00E8}, {'e', 0x0301, 0x00E9}, {'e', 0x0302, 0x00EA},
+    {'e', 0x0308, 0x00EB}, {'i', 0x0300, 0x00EC}, {'i', 0x0301, 0x00ED}, {'i', 0x0302, 0x00EE},
+    {'i', 0x0308, 0x00EF}, {'n', 0x0303, 0x00F1}, {'o', 0x0300, 0x00F2}, {'o', 0x0301, 0x00F3},
+    {'o', 0x0302, 0x00F4}, {'o', 0x0308, 0x00F6}, {'u', 0x0300, 0x00F9}, {'u', 0x0301, 0x00FA},
+    {'u', 0x0302, 0x00FB}, {'u', 0x0308, 0x00FC}, {'y', 0x0308, 0x00FF},
+};
+
 }  // namespace
 
 uint16_t CodePointOfGlyph(uint8_t glyph) {
@@ -81,6 +99,19 @@ bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph) {
     *glyph = static_cast<uint8_t>(byte);
     return true;
   }
+  return false;
+}
+
+bool TakesCombiningMark(uint8_t base) {
+  for (const Composition& composition : kCompositions)
+    if (composition.base == base) return true;
+  return false;
+}
+
+bool ComposedGlyph(uint8_t base, uint32_t mark, uint8_t* glyph) {
+  for (const Composition& composition : kCompositions)
+    if (composition.base == base && composition.mark == mark)
+      return UpperGlyphOf(composition.composed, glyph);
   return false;
 }
 

@@ -20,6 +20,13 @@ bool GlyphOfCodePoint(uint32_t codePoint, uint8_t* glyph);
 // The byte 128-255 whose glyph is this code point; false when code page 437 has none there.
 bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph);
 
+// Whether the ASCII letter takes a combining mark into a letter code page 437 holds.
+bool TakesCombiningMark(uint8_t base);
+
+// The byte of the ASCII letter with the combining mark composed onto it, as Unicode's canonical
+// composition has it; false when they do not compose or code page 437 lacks the result.
+bool ComposedGlyph(uint8_t base, uint32_t mark, uint8_t* glyph);
+
 // The code point of the UTF-8 character that starts `bytes` (`count` of them) and its length;
 // false when the bytes are no complete, shortest-form character of 2 to 4 bytes. `length` is the
 // one the lead byte announces (0 for no lead byte) even then.

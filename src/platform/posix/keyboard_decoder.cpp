@@ -339,12 +339,28 @@ DecodedKey DecodePlain(uint8_t byte) {
   return Character(1, byte, 0);
 }
 
+// A letter with a combining mark after it is the precomposed letter, as input methods send it in
+// one write; a letter that may take a mark waits while the mark's two bytes may still come.
+DecodedKey DecodeLetter(const uint8_t* bytes, size_t count, bool final) {
+  constexpr uint8_t kMarkLead = 0xCC;  // U+0300-U+033F, the marks that compose into the code page
+  if (!TakesCombiningMark(bytes[0])) return DecodePlain(bytes[0]);
+  if (count == 1 || (count == 2 && bytes[1] == kMarkLead))
+    return final ? DecodePlain(bytes[0]) : NeedMore();
+  uint32_t mark;
+  size_t length;
+  uint8_t glyph;
+  if (DecodeUtf8Character(bytes + 1, count - 1, &mark, &length) &&
+      ComposedGlyph(bytes[0], mark, &glyph))
+    return Character(1 + length, glyph, 0);
+  return DecodePlain(bytes[0]);
+}
+
 }  // namespace
 
 DecodedKey DecodeKey(const uint8_t* bytes, size_t count, bool final) {
   if (count == 0) return NeedMore();
   if (count > kLongestKeySequence) count = kLongestKeySequence;
   if (bytes[0] == kEscKey) return DecodeEscape(bytes, count, final);
-  if (bytes[0] < 0x80) return DecodePlain(bytes[0]);
+  if (bytes[0] < 0x80) return DecodeLetter(bytes, count, final);
   return DecodeUtf8(bytes, count, final);
 }
