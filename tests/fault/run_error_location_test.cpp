@@ -61,6 +61,27 @@ std::vector<std::string> LocationsOf(const Job& job, const std::string& list) {
 // One foreign line in the list, so the copy has a line to carry.
 const std::string kList = "OTHER\\OTHER.EXE\r\n";
 
+// The calls of the list's rewrite in their order, the same in both jobs.
+std::vector<std::string> RewriteLocations() {
+  return {
+      "0004:0001",  // OpenFileToRead 3RDPARTY.DAT
+      "0004:0002",  // CreateFile 3RDPARTY.TMP
+      "0004:0003",  // ReadFromFile: the whole list in one block
+      "0004:000B",  // WriteToFile at the temporary's close
+      "0004:000B",  // CloseFile 3RDPARTY.TMP
+      "0004:000C",  // CloseFile 3RDPARTY.DAT
+      "0004:000D",  // DeleteFile 3RDPARTY.DAT
+      "0004:000E",  // RenameFile 3RDPARTY.TMP
+  };
+}
+
+// Two runs of locations, one after the other.
+std::vector<std::string> Joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 // The calls of a new installation in their order, by the check that stops on each. The dialogue
 // tests the host directory's change and the module directory's making itself; the lines of a text
 // file are gathered in its buffer and go over at its close.
@@ -73,33 +94,19 @@ TEST(RunErrorLocationTest, EachCheckOfANewInstallationNamesItsOwnLocation) {
       "0006:0005",  // WriteToFile at its close
       "0006:0005",  // CloseFile
       "0006:0006",  // ChangeDirectory ..
-      "0004:0001",  // OpenFileToRead 3RDPARTY.DAT
-      "0004:0002",  // CreateFile 3RDPARTY.TMP
-      "0004:0003",  // ReadFromFile: the whole list in one block
-      "0004:000B",  // WriteToFile at the temporary's close
-      "0004:000B",  // CloseFile 3RDPARTY.TMP
-      "0004:000C",  // CloseFile 3RDPARTY.DAT
-      "0004:000D",  // DeleteFile 3RDPARTY.DAT
-      "0004:000E",  // RenameFile 3RDPARTY.TMP
+  };
+  const std::vector<std::string> after = {
       "0006:0007",  // ChangeDirectory DUSKFANG
   };
-  EXPECT_EQ(LocationsOf(kInstallation, kList), expected);
+  EXPECT_EQ(LocationsOf(kInstallation, kList), Joined(Joined(expected, RewriteLocations()), after));
 }
 
 // The uninstall over a list holding the module's entry, which the copy leaves out.
 TEST(RunErrorLocationTest, EachCheckOfAnUninstallNamesItsOwnLocation) {
   const std::vector<std::string> expected = {
       "0007:0001",  // ChangeDirectory ..
-      "0004:0001",  // OpenFileToRead 3RDPARTY.DAT
-      "0004:0002",  // CreateFile 3RDPARTY.TMP
-      "0004:0003",  // ReadFromFile: the whole list in one block
-      "0004:000B",  // WriteToFile at the temporary's close
-      "0004:000B",  // CloseFile 3RDPARTY.TMP
-      "0004:000C",  // CloseFile 3RDPARTY.DAT
-      "0004:000D",  // DeleteFile 3RDPARTY.DAT
-      "0004:000E",  // RenameFile 3RDPARTY.TMP
   };
-  EXPECT_EQ(LocationsOf(kUninstall, kList + kEntry), expected);
+  EXPECT_EQ(LocationsOf(kUninstall, kList + kEntry), Joined(expected, RewriteLocations()));
 }
 
 // A host directory that exists as the module directory already is entered and left again.
