@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "support/self_unpacking_archive.h"
+#include "support/archive_maker.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include "dos/dos_box.h"
 #include "dos/dos_host.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "dos/dos_host.h"
 #include "dos/freedos_machine.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 
 namespace {
 

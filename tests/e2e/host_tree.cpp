@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "support/self_unpacking_archive.h"
+#include "support/archive_maker.h"
 
 namespace fs = std::filesystem;
 

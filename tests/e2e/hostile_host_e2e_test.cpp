@@ -21,8 +21,8 @@
 #include "e2e/hostile_account.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
-#include "support/run_error_report.h"
-#include "support/self_unpacking_archive.h"
+#include "support/archive_maker.h"
+#include "support/run_error_output.h"
 
 namespace {
 

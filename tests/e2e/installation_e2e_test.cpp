@@ -11,7 +11,7 @@
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
-#include "support/self_unpacking_archive.h"
+#include "support/archive_maker.h"
 
 namespace {
 

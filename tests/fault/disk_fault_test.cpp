@@ -10,7 +10,7 @@
 #include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
 #include "platform/disk_services.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 
 namespace {
 

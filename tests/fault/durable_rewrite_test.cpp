@@ -15,7 +15,7 @@
 
 #include "fault/host_call_watch.h"
 #include "host_fixture.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "install/text_file.h"
 #include "support/as_text.h"
 #include "support/installation.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 #include "support/temp_tree.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/uninstall.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 #include "support/small_file_system.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "host_fixture.h"
 #include "install/text_file.h"
 #include "support/installation.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "platform/console.h"
 #include "platform/native/self_unpacking_archive.h"
+#include "support/archive_maker.h"
 #include "support/scripted_console.h"
-#include "support/self_unpacking_archive.h"
 #include "support/temp_tree.h"
 #include "support/zip_writer.h"
 

@@ -12,7 +12,7 @@
 #include "support/dialogue_run.h"
 #include "support/drive_mapping.h"
 #include "support/installation.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 #include "support/temp_tree.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "main/menu.h"
 #include "support/dialogue_run.h"
 #include "support/installation.h"
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 #include "support/temp_tree.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/self_unpacking_archive.h"
+#include "support/archive_maker.h"
 #include "support/temp_tree.h"
 
 // The module's three files in `files`.

@@ -1,6 +1,6 @@
 // The self-unpacking archive the layer opens itself when the host cannot start the DOS program:
 // real archives of our DOS program and Debian's zip, unpacked through the disk calls.
-#include "support/self_unpacking_archive.h"
+#include "platform/native/self_unpacking_archive.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/disk_services.h"
-#include "platform/native/self_unpacking_archive.h"
 #include "services/disk_tree.h"
+#include "support/archive_maker.h"
 #include "support/descriptors_taken.h"
 #include "support/drive_mapping.h"
 #include "support/scripted_console.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "support/self_unpacking_archive.h"
+#include "support/archive_maker.h"
 #include "support/zip_writer.h"
 
 namespace {

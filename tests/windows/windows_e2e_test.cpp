@@ -28,9 +28,9 @@
 #include "e2e/host_tree.h"
 #include "e2e/screen_checks.h"
 #include "e2e/terminal_harness.h"
+#include "support/archive_maker.h"
 #include "support/generated_scenarios.h"
-#include "support/run_error_report.h"
-#include "support/self_unpacking_archive.h"
+#include "support/run_error_output.h"
 #include "support/stored_zip.h"
 
 namespace {

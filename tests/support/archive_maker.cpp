@@ -1,4 +1,4 @@
-#include "support/self_unpacking_archive.h"
+#include "support/archive_maker.h"
 
 #include <cstdlib>
 #include <stdexcept>

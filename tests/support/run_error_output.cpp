@@ -1,4 +1,4 @@
-#include "support/run_error_report.h"
+#include "support/run_error_output.h"
 
 #include <cstdio>
 #include <regex>
