@@ -103,8 +103,8 @@ set(DUSKINST_WINDOWS_DISK_SOURCES
   ${DUSKINST_NATIVE_SHARED_SOURCES}
   ${windows}/native_host.cpp
   ${windows}/disk_errors.cpp
-  ${windows}/disk_host.cpp
-  ${windows}/disk_paths.cpp
+  ${windows}/disk_host_calls.cpp
+  ${windows}/disk_drives.cpp
   ${windows}/disk_directory_changes.cpp
   ${windows}/disk_security_host.cpp
   ${windows}/disk_trust.cpp

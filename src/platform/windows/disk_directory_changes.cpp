@@ -1,9 +1,9 @@
 // This host's side of a directory change (native/disk_directory_host.h): the new directory by its
 // full path, which must be a directory the trust rule lets the layer use.
 #include "platform/native/disk_directory_host.h"
+#include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_errors.h"
-#include "platform/windows/disk_host.h"
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_host_calls.h"
 #include "platform/windows/disk_trust.h"
 
 DosCode EnterDriveDirectory(char letter) {

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "platform/dos_codes.h"
-#include "platform/windows/disk_host.h"
+#include "platform/windows/disk_host_calls.h"
 
 DosCode DosCodeOfSystemError(SystemError error);

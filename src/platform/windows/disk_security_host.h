@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/windows/disk_host.h"
+#include "platform/windows/disk_host_calls.h"
 
 // What the trust rule weighs of one entry.
 struct EntrySecurity {

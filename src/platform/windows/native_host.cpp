@@ -1,9 +1,9 @@
 // The host calls the shared native pieces are built on, over this layer's full paths.
 #include "platform/native/native_host.h"
 
+#include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_errors.h"
-#include "platform/windows/disk_host.h"
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_host_calls.h"
 #include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_trust.h"
 #include "platform/windows/disk_written_files.h"

@@ -9,8 +9,8 @@
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
 #include "platform/native/program_start.h"
-#include "platform/windows/disk_host.h"
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_drives.h"
+#include "platform/windows/disk_host_calls.h"
 #include "platform/windows/program_host.h"
 
 namespace {

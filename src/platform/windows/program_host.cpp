@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/windows/disk_host.h"
+#include "platform/windows/disk_host_calls.h"
 
 bool HostStartAndWait(const std::string& path, const std::string& commandLine) {
   const std::wstring application = WideOf(path);

@@ -3,8 +3,8 @@
 #include "platform/backend.h"
 #include "platform/run_error_report.h"
 #include "platform/windows/console_host.h"
-#include "platform/windows/disk_host.h"
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_drives.h"
+#include "platform/windows/disk_host_calls.h"
 #include "platform/windows/disk_written_files.h"
 #include "platform/windows/stop_host.h"
 

@@ -15,7 +15,7 @@
 #include "file_security_windows.h"
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_drives.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "drive_directory_windows.h"
 #include "platform/backend.h"
+#include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_errors.h"
-#include "platform/windows/disk_paths.h"
 
 namespace {
 

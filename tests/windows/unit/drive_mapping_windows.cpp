@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_drives.h"
 #include "support/drive_mapping.h"
 #include "support/temp_tree.h"
 #include "windows/unit/child_setup.h"

@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/native/self_unpacking_archive.h"
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_drives.h"
 #include "support/scripted_console.h"
 #include "support/stored_zip.h"
 #include "support/temp_tree.h"

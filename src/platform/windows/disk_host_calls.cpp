@@ -1,5 +1,5 @@
 // File system calls through the Windows API, with the code page 437 conversion of their names.
-#include "platform/windows/disk_host.h"
+#include "platform/windows/disk_host_calls.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // The current drive and directories, and the making of full paths.
-#include "platform/windows/disk_paths.h"
+#include "platform/windows/disk_drives.h"
 
 #include <vector>
 
-#include "platform/windows/disk_host.h"
+#include "platform/windows/disk_host_calls.h"
 
 namespace {
 
