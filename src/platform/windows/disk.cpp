@@ -13,9 +13,9 @@
 #include "platform/backend.h"
 #include "platform/native/disk_directories.h"
 #include "platform/native/disk_handles.h"
-#include "platform/native/native_host.h"
 #include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_errors.h"
+#include "platform/windows/disk_handles.h"
 #include "platform/windows/disk_host_calls.h"
 #include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_security_host.h"
@@ -24,18 +24,6 @@
 #include "platform/windows/stop_host.h"
 
 namespace {
-
-// What an open handle holds, in its slot of native/disk_handles. A file opened to write is
-// written beside its name, under `temporaryPath`, and renamed onto it at its close.
-struct OpenFileSlot {
-  HostHandle host;
-  std::string writtenPath;  // the full path of a file opened to write; empty for reading
-  std::string temporaryPath;
-  std::string placedPath;  // writtenPath as the name of an old file spells it
-  bool replaces;           // writtenPath held the file `old` when it was created
-  FileIdentity old;
-  bool full;  // a write met a full disk
-};
 
 // A written file whose handle has closed, still held open until it is renamed into its place or
 // the program moves on: meanwhile no one else may write it, and a rename checks that its name
@@ -68,37 +56,12 @@ LastRead lastRead;
 Replacement replacement;
 KeptFile kept;
 
-OpenFileSlot* SlotOf(FileHandle handle) {
-  const int slot = OpenHandleSlot(handle);
-  return slot < 0 ? nullptr : &slots[slot];
-}
-
 bool Writing(const OpenFileSlot& slot) {
   return !slot.writtenPath.empty();
 }
 
 DosCode Code(SystemError error) {
   return DosCodeOfSystemError(error);
-}
-
-bool InPlaceOfAFile(uint32_t attributes) {
-  return (attributes & (kDirectoryAttribute | kReparsePointAttribute)) == 0;
-}
-
-// The existing entry `path` as a file to change: kAccessDenied for anything else or read-only.
-DosCode ChangeableFile(const std::string& path) {
-  uint32_t attributes = 0;
-  const DosCode code = Code(HostAttributes(path, &attributes));
-  if (code != 0) return code;
-  return InPlaceOfAFile(attributes) && !(attributes & kReadOnlyAttribute) ? 0 : kAccessDenied;
-}
-
-// An older file of the name `path` is replaced, unless it is no file, read-only or refused by
-// the trust rule.
-DosCode Replaceable(const std::string& path, const EntrySecurity& holder) {
-  const DosCode code = ChangeableFile(path);
-  if (code == kFileNotFound) return 0;
-  return code != 0 ? code : CheckEntryAt(holder, path);
 }
 
 // An opened entry is a file on a disk that the trust rule lets the layer use in the directory
@@ -111,13 +74,6 @@ DosCode CheckOpened(HostHandle host, bool writing, const EntrySecurity& holder) 
   if (!onDisk || !InPlaceOfAFile(attributes)) return kAccessDenied;
   if (writing && (attributes & kReadOnlyAttribute)) return kAccessDenied;
   return CheckOpenedEntry(holder, host);
-}
-
-// The full path of a DOS name, on a way the trust rule lets the layer take; `holder` is the
-// security of the directory that holds its last name.
-DosCode Locate(Text name, FullPath* full, EntrySecurity* holder) {
-  const DosCode code = FullPathOf(name, full);
-  return code != 0 ? code : CheckWayTo(full->path, holder);
 }
 
 void RememberRead(HostHandle host) {
@@ -257,13 +213,6 @@ DosCode CarryOutDelete() {
   return code;
 }
 
-// Before a call other than the rename that completes a replacement.
-DosCode Settle() {
-  const DosCode code = CarryOutHeldDelete();
-  FinishWritten();
-  return code;
-}
-
 // The handle `opened` by the kept file's name still reaches the kept file.
 DosCode StillHoldsKept(HostHandle opened) {
   FileIdentity named, held;
@@ -323,6 +272,17 @@ DosCode MoveOpened(const FullPath& from, const EntrySecurity& holder, const std:
 
 }  // namespace
 
+OpenFileSlot* SlotOf(FileHandle handle) {
+  const int slot = OpenHandleSlot(handle);
+  return slot < 0 ? nullptr : &slots[slot];
+}
+
+DosCode SettleDisk() {
+  const DosCode code = CarryOutHeldDelete();
+  FinishWritten();
+  return code;
+}
+
 DosCode CarryOutHeldDelete() {
   if (!replacement.pending) return 0;
   const DosCode code = CarryOutDelete();
@@ -332,14 +292,14 @@ DosCode CarryOutHeldDelete() {
 }
 
 DosCode ChangeDirectory(Text path) {
-  const DosCode code = Settle();
+  const DosCode code = SettleDisk();
   return code != 0 ? code : ChangeDriveAndDirectory(path);
 }
 
 DosCode MakeDirectory(Text path) {
   FullPath full;
   EntrySecurity holder;
-  DosCode code = Settle();
+  DosCode code = SettleDisk();
   if (code == 0) code = Locate(path, &full, &holder);
   if (code != 0) return code;
   uint32_t attributes = 0;
@@ -350,7 +310,7 @@ DosCode MakeDirectory(Text path) {
 DosCode OpenFileToRead(Text name, FileHandle* handle) {
   FullPath full;
   EntrySecurity holder;
-  DosCode code = Settle();
+  DosCode code = SettleDisk();
   if (code == 0) code = Locate(name, &full, &holder);
   HostHandle host = nullptr;
   if (code == 0) code = OpenCode(OpenToRead(full.path, &host));
@@ -367,7 +327,7 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
 DosCode CreateFile(Text name, FileHandle* handle) {
   FullPath full;
   EntrySecurity holder;
-  DosCode code = Settle();
+  DosCode code = SettleDisk();
   if (code == 0) code = Locate(name, &full, &holder);
   // A file of the name still being written is one a second writer may not have.
   if (code == 0 && WrittenAt(full.path) != nullptr) code = kAccessDenied;
@@ -460,43 +420,6 @@ DosCode RenameFile(Text name, Text newName) {
   replacement.pending = false;
   ReleaseEnds();
   return code;
-}
-
-DosCode RenameReplacing(Text from, Text to) {
-  FullPath source, destination;
-  EntrySecurity sourceHolder, destinationHolder;
-  uint32_t attributes = 0;
-  DosCode code = Settle();
-  if (code == 0) code = Locate(from, &source, &sourceHolder);
-  if (code == 0) code = Locate(to, &destination, &destinationHolder);
-  if (code == 0) code = Code(HostAttributes(source.path, &attributes));
-  if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
-  if (code == 0) code = CheckEntryAt(sourceHolder, source.path);
-  if (code == 0) code = Replaceable(destination.path, destinationHolder);
-  if (code == 0) code = Code(HostRenameReplacing(source.path, destination.path));
-  if (code == 0) code = Code(HostSyncDirectoriesOf(source.path, destination.path));
-  return code;
-}
-
-// One after another: each close flushes its own file.
-void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes) {
-  for (uint16_t i = 0; i < count; ++i) codes[i] = CloseFile(handles[i]);
-}
-
-DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
-  OpenFileSlot* slot = SlotOf(handle);
-  return slot == nullptr ? kInvalidHandle : Code(HostFileSize(slot->host, size));
-}
-
-DosCode SeekFile(FileHandle handle, uint64_t offset) {
-  OpenFileSlot* slot = SlotOf(handle);
-  return slot == nullptr ? kInvalidHandle : Code(HostSeek(slot->host, offset));
-}
-
-void SetFileDateTime(FileHandle handle, DosDateTime stamp) {
-  OpenFileSlot* slot = SlotOf(handle);
-  CalendarTime local;
-  if (slot != nullptr && CalendarOfDosTime(stamp, &local)) HostSetWriteTime(slot->host, local);
 }
 
 bool IsBeingWritten(const std::string& path) {

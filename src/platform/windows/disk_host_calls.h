@@ -16,6 +16,11 @@ constexpr uint32_t kReadOnlyAttribute = 0x0001;
 constexpr uint32_t kDirectoryAttribute = 0x0010;
 constexpr uint32_t kReparsePointAttribute = 0x0400;
 
+// An entry of these attributes stands in the place of a file: no directory, link or junction.
+inline bool InPlaceOfAFile(uint32_t attributes) {
+  return (attributes & (kDirectoryAttribute | kReparsePointAttribute)) == 0;
+}
+
 // Bit 0 for A: to bit 25 for Z:.
 uint32_t HostDrives();
 // The process's current directory; false when it is not "X:\..." in code page 437.

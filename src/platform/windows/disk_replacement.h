@@ -7,3 +7,7 @@
 // A held delete is carried out, before any other call and at the unpacking's end: the file
 // removed if its name still holds it, its directory synced; 0 when none is held.
 DosCode CarryOutHeldDelete();
+
+// Before any other call than the rename that completes a replacement: a held delete is carried
+// out and a written file kept is let go. The code is the delete's.
+DosCode SettleDisk();

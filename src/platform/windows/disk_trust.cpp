@@ -54,3 +54,8 @@ DosCode CheckDirectory(const std::string& path) {
   EntrySecurity reached;
   return CheckWayUpTo(path + '\\', path.size(), &reached);
 }
+
+DosCode Locate(Text name, FullPath* full, EntrySecurity* holder) {
+  const DosCode code = FullPathOf(name, full);
+  return code != 0 ? code : CheckWayTo(full->path, holder);
+}

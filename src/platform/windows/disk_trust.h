@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "platform/bounded_text.h"
 #include "platform/dos_codes.h"
+#include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_security_host.h"
 
 // Checks each directory on the way to the entry `path` names (a full path), from its drive's
@@ -21,3 +23,6 @@ DosCode CheckOpenedEntry(const EntrySecurity& holder, HostHandle entry);
 DosCode CheckEntryAt(const EntrySecurity& holder, const std::string& path);
 // The way to the directory `path` and the directory itself, kPathNotFound when refused.
 DosCode CheckDirectory(const std::string& path);
+// The full path of a DOS name, on a way the rule lets the layer take; `holder` is the security
+// of the directory that holds its last name.
+DosCode Locate(Text name, FullPath* full, EntrySecurity* holder);

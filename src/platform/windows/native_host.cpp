@@ -3,6 +3,7 @@
 
 #include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_errors.h"
+#include "platform/windows/disk_handles.h"
 #include "platform/windows/disk_host_calls.h"
 #include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_trust.h"
@@ -12,14 +13,29 @@ namespace {
 
 constexpr size_t kRootLength = 3;  // "X:\"
 
+// The existing entry `path` as a file to change: kAccessDenied for anything else or read-only.
+DosCode ChangeableFile(const std::string& path) {
+  uint32_t attributes = 0;
+  const DosCode code = DosCodeOfSystemError(HostAttributes(path, &attributes));
+  if (code != 0) return code;
+  return InPlaceOfAFile(attributes) && !(attributes & kReadOnlyAttribute) ? 0 : kAccessDenied;
+}
+
+// An older file of the name `path` is replaced, unless it is no file, read-only or refused by
+// the trust rule.
+DosCode Replaceable(const std::string& path, const EntrySecurity& holder) {
+  const DosCode code = ChangeableFile(path);
+  if (code == kFileNotFound) return 0;
+  return code != 0 ? code : CheckEntryAt(holder, path);
+}
+
 }  // namespace
 
 DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   FullPath full;
   EntrySecurity holder;
   DosCode code = CarryOutHeldDelete();
-  if (code == 0) code = FullPathOf(path, &full);
-  if (code == 0) code = CheckWayTo(full.path, &holder);
+  if (code == 0) code = Locate(path, &full, &holder);
   if (code != 0) return code;
   *kind = EntryKind::kDirectory;
   if (full.path.size() == kRootLength) return 0;
@@ -72,4 +88,41 @@ DosCode MakeDirectoryPath(Text path) {
 bool NameSameEntry(Text first, Text second) {
   FullPath a, b;
   return FullPathOf(first, &a) == 0 && FullPathOf(second, &b) == 0 && HostSameEntry(a.path, b.path);
+}
+
+DosCode RenameReplacing(Text from, Text to) {
+  FullPath source, destination;
+  EntrySecurity sourceHolder, destinationHolder;
+  uint32_t attributes = 0;
+  DosCode code = SettleDisk();
+  if (code == 0) code = Locate(from, &source, &sourceHolder);
+  if (code == 0) code = Locate(to, &destination, &destinationHolder);
+  if (code == 0) code = DosCodeOfSystemError(HostAttributes(source.path, &attributes));
+  if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
+  if (code == 0) code = CheckEntryAt(sourceHolder, source.path);
+  if (code == 0) code = Replaceable(destination.path, destinationHolder);
+  if (code == 0) code = DosCodeOfSystemError(HostRenameReplacing(source.path, destination.path));
+  if (code == 0) code = DosCodeOfSystemError(HostSyncDirectoriesOf(source.path, destination.path));
+  return code;
+}
+
+// One after another: each close flushes its own file.
+void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes) {
+  for (uint16_t i = 0; i < count; ++i) codes[i] = CloseFile(handles[i]);
+}
+
+DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
+  OpenFileSlot* slot = SlotOf(handle);
+  return slot == nullptr ? kInvalidHandle : DosCodeOfSystemError(HostFileSize(slot->host, size));
+}
+
+DosCode SeekFile(FileHandle handle, uint64_t offset) {
+  OpenFileSlot* slot = SlotOf(handle);
+  return slot == nullptr ? kInvalidHandle : DosCodeOfSystemError(HostSeek(slot->host, offset));
+}
+
+void SetFileDateTime(FileHandle handle, DosDateTime stamp) {
+  OpenFileSlot* slot = SlotOf(handle);
+  CalendarTime local;
+  if (slot != nullptr && CalendarOfDosTime(stamp, &local)) HostSetWriteTime(slot->host, local);
 }
