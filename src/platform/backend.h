@@ -173,13 +173,14 @@ void RaiseBreak();
 // Durability. A host with an atomic replacing rename makes a delete followed by a rename onto the
 // deleted name one replacement: the delete is held until the rename replaces the old file in one
 // call and the directory is synced, so a program killed between the two calls leaves the old
-// file; a held delete no rename completes is carried out by the next call (its code that call's)
-// or at the end. Such a host also writes a created file beside its name and renames it into place
-// at its close, once its bytes are durable (the name holds the old file, or nothing, until then),
-// so every file the program writes is old or new, whole, at any instant a power cut may fall on;
-// a temporary a cut left is never taken for the file and is removed when the file is next
-// written. DOS has no such rename: its delete removes the file at once and its two calls leave
-// the name empty between them.
+// file; a held delete no rename completes is carried out by the next call of any kind (its code
+// that call's), RunProgram or either end (ContractTest.ADeleteLastOfAllIsCarriedOutAtEitherEnd).
+// Such a host also writes a created file beside its name and renames it into place at its close,
+// once its bytes are durable (until then the name holds the old file, and a new name opens to read
+// as the file written so far), so every file the program writes is old or new, whole, at any
+// instant a power cut may fall on; a temporary a cut left is never taken for the file and is
+// removed when the file is next written. DOS has no such rename: its delete removes the file at
+// once and its two calls leave the name empty between them.
 
 using FileHandle = uint16_t;
 
@@ -213,9 +214,10 @@ DosCode OpenFileToRead(Text name, FileHandle* handle);
 // read-only, 3 when the path is missing. A host that writes beside keeps the old file in place
 // until the close (above). The file written is a fresh one, never the old one emptied: another name
 // of the old file, and whoever holds it open, keeps its bytes and sees none of the new ones (DOS,
-// where no one else holds a file, empties it). Over an existing name of another case the old
-// spelling stays (cases "a create over an existing file makes a fresh one", "an existing file of
-// any case is emptied by a create").
+// where no one else holds a file, empties it); a host that keeps a file held open from being
+// replaced (Windows) gives 5 instead, at the create or at the close. Over an existing name of
+// another case the old spelling stays (cases "a create over an existing file makes a fresh one",
+// "an existing file of any case is emptied by a create", "written beside: ...").
 DosCode CreateFile(Text name, FileHandle* handle);
 // Gives all `count` bytes unless the file ends first (`got` tells how many).
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got);
@@ -225,8 +227,9 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
 // beside, so a failed run leaves no temporary filling the disk.
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken);
 // The bytes written are on the disk before it returns; a sync that fails gives its code (a
-// device error, 150-162). A host may go on holding a written file after its close, until the
-// program's next disk call, RunProgram or end, and keep other programs from writing it meanwhile.
+// device error, 150-162). A host may go on holding a written file after its close, and keep other
+// programs from writing it meanwhile, until its rename, the next written file's close, any other
+// call but a read, write, close or delete, RunProgram or the end.
 DosCode CloseFile(FileHandle handle);
 
 // 2 when missing, 3 when the path is, 5 when read-only or no file. The directory is on the disk

@@ -45,6 +45,7 @@ enum class Call : uint8_t {
   kDelete,
   kRename,     // `name` to `text`
   kWorkingIn,  // the process's working directory is `name` of the trees ("M:\A"): no call
+  kRun,        // RunProgram of `name` with the command line `text`
 };
 
 struct Step {
@@ -84,6 +85,9 @@ Step Ren(std::string name, std::string newName, DosCode code = 0) {
 }
 Step WorkingIn(std::string place) {
   return {Call::kWorkingIn, std::move(place), "", 0, 0};
+}
+Step Started(std::string path, std::string commandLine) {
+  return {Call::kRun, std::move(path), std::move(commandLine), 0, 0};
 }
 
 // Bytes that differ from block to block, so a lost or repeated block shows.
@@ -208,6 +212,12 @@ const Case kCases[] = {
      {"PLAIN.DAT=plain", "TWICE.DAT~PLAIN.DAT"},
      {Create("twice.dat", 5), Write(5, "new"), Close(5)},
      {"PLAIN.DAT=plain", "TWICE.DAT=new"}},
+    {"written beside: a new name opens as written so far, an old file stays whole until the close",
+     {"OLD.TXT=old"},
+     {Create("new.txt", 5), Write(5, "new"), Open("NEW.TXT", 6), Read(6, "new"), Close(6),
+      Create("old.txt", 6), Write(6, "newer"), Open("OLD.TXT", 7), Read(7, "old"), Close(7),
+      Close(6), Close(5)},
+     {"NEW.TXT=new", "OLD.TXT=newer"}},
     {"the refusals of open and create give their codes and change nothing",
      {"!LOCKED.DAT=keep", "DIR/"},
      {Open("NOSUCH.DAT", 0, kFileNotFound), Open("NODIR\\A.DAT", 0, kPathNotFound),
@@ -417,6 +427,9 @@ void Take(const Step& step, const TempTree& m, const TempTree& n) {
       EXPECT_TRUE(IsWorkingDirectory(HostPlace(m, n, step.name)))
           << "working in " << fs::current_path().string() << ", not " << step.name;
       break;
+    case Call::kRun:
+      RunProgram(AsText(step.name), AsText(step.text));
+      break;
   }
 }
 
@@ -481,10 +494,12 @@ TEST_F(ContractTest, EveryCaseOfTheTable) {
   }
 }
 
-// A replacement as the installer makes it: the list read, the new one written beside, the list
-// deleted, `between` called, the new one renamed onto the list's name.
+// A replacement as the installer makes it: `first` taken (a handle it opens is 5), the list read,
+// the new one written beside, the list deleted, `between` called, the new one renamed onto the
+// list's name.
 struct Replacing {
   const char* what;
+  std::vector<Step> first;
   std::vector<Step> between;
   bool kept;  // whether the new list keeps the old one's owner and rights
 };
@@ -496,8 +511,12 @@ void RunReplacement(const Replacing& c, const TempTree& m, const TempTree& n) {
   ASSERT_TRUE(GiveUnusualSecurity(list));
   const std::string asRead = SecurityOf(list);
   ASSERT_NO_FATAL_FAILURE(StartOn(m, n));
-  for (const Step& step : {Open("LIST.DAT", 5), Read(5, "old\r\n"), Create("LIST.TMP", 6),
-                           Write(6, "new\r\n"), Close(6), Close(5)})
+  for (const Step& step : c.first) Take(step, m, n);
+  const FileHandle reader = c.first.empty() ? 5 : 6;
+  const FileHandle writer = reader + 1;
+  for (const Step& step :
+       {Open("LIST.DAT", reader), Read(reader, "old\r\n"), Create("LIST.TMP", writer),
+        Write(writer, "new\r\n"), Close(writer), Close(reader)})
     Take(step, m, n);
   ASSERT_NE(SecurityOf(m.Path("LIST.TMP")), asRead) << "a new file like the old one shows nothing";
   Take(Del("LIST.DAT"), m, n);
@@ -522,10 +541,20 @@ TEST_F(ContractTest, AReplacementKeepsTheOwnerAndRightsOfTheFileRead) {
     if (!GiveUnusualSecurity(probe.Path("FILE"))) GTEST_SKIP() << "this host keeps no owners";
   }
   const Replacing cases[] = {
-      {"the rename right after the delete", {}, true},
-      {"another file read between", {Open("OTHER.DAT", 5), Read(5, "other"), Close(5)}, false},
-      {"a failed delete between", {Del("NOSUCH.DAT", kFileNotFound)}, false},
-      {"a failed rename between", {Ren("NOSUCH.A", "NOSUCH.B", kFileNotFound)}, false},
+      {"the rename right after the delete", {}, {}, true},
+      {"another file read between", {}, {Open("OTHER.DAT", 5), Read(5, "other"), Close(5)}, false},
+      {"a failed delete between", {}, {Del("NOSUCH.DAT", kFileNotFound)}, false},
+      {"a failed rename between", {}, {Ren("NOSUCH.A", "NOSUCH.B", kFileNotFound)}, false},
+      {"a read of a file opened before, between",
+       {Open("OTHER.DAT", 5)},
+       {Read(5, "other")},
+       false},
+      {"a close of a file opened before, between", {Open("OTHER.DAT", 5)}, {Close(5)}, false},
+      {"a write to a file created before, between",
+       {Create("NOTE.TXT", 5)},
+       {Write(5, "note")},
+       false},
+      {"a program that is not there run between", {}, {Started("NOSUCH.EXE", "")}, false},
   };
   for (const Replacing& c : cases) {
     SCOPED_TRACE(c.what);
@@ -556,6 +585,30 @@ TEST_F(ContractTest, EveryByteTakenReachesTheFileAtEitherEnd) {
         testing::ExitedWithCode(stop ? kGeneralFailure : 7), "");
     EXPECT_EQ(m.ReadFile(name), "first block");
   }
+  EndCase();
+}
+
+// A delete that no rename followed is carried out at the end, whichever end it is: the file is
+// gone as DOS's delete leaves it, the file beside it stays.
+TEST_F(ContractTest, ADeleteLastOfAllIsCarriedOutAtEitherEnd) {
+  TempTree m, n;
+  m.WriteFile("STOPPED.DAT", "deleted");
+  m.WriteFile("ENDED.DAT", "deleted");
+  m.WriteFile("KEPT.DAT", "kept");
+  ASSERT_NO_FATAL_FAILURE(StartOn(m, n));
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "StopWithRunError" : "EndProgram");
+    const std::string name = stop ? "STOPPED.DAT" : "ENDED.DAT";
+    EXPECT_EXIT(
+        {
+          if (DeleteFile(AsText(name)) != 0) std::_Exit(90);
+          if (stop) StopWithRunError(kGeneralFailure, 1, 2);
+          EndProgram(7);
+        },
+        testing::ExitedWithCode(stop ? kGeneralFailure : 7), "");
+    EXPECT_FALSE(m.Exists(name));
+  }
+  EXPECT_EQ(m.ReadFile("KEPT.DAT"), "kept");
   EndCase();
 }
 

@@ -115,6 +115,8 @@ DosCode CreateFile(Text path, FileHandle* handle) {
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
+  const DosCode held = CarryOutHeldDelete();
+  if (held != 0) return held;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (slot->writing) return kAccessDenied;
@@ -131,11 +133,13 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
 
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
+  DosCode code = CarryOutHeldDelete();
+  if (code != 0) return code;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (!slot->writing) return kAccessDenied;
   size_t written = 0;
-  DosCode code = DosCodeOfErrno(HostWrite(slot->fd, bytes, count, &written));
+  code = DosCodeOfErrno(HostWrite(slot->fd, bytes, count, &written));
   *taken = static_cast<uint16_t>(written);
   // A full disk takes what it can and reports nothing more, as DOS does.
   if (code == kDiskFull) {
@@ -151,6 +155,8 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
 }
 
 DosCode CloseFile(FileHandle handle) {
+  const DosCode code = CarryOutHeldDelete();
+  if (code != 0) return code;
   OpenFileSlot* slot = SlotOf(handle);
   return slot == nullptr ? kInvalidHandle : CloseSlot(slot, -1);
 }

@@ -60,7 +60,8 @@ void EndProgram(uint8_t status) {
 }
 
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
-  // What was written reaches its file; a file a full disk stopped goes.
+  // What was written reaches its file; a file a full disk stopped goes; a delete held is done.
+  SettleDisk();
   EndUnclosed();
   // The terminal first, so the report shows on the screen as the operator's shell has it.
   ReleaseConsole();

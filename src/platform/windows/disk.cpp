@@ -339,6 +339,8 @@ DosCode CreateFile(Text name, FileHandle* handle) {
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
+  const DosCode held = CarryOutHeldDelete();
+  if (held != 0) return held;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (Writing(*slot)) return kAccessDenied;
@@ -347,10 +349,12 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
 
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
+  DosCode code = CarryOutHeldDelete();
+  if (code != 0) return code;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (!Writing(*slot)) return kAccessDenied;
-  const DosCode code = Code(HostWrite(slot->host, bytes, count, taken));
+  code = Code(HostWrite(slot->host, bytes, count, taken));
   // A full disk takes what it can and reports nothing more, as DOS does.
   if (code != kDiskFull) return code;
   slot->full = true;
@@ -358,6 +362,8 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
 }
 
 DosCode CloseFile(FileHandle handle) {
+  DosCode code = CarryOutHeldDelete();
+  if (code != 0) return code;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   FreeHandleSlot(static_cast<int>(slot - slots));
@@ -366,7 +372,7 @@ DosCode CloseFile(FileHandle handle) {
     return 0;
   }
   // The bytes are durable before the file takes its name; one that does not keeps the old file.
-  DosCode code = Code(HostFlush(slot->host));
+  code = Code(HostFlush(slot->host));
   if (code == 0) code = PlaceWritten(*slot);
   if (code != 0) {
     HostDeleteOpened(slot->host);

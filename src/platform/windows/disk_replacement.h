@@ -8,6 +8,6 @@
 // removed if its name still holds it, its directory synced; 0 when none is held.
 DosCode CarryOutHeldDelete();
 
-// Before any other call than the rename that completes a replacement: a held delete is carried
-// out and a written file kept is let go. The code is the delete's.
+// Before any other call than the rename that completes a replacement, and at either end: a held
+// delete is carried out and a written file kept is let go. The code is the delete's.
 DosCode SettleDisk();

@@ -11,6 +11,7 @@
 #include "platform/native/program_start.h"
 #include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_host_calls.h"
+#include "platform/windows/disk_replacement.h"
 #include "platform/windows/program_host.h"
 
 namespace {
@@ -47,6 +48,8 @@ bool StartAndWait(const std::string& path, Text commandLine) {
 }  // namespace
 
 HeldProgram HoldProgram(Text path, FileHandle* file) {
+  // A run ends what a delete began, whether or not there is a program to start.
+  SettleDisk();
   FullPath full;
   uint32_t attributes = 0;
   if (FullPathOf(path, &full) != 0 || HostAttributes(full.path, &attributes) != 0)

@@ -5,6 +5,7 @@
 #include "platform/windows/console_host.h"
 #include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_host_calls.h"
+#include "platform/windows/disk_replacement.h"
 #include "platform/windows/disk_written_files.h"
 #include "platform/windows/stop_host.h"
 
@@ -47,12 +48,14 @@ void TakeOverErrorHandling() {
 }
 
 void EndProgram(uint8_t status) {
+  SettleDisk();
   EndUnclosed();
   HandBackAndExit(status);
 }
 
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
-  // What was written reaches its file; a file a full disk stopped goes.
+  // What was written reaches its file; a file a full disk stopped goes; a delete held is done.
+  SettleDisk();
   EndUnclosed();
   // The console first, so the report shows on the screen as the operator's shell has it.
   ReleaseConsole();

@@ -18,7 +18,7 @@ void WriteStandardError(const char* bytes, uint16_t length);
 [[noreturn]] void ExitProcessWith(uint8_t status);
 
 // From a delete until the rename that may follow it, a console close waits before it ends the
-// program, so the old list is never gone without the new one named. Released by the rename, by
-// the next delete, or at the end.
+// program, so the old list is never gone without the new one named. Released by the next disk
+// call of any kind (the rename among them), a program's run, or the end.
 void HoldEnds();
 void ReleaseEnds();
