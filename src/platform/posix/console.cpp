@@ -1,8 +1,6 @@
 // The console on the controlling terminal: a TextScreen model is the truth, and every write is
 // shown by drawing the cells it changed. The terminal cannot tell the colour under the cursor, so
 // the run starts with attribute 0x07.
-#include "platform/posix/console.h"
-
 #include <time.h>
 
 #include "platform/backend.h"
@@ -11,6 +9,7 @@
 #include "platform/posix/console_handover.h"
 #include "platform/posix/console_input.h"
 #include "platform/posix/console_output.h"
+#include "platform/posix/console_screen.h"
 #include "platform/posix/console_terminal.h"
 #include "platform/posix/stop_signals.h"
 

@@ -2,8 +2,8 @@
 
 #include "platform/backend.h"
 #include "platform/native/code_page_437.h"
-#include "platform/posix/console.h"
 #include "platform/posix/console_charset.h"
+#include "platform/posix/console_screen.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cerrno>
 
 #include "platform/backend.h"
-#include "platform/posix/console.h"
 #include "platform/posix/console_input.h"
 #include "platform/posix/console_program_output.h"
+#include "platform/posix/console_screen.h"
 #include "platform/posix/console_terminal.h"
 #include "platform/text_screen.h"
 

@@ -3,8 +3,8 @@
 // from a stop is acted on while waiting.
 #include "platform/backend.h"
 #include "platform/break_flag.h"
-#include "platform/posix/console.h"
 #include "platform/posix/console_input.h"
+#include "platform/posix/console_screen.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The terminal console beyond the contract, for the keyboard's wait.
+// The terminal console's screen beyond the contract, for the keyboard's wait and the pieces that
+// relay a started program's output: drawn anew after a stop or a resize, and its cursor's column.
 #pragma once
 
 #include <cstdint>
