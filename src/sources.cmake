@@ -61,7 +61,7 @@ set(DUSKINST_NATIVE_START_SOURCE ${src}/platform/native/start.cpp)
 
 # POSIX: DOS disk, program and stop services on a POSIX file system, with the native hosts' shared
 # pieces they stand on.
-set(DUSKINST_POSIX_DISK_SOURCES
+set(DUSKINST_POSIX_SERVICES_SOURCES
   ${DUSKINST_NATIVE_SHARED_SOURCES}
   ${posix}/disk_errors.cpp
   ${posix}/disk_host_calls.cpp
@@ -99,7 +99,7 @@ set(DUSKINST_POSIX_TERMINAL_SOURCES ${posix}/console_terminal.cpp)
 
 # Windows: the disk, program and stop roles with the native hosts' shared pieces they stand on;
 # the files named *_host hold every call of the Windows API.
-set(DUSKINST_WINDOWS_DISK_SOURCES
+set(DUSKINST_WINDOWS_SERVICES_SOURCES
   ${DUSKINST_NATIVE_SHARED_SOURCES}
   ${windows}/native_host.cpp
   ${windows}/disk_errors.cpp

@@ -1,13 +1,13 @@
 # The POSIX backend's libraries, for the native build and the static Linux builds: its disk,
 # program and stop roles over `zlib` (the self-unpacking archive's data is inflated by zlib, as the
 # caller links it), its key decoding, its console and its terminal device.
-set(DUSKINST_POSIX_BACKEND_LIBRARIES platform_posix_disk platform_posix_key_decoding
+set(DUSKINST_POSIX_BACKEND_LIBRARIES platform_posix_services platform_posix_key_decoding
                                      platform_posix_console platform_posix_terminal)
 
 macro(add_posix_backend zlib)
-  add_library(platform_posix_disk OBJECT ${DUSKINST_POSIX_DISK_SOURCES})
-  target_include_directories(platform_posix_disk PUBLIC ${DUSKINST_SRC_DIR})
-  target_link_libraries(platform_posix_disk PUBLIC ${zlib})
+  add_library(platform_posix_services OBJECT ${DUSKINST_POSIX_SERVICES_SOURCES})
+  target_include_directories(platform_posix_services PUBLIC ${DUSKINST_SRC_DIR})
+  target_link_libraries(platform_posix_services PUBLIC ${zlib})
 
   add_library(platform_posix_key_decoding OBJECT ${DUSKINST_POSIX_KEY_DECODING_SOURCES})
   target_include_directories(platform_posix_key_decoding PUBLIC ${DUSKINST_SRC_DIR})
