@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "main/menu.h"
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "support/scripted_console.h"
 
 int main(int argc, char** argv) {

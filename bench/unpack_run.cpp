@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "support/scripted_console.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 #include "install/host_directory.h"
 
+#include "install/run_error_checks.h"
 #include "platform/bounded_text.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "install/host_list.h"
 
+#include "install/run_error_checks.h"
 #include "install/text_file.h"
-#include "platform/disk_services.h"
 
 namespace {
 

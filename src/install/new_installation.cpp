@@ -3,10 +3,10 @@
 #include "install/host_directory.h"
 #include "install/host_list.h"
 #include "install/key_pause.h"
+#include "install/run_error_checks.h"
 #include "install/text_file.h"
 #include "platform/bounded_text.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 
 namespace {
 

@@ -11,6 +11,15 @@
 // The faults of a text file are kDiskFull, kFileNotOpen (closing a file that is not open),
 // kNotOpenForInput and kNotOpenForOutput of dos_codes.h.
 
+// The buffer of each open text file: a build constant. DOS leaves a file 128 bytes and its build
+// says so; a host with room fetches and hands over whole blocks of its own size, so it keeps no
+// second buffer.
+#ifdef DUSKINST_TEXT_BUFFER_SIZE
+inline constexpr uint16_t kTextBufferSize = DUSKINST_TEXT_BUFFER_SIZE;
+#else
+inline constexpr uint16_t kTextBufferSize = 32 * 1024;
+#endif
+
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCtrlZ = 26;

@@ -2,9 +2,9 @@
 
 #include "install/host_list.h"
 #include "install/key_pause.h"
+#include "install/run_error_checks.h"
 #include "platform/bounded_text.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Program start and the orderly end after the operator leaves the menu.
 #include "main/menu.h"
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 
 int main() {
   TakeOverErrorHandling();

@@ -184,19 +184,11 @@ void RaiseBreak();
 
 using FileHandle = uint16_t;
 
-// The buffer of each open text file: a build constant. DOS leaves a file 128 bytes and its build
-// says so; a host with room fetches and hands over whole blocks of its own size, so it keeps no
-// second buffer.
-#ifdef DUSKINST_TEXT_BUFFER_SIZE
-inline constexpr uint16_t kTextBufferSize = DUSKINST_TEXT_BUFFER_SIZE;
-#else
-inline constexpr uint16_t kTextBufferSize = 32 * 1024;
-#endif
-
 extern "C" {
 // Empty path: nothing, 0. "X:" first selects drive X (15 if none, nothing changed), "X:" alone
 // ends there. A failing directory change gives 3 (a missing or non-directory name; 4 where the
-// host has no handle left for its walk) and keeps the newly selected drive current. The current drive's directory is also where started programs run.
+// host has no handle left for its walk) and keeps the newly selected drive current. The current
+// drive's directory is also where started programs run.
 DosCode ChangeDirectory(Text path);
 
 // 5 when the name exists (of any kind), 3 when the path to it does not.
@@ -260,7 +252,8 @@ extern "C" {
 // host's own break handling: its Ctrl-C ends it, not the installer. Where the host has no such
 // file, "\COMMAND.COM" with "/C MOVE source target" still moves (native/command_interpreter); a
 // DOS program holding a ZIP archive that the host cannot start is unpacked in the current
-// directory as that program would (native/).
+// directory as that program would (native/self_unpacking_archive). Both fallbacks are the native
+// hosts' program role, native/program.cpp.
 void RunProgram(Text path, Text commandLine);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "main/menu.h"
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 #include "support/dialogue_run.h"
 
 namespace {

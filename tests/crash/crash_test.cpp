@@ -10,8 +10,9 @@
 #include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
 #include "install/new_installation.h"
+#include "install/text_file.h"
 #include "install/uninstall.h"
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 
 #include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
-#include "platform/disk_services.h"
+#include "install/text_file.h"
+#include "platform/backend.h"
 #include "support/run_error_output.h"
 
 namespace {

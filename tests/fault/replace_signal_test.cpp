@@ -9,8 +9,8 @@
 
 #include "fault/disk_fault_switch.h"
 #include "install/host_list.h"
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 #include "support/as_text.h"
 #include "support/installation.h"
 #include "support/temp_tree.h"

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/disk_services.h"
+#include "install/text_file.h"
+#include "platform/backend.h"
 #include "support/as_text.h"
 #include "support/temp_tree.h"
 

@@ -14,7 +14,8 @@
 
 #include "fault/disk_fault_switch.h"
 #include "install/host_list.h"
-#include "platform/disk_services.h"
+#include "install/text_file.h"
+#include "platform/backend.h"
 #include "support/as_text.h"
 #include "support/temp_tree.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "install/host_list.h"
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 
 int main(int argc, char** argv) {
   const bool adding = argc > 1 && strcmp(argv[1], "adding") == 0;

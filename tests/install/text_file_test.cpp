@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_services.h"
+#include "install/run_error_checks.h"
 #include "support/as_text.h"
 #include "support/small_file_system.h"
 #include "support/temp_tree.h"

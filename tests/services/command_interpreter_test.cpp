@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 #include "services/disk_tree.h"
 #include "support/scripted_console.h"
 

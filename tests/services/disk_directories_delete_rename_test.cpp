@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "services/disk_tree.h"
 #include "support/descriptors_taken.h"
 #include "support/drive_mapping.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "services/disk_tree.h"
 #include "support/drive_mapping.h"
 #include "support/small_file_system.h"

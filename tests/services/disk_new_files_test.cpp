@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "services/disk_tree.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "support/drive_mapping.h"
 
 void DiskTest::SetUp() {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "services/disk_tree.h"
 #include "support/dialogue_run.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "services/disk_tree.h"
 #include "support/archive_maker.h"
 #include "support/descriptors_taken.h"

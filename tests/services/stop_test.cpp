@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "install/run_error_checks.h"
 #include "platform/console.h"
-#include "platform/disk_services.h"
 #include "services/disk_tree.h"
 #include "support/dialogue_run.h"
 

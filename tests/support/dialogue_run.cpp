@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/disk_services.h"
+#include "platform/backend.h"
 #include "support/drive_mapping.h"
 
 namespace {

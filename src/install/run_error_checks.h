@@ -1,5 +1,5 @@
-// The disk, program and stop services of the backend (backend.h) as the core uses them, and the
-// check that turns a failed call into a run-error stop.
+// The core's run-error checks: the number of each of its source files that stops with run
+// errors, where each check stops, and the check that turns a failed backend call into that stop.
 #pragma once
 
 #include <cstdint>
