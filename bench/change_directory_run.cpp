@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: change_directory_run DOS_PATH\n");
     return 2;
   }
-  return ChangeDirectory(Text{argv[1], static_cast<uint16_t>(strlen(argv[1]))});
+  return NumberOf(ChangeDirectory(Text{argv[1], static_cast<uint16_t>(strlen(argv[1]))}));
 }

@@ -17,7 +17,7 @@ constexpr Text kCommandInterpreter = TextOf("\\COMMAND.COM");
 // is one, then step back with "..": the answered path, relative or empty, would not lead back.
 void ReuseModuleDirectory() {
   WriteLine(TextOf("ERROR CREATING DUSKFANG"));
-  if (ChangeDirectory(kModuleDirectory) != 0) {
+  if (ChangeDirectory(kModuleDirectory) != kSuccess) {
     WriteLine(TextOf("HALTING...."));
     EndProgram(0);
   }
@@ -31,13 +31,13 @@ void SelectHostDirectory() {
   BoundedText<80> HostDirectoryPath;
   WriteText(TextOf("Please Enter Your LORD Directory (C:\\BBS\\LORD) : "));
   ReadLineBounded(HostDirectoryPath);
-  if (ChangeDirectory(TextOf(HostDirectoryPath)) != 0) {
+  if (ChangeDirectory(TextOf(HostDirectoryPath)) != kSuccess) {
     SetTextColour(Palette::kGreen);
     WriteLine(TextOf("INVALID DIRECTORY"));
     WriteLine(TextOf("Run Config Again..."));
     EndProgram(0);
   }
-  if (MakeDirectory(TextOf("duskfang")) != 0) ReuseModuleDirectory();
+  if (MakeDirectory(TextOf("duskfang")) != kSuccess) ReuseModuleDirectory();
   RunProgram(kCommandInterpreter, TextOf("/C MOVE DUSKZIP.EXE DUSKFANG"));
   RunProgram(kCommandInterpreter, TextOf("/C MOVE DUSKINST.EXE DUSKFANG"));
   Check(ChangeDirectory(kModuleDirectory), kEnteringModuleDirectory);

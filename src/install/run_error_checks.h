@@ -26,5 +26,5 @@ struct RunErrorLocation {
 
 // The check that follows every disk operation whose result the caller does not test itself.
 inline void Check(DosCode code, RunErrorLocation location) {
-  if (code != 0) StopWithRunError(code, location.sourceFile, location.check);
+  if (code != kSuccess) StopWithRunError(code, location.sourceFile, location.check);
 }

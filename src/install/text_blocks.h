@@ -24,6 +24,6 @@
   uint16_t taken = 0;
   file.count = 0;
   DosCode code = WriteToFile(file.handle, bytes, count, &taken);
-  if (code != 0) return code;
-  return taken < count ? kDiskFull : 0;
+  if (code != kSuccess) return code;
+  return taken < count ? kDiskFull : kSuccess;
 }

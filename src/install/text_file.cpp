@@ -9,18 +9,18 @@ constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
 // Fetches the next block, the last one being used up, unless the text has ended. The block is
 // cut at its first Ctrl-Z, where the text ends, so the line scans look for the CR alone.
 DosCode Refill(TextFile& file) {
-  if (file.textEnded) return 0;
+  if (file.textEnded) return kSuccess;
   uint16_t got = 0;
   DosCode code = ReadFromFile(file.handle, file.buffer, kTextBufferSize, &got);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   file.textEnded = CutAtCtrlZ(file, 0, got) || got == 0;
-  return 0;
+  return kSuccess;
 }
 
 // Makes the next byte of the text available; `present` is false at the end of the text.
 // Inline, as it runs a few times per line.
 inline DosCode Fetch(TextFile& file, bool& present) {
-  DosCode code = file.position == file.count ? Refill(file) : 0;
+  DosCode code = file.position == file.count ? Refill(file) : kSuccess;
   present = file.position < file.count;
   return code;
 }
@@ -52,21 +52,21 @@ DosCode PutBytes(TextFile& file, const char* bytes, uint16_t length) {
     const uint16_t part = length < room ? length : room;
     __builtin_memcpy(file.buffer + file.count, bytes, part);
     file.count = static_cast<uint16_t>(file.count + part);
-    if (file.count < kTextBufferSize) return 0;
+    if (file.count < kTextBufferSize) return kSuccess;
     DosCode code = HandOver(file);
-    if (code != 0) return code;
+    if (code != kSuccess) return code;
     bytes += part;
     length = static_cast<uint16_t>(length - part);
   }
 }
 
 DosCode Open(TextFile& file, DosCode code, TextFileState state) {
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   file.state = state;
   file.count = 0;
   file.position = 0;
   file.textEnded = false;
-  return 0;
+  return kSuccess;
 }
 
 }  // namespace
@@ -95,10 +95,10 @@ DosCode ReadTextPieceInto(TextFile& file, char* into, uint16_t capacity, uint16_
   // Counted here, not in `length`: a store through it could alter the file's fields.
   uint16_t taken = 0;
   bool present = false;
-  DosCode code = 0;
+  DosCode code = kSuccess;
   for (;;) {
     code = Fetch(file, present);
-    if (code != 0) break;
+    if (code != kSuccess) break;
     if (!present || file.buffer[file.position] == kCarriageReturn) {
       lineEnded = true;
       if (present) code = SkipLineEnd(file);
@@ -126,14 +126,14 @@ DosCode WriteTextPiece(TextFile& file, Text text) {
 
 DosCode WriteTextLine(TextFile& file, Text text) {
   DosCode code = WriteTextPiece(file, text);
-  return code != 0 ? code : PutBytes(file, kLineEnd, sizeof kLineEnd);
+  return code != kSuccess ? code : PutBytes(file, kLineEnd, sizeof kLineEnd);
 }
 
 DosCode CloseText(TextFile& file) {
   if (file.state == TextFileState::kClosed) return kFileNotOpen;
-  DosCode handedOver = 0;
+  DosCode handedOver = kSuccess;
   if (file.state == TextFileState::kWriting && file.count > 0) handedOver = HandOver(file);
   file.state = TextFileState::kClosed;
   DosCode closed = CloseFile(file.handle);
-  return handedOver != 0 ? handedOver : closed;
+  return handedOver != kSuccess ? handedOver : closed;
 }

@@ -84,5 +84,5 @@ DosCode ReadTextPiece(TextFile& file, BoundedText<Capacity>& piece, bool& lineEn
 
 inline DosCode WriteTextLine(TextFile& file, Text first, Text second) {
   DosCode code = WriteTextPiece(file, first);
-  return code != 0 ? code : WriteTextLine(file, second);
+  return code != kSuccess ? code : WriteTextLine(file, second);
 }

@@ -48,9 +48,9 @@ DosCode FetchBehind(TextFile& file, uint16_t kept, uint16_t shortBy) {
   const uint16_t asked = static_cast<uint16_t>(kTextBufferSize - kept - shortBy);
   uint16_t got = 0;
   DosCode code = ReadFromFile(file.handle, file.buffer + kept, asked, &got);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   file.textEnded = CutAtCtrlZ(file, kept, got) || got < asked;
-  return 0;
+  return kSuccess;
 }
 
 // Hands a run over: a large one straight from where it lies, a small one collected behind the
@@ -59,12 +59,12 @@ DosCode PutRun(TextFile& file, const uint8_t* bytes, uint16_t length) {
   const bool straight = length >= kTextBufferSize / 2;
   if (file.count > 0 && (straight || length >= kTextBufferSize - file.count)) {
     DosCode code = HandOverBytes(file, file.buffer, file.count);
-    if (code != 0) return code;
+    if (code != kSuccess) return code;
   }
   if (straight) return HandOverBytes(file, bytes, length);
   __builtin_memcpy(file.buffer + file.count, bytes, length);
   file.count = static_cast<uint16_t>(file.count + length);
-  return 0;
+  return kSuccess;
 }
 
 // What the CR that ends a block leaves to the next: an LF first there belongs to its line end,
@@ -129,10 +129,10 @@ DosCode PutRunUpTo(LineCopy& copy, int end, int next) {
   copy.lineStart = end + lineFeed;
   if (atEdge)
     copy.edge = kept ? EdgeCarriageReturn::kOfAKeptLine : EdgeCarriageReturn::kOfADroppedLine;
-  if (kept && (lineFeed || atEdge)) return 0;
+  if (kept && (lineFeed || atEdge)) return kSuccess;
   if (!kept) return PutRunUpTo(copy, lineStart, copy.lineStart);
   DosCode code = PutRunUpTo(copy, end, end);
-  return code != 0 ? code : Put(copy, &kLineFeed, 1);
+  return code != kSuccess ? code : Put(copy, &kLineFeed, 1);
 }
 
 // The lines that end at the CRs marked in `carriageReturns`, bit n for the byte at `at + n`. A
@@ -152,10 +152,10 @@ template <bool kDropping>
     }
     copy.lineStart = static_cast<int>(lineStart);
     DosCode code = EndLine(copy, static_cast<int>(carriageReturn));
-    if (code != 0) return code;
+    if (code != kSuccess) return code;
     lineStart = copy.lineStart;
   }
-  return 0;
+  return kSuccess;
 }
 
 // Every line that ends in the block, its CRs found 64 bytes at a time. The bytes behind the block
@@ -168,11 +168,11 @@ DosCode EndBlockLines(LineCopy& copy) {
   __builtin_memset(bytes + count, 0, kScanSlack);
   ptrdiff_t lineStart = copy.lineStart;
   ptrdiff_t at = lineStart > 0 ? lineStart : 0;
-  DosCode code = 0;
-  for (; code == 0 && at + 64 <= count; at += 64)
+  DosCode code = kSuccess;
+  for (; code == kSuccess && at + 64 <= count; at += 64)
     code = EndLinesAt<kDropping>(copy, bytes, droppedLengths, at, CarriageReturnsIn64(bytes + at),
                                  lineStart);
-  if (code == 0 && at < count)
+  if (code == kSuccess && at < count)
     code = EndLinesAt<kDropping>(copy, bytes, droppedLengths, at, CarriageReturnsIn64(bytes + at),
                                  lineStart);
   copy.lineStart = static_cast<int>(lineStart);
@@ -202,17 +202,17 @@ DosCode NextBlock(LineCopy& copy) {
   // added LF puts the writes off the grid; a block that much shorter puts them back.
   const uint16_t offGrid = copy.putPastBlock;
   const uint16_t shortBy = kept + offGrid < kTextBufferSize ? offGrid : 0;
-  if (code == 0) code = FetchBehind(from, kept, shortBy);
+  if (code == kSuccess) code = FetchBehind(from, kept, shortBy);
   copy.lineStart = held ? 0 : -(copy.longestDropped + 1);
   const EdgeCarriageReturn edge = copy.edge;
   copy.edge = EdgeCarriageReturn::kNone;
-  if (code != 0 || edge == EdgeCarriageReturn::kNone) return code;
+  if (code != kSuccess || edge == EdgeCarriageReturn::kNone) return code;
   if (from.count > 0 && from.buffer[0] == kLineFeed) {
     copy.lineStart = 1;
     if (edge == EdgeCarriageReturn::kOfADroppedLine) copy.runStart = 1;
-    return 0;
+    return kSuccess;
   }
-  return edge == EdgeCarriageReturn::kOfAKeptLine ? Put(copy, &kLineFeed, 1) : 0;
+  return edge == EdgeCarriageReturn::kOfAKeptLine ? Put(copy, &kLineFeed, 1) : kSuccess;
 }
 
 // The text ends in this block: a last line without a line end is ended as any other, and a kept
@@ -223,8 +223,9 @@ DosCode EndText(LineCopy& copy) {
   const bool kept = tail > 0 && IsKept(copy, tail);
   from.position = from.count;
   DosCode code = PutRunUpTo(copy, tail > 0 && !kept ? copy.lineStart : from.count, from.count);
-  if (code == 0 && kept) code = Put(copy, kLineEnd, sizeof kLineEnd);
-  if (code == 0 && copy.edge == EdgeCarriageReturn::kOfAKeptLine) code = Put(copy, &kLineFeed, 1);
+  if (code == kSuccess && kept) code = Put(copy, kLineEnd, sizeof kLineEnd);
+  if (code == kSuccess && copy.edge == EdgeCarriageReturn::kOfAKeptLine)
+    code = Put(copy, &kLineFeed, 1);
   return code;
 }
 
@@ -250,8 +251,8 @@ DosCode CopyTextLines(TextFile& from, TextFile& to, const Text* dropped, uint16_
   }
   for (;;) {
     DosCode code = droppedCount > 0 ? EndBlockLines<true>(copy) : EndBlockLines<false>(copy);
-    if (code == 0 && from.textEnded) return EndText(copy);
-    if (code == 0) code = NextBlock(copy);
-    if (code != 0) return code;
+    if (code == kSuccess && from.textEnded) return EndText(copy);
+    if (code == kSuccess) code = NextBlock(copy);
+    if (code != kSuccess) return code;
   }
 }

@@ -144,7 +144,7 @@ extern "C" {
 void RaiseBreak();
 }
 
-// ---- Disk: DOS's file and directory services. Each call gives 0 or a DosCode (dos_codes.h).
+// ---- Disk: DOS's file and directory services. Each call gives kSuccess or a DosCode.
 //
 // Names are DOS paths relative to the current drive and directory: "X:" first names drive X;
 // "\" and "/" both separate; a leading separator starts at the drive's root; "." and ".." as DOS

@@ -15,7 +15,7 @@ void PutDigits(char* at, uint16_t value, uint16_t base, uint8_t digits) {
 }  // namespace
 
 Text RunErrorReport(DosCode code, uint16_t sourceFile, uint16_t check) {
-  PutDigits(report + kCodeAt, code, 10, 3);
+  PutDigits(report + kCodeAt, NumberOf(code), 10, 3);
   PutDigits(report + kSourceFileAt, sourceFile, 16, 4);
   PutDigits(report + kCheckAt, check, 16, 4);
   return TextOf(report);

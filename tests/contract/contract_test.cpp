@@ -27,6 +27,7 @@
 #include "contract/known_faults.h"
 #include "platform/backend.h"
 #include "support/as_text.h"
+#include "support/dos_code_output.h"
 #include "support/drive_mapping.h"
 #include "support/temp_tree.h"
 
@@ -56,38 +57,38 @@ struct Step {
   FileHandle handle;
 };
 
-Step Cd(std::string path, DosCode code = 0) {
+Step Cd(std::string path, DosCode code = kSuccess) {
   return {Call::kChangeDirectory, std::move(path), "", code, 0};
 }
-Step Md(std::string path, DosCode code = 0) {
+Step Md(std::string path, DosCode code = kSuccess) {
   return {Call::kMakeDirectory, std::move(path), "", code, 0};
 }
-Step Open(std::string name, FileHandle handle, DosCode code = 0) {
+Step Open(std::string name, FileHandle handle, DosCode code = kSuccess) {
   return {Call::kOpen, std::move(name), "", code, handle};
 }
-Step Create(std::string name, FileHandle handle, DosCode code = 0) {
+Step Create(std::string name, FileHandle handle, DosCode code = kSuccess) {
   return {Call::kCreate, std::move(name), "", code, handle};
 }
-Step Read(FileHandle handle, std::string bytes, DosCode code = 0) {
+Step Read(FileHandle handle, std::string bytes, DosCode code = kSuccess) {
   return {Call::kRead, "", std::move(bytes), code, handle};
 }
-Step Write(FileHandle handle, std::string bytes, DosCode code = 0) {
+Step Write(FileHandle handle, std::string bytes, DosCode code = kSuccess) {
   return {Call::kWrite, "", std::move(bytes), code, handle};
 }
-Step Close(FileHandle handle, DosCode code = 0) {
+Step Close(FileHandle handle, DosCode code = kSuccess) {
   return {Call::kClose, "", "", code, handle};
 }
-Step Del(std::string name, DosCode code = 0) {
+Step Del(std::string name, DosCode code = kSuccess) {
   return {Call::kDelete, std::move(name), "", code, 0};
 }
-Step Ren(std::string name, std::string newName, DosCode code = 0) {
+Step Ren(std::string name, std::string newName, DosCode code = kSuccess) {
   return {Call::kRename, std::move(name), std::move(newName), code, 0};
 }
 Step WorkingIn(std::string place) {
-  return {Call::kWorkingIn, std::move(place), "", 0, 0};
+  return {Call::kWorkingIn, std::move(place), "", kSuccess, 0};
 }
 Step Started(std::string path, std::string commandLine) {
-  return {Call::kRun, std::move(path), std::move(commandLine), 0, 0};
+  return {Call::kRun, std::move(path), std::move(commandLine), kSuccess, 0};
 }
 
 // Bytes that differ from block to block, so a lost or repeated block shows.
@@ -360,23 +361,23 @@ void ReadAll(const Step& step) {
   std::string bytes;
   uint8_t piece[128];
   uint16_t got = 0;
-  DosCode code = 0;
+  DosCode code = kSuccess;
   do {
     code = ReadFromFile(step.handle, piece, sizeof piece, &got);
     bytes.append(reinterpret_cast<const char*>(piece), got);
-  } while (code == 0 && got == sizeof piece);
+  } while (code == kSuccess && got == sizeof piece);
   EXPECT_EQ(code, step.code) << "read " << step.handle;
   EXPECT_EQ(bytes, step.text) << "read " << step.handle;
 }
 
 void WriteAll(const Step& step) {
-  DosCode code = 0;
-  for (size_t done = 0; code == 0 && done < step.text.size();) {
+  DosCode code = kSuccess;
+  for (size_t done = 0; code == kSuccess && done < step.text.size();) {
     const uint16_t piece = static_cast<uint16_t>(std::min<size_t>(128, step.text.size() - done));
     uint16_t taken = 0;
     code = WriteToFile(step.handle, reinterpret_cast<const uint8_t*>(step.text.data() + done),
                        piece, &taken);
-    if (code == 0) {
+    if (code == kSuccess) {
       EXPECT_EQ(taken, piece) << "write " << step.handle << " at " << done;
     }
     done += piece;
@@ -390,7 +391,7 @@ void OpenOrCreate(const Step& step) {
                                                 : CreateFile(AsText(step.name), &handle);
   const char* what = step.call == Call::kOpen ? "open " : "create ";
   EXPECT_EQ(code, step.code) << what << Shown(step.name);
-  if (code == 0) {
+  if (code == kSuccess) {
     EXPECT_EQ(handle, step.handle) << what << Shown(step.name);
   }
 }
@@ -437,7 +438,7 @@ void Take(const Step& step, const TempTree& m, const TempTree& n) {
 void StartOn(const TempTree& m, const TempTree& n) {
   MapDriveForTest('M', m.root.c_str());
   MapDriveForTest('N', n.root.c_str());
-  ASSERT_EQ(ChangeDirectory(TextOf("M:\\")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("M:\\")), kSuccess);
 }
 
 // After a case: every handle it left open closed, out of its trees, its drives taken back, so
@@ -472,7 +473,7 @@ void RunTableCase(const Case& c, const TempTree& m, const TempTree& n) {
   ASSERT_NO_FATAL_FAILURE(StartOn(m, n));
   for (const Step& step : c.steps) Take(step, m, n);
   for (FileHandle handle = 5; handle <= 19; ++handle) CloseFile(handle);
-  ASSERT_EQ(ChangeDirectory(TextOf("C:\\")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("C:\\")), kSuccess);
   std::set<std::string> held = EntriesOf(m, "");
   const std::set<std::string> onN = EntriesOf(n, "N:");
   held.insert(onN.begin(), onN.end());
@@ -576,13 +577,13 @@ TEST_F(ContractTest, EveryByteTakenReachesTheFileAtEitherEnd) {
         {
           FileHandle handle = 0;
           uint16_t taken = 0;
-          if (CreateFile(AsText(name), &handle) != 0) std::_Exit(90);
+          if (CreateFile(AsText(name), &handle) != kSuccess) std::_Exit(90);
           const uint8_t* bytes = reinterpret_cast<const uint8_t*>("first block");
-          if (WriteToFile(handle, bytes, 11, &taken) != 0 || taken != 11) std::_Exit(91);
+          if (WriteToFile(handle, bytes, 11, &taken) != kSuccess || taken != 11) std::_Exit(91);
           if (stop) StopWithRunError(kGeneralFailure, 1, 2);
           EndProgram(7);
         },
-        testing::ExitedWithCode(stop ? kGeneralFailure : 7), "");
+        testing::ExitedWithCode(stop ? NumberOf(kGeneralFailure) : 7), "");
     EXPECT_EQ(m.ReadFile(name), "first block");
   }
   EndCase();
@@ -601,11 +602,11 @@ TEST_F(ContractTest, ADeleteLastOfAllIsCarriedOutAtEitherEnd) {
     const std::string name = stop ? "STOPPED.DAT" : "ENDED.DAT";
     EXPECT_EXIT(
         {
-          if (DeleteFile(AsText(name)) != 0) std::_Exit(90);
+          if (DeleteFile(AsText(name)) != kSuccess) std::_Exit(90);
           if (stop) StopWithRunError(kGeneralFailure, 1, 2);
           EndProgram(7);
         },
-        testing::ExitedWithCode(stop ? kGeneralFailure : 7), "");
+        testing::ExitedWithCode(stop ? NumberOf(kGeneralFailure) : 7), "");
     EXPECT_FALSE(m.Exists(name));
   }
   EXPECT_EQ(m.ReadFile("KEPT.DAT"), "kept");

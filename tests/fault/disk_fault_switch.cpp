@@ -27,8 +27,8 @@ bool Counts(DiskCall call) {
 
 // 0 for a call that goes ahead, else the code it fails with.
 DosCode TakeDiskFault(DiskCall call) {
-  if (faultSwitch.inStartedProgram || !Counts(call)) return 0;
-  if (++faultSwitch.counted != faultSwitch.target || faultSwitch.target == 0) return 0;
+  if (faultSwitch.inStartedProgram || !Counts(call)) return kSuccess;
+  if (++faultSwitch.counted != faultSwitch.target || faultSwitch.target == 0) return kSuccess;
   if (faultSwitch.action == FaultAction::kKill) KillProcessForTest();
   if (faultSwitch.action == FaultAction::kSignal) SignalProcessForTest(faultSwitch.signalNumber);
   return faultSwitch.code;
@@ -41,11 +41,11 @@ void SetDiskFaultForTest(uint32_t callNumber, DosCode code) {
 }
 
 void SetDiskKillForTest(uint32_t callNumber) {
-  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kKill, 0, false};
+  faultSwitch = FaultSwitch{0, callNumber, kSuccess, FaultAction::kKill, 0, false};
 }
 
 void SetDiskSignalForTest(uint32_t callNumber, int signalNumber) {
-  faultSwitch = FaultSwitch{0, callNumber, 0, FaultAction::kSignal, signalNumber, false};
+  faultSwitch = FaultSwitch{0, callNumber, kSuccess, FaultAction::kSignal, signalNumber, false};
 }
 
 uint32_t DiskCallsForTest() {
@@ -69,28 +69,28 @@ DosCode __real_RenameFile(Text name, Text newName);
 void __real_RunProgram(Text path, Text commandLine);
 
 DosCode __wrap_ChangeDirectory(Text path) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_ChangeDirectory(path);
 }
 
 DosCode __wrap_MakeDirectory(Text path) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_MakeDirectory(path);
 }
 
 DosCode __wrap_OpenFileToRead(Text name, FileHandle* handle) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_OpenFileToRead(name, handle);
 }
 
 DosCode __wrap_CreateFile(Text name, FileHandle* handle) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_CreateFile(name, handle);
 }
 
 DosCode __wrap_ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_ReadFromFile(handle, into, count, got);
 }
 
@@ -98,22 +98,23 @@ DosCode __wrap_ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, ui
 DosCode __wrap_WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count,
                            uint16_t* taken) {
   *taken = 0;
-  if (DosCode fault = TakeDiskFault(DiskCall::kWrite)) return fault == kDiskFull ? 0 : fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kWrite); fault != kSuccess)
+    return fault == kDiskFull ? kSuccess : fault;
   return __real_WriteToFile(handle, bytes, count, taken);
 }
 
 DosCode __wrap_CloseFile(FileHandle handle) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_CloseFile(handle);
 }
 
 DosCode __wrap_DeleteFile(Text name) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_DeleteFile(name);
 }
 
 DosCode __wrap_RenameFile(Text name, Text newName) {
-  if (DosCode fault = TakeDiskFault(DiskCall::kOther)) return fault;
+  if (DosCode fault = TakeDiskFault(DiskCall::kOther); fault != kSuccess) return fault;
   return __real_RenameFile(name, newName);
 }
 

@@ -11,11 +11,13 @@
 #include "host_fixture.h"
 #include "install/text_file.h"
 #include "platform/backend.h"
+#include "support/dos_code_output.h"
 #include "support/run_error_output.h"
 
 namespace {
 
-constexpr int kCodes[] = {2, 3, 5, 101, 150, 152, 162};
+constexpr DosCode kCodes[] = {kFileNotFound,   kPathNotFound,  kAccessDenied,  kDiskFull,
+                              kWriteProtected, kDriveNotReady, kGeneralFailure};
 
 // What the child runs, set before each fork.
 void (*gJob)();
@@ -50,7 +52,7 @@ Outcome RunJob(const Job& job, const std::string& list, uint32_t faultCall, DosC
 
 // The outcome the documents give for a fault at this call: the dialogue's own dead ends for the
 // two calls of the host directory question it tests itself, else the run-error stop.
-std::string WrongEnding(const Job& job, uint32_t call, int code, const Outcome& outcome) {
+std::string WrongEnding(const Job& job, uint32_t call, DosCode code, const Outcome& outcome) {
   const DialogueResult& result = outcome.result;
   const char* deadEnd = nullptr;
   if (job.run == NewInstallation && code != kDiskFull && call == 1) deadEnd = "INVALID DIRECTORY";
@@ -61,8 +63,9 @@ std::string WrongEnding(const Job& job, uint32_t call, int code, const Outcome& 
     if (outcome.host.Exists("LORD/DUSKFANG")) return "module directory created";
     return "";
   }
-  if (result.exitStatus != code) return "exit status " + std::to_string(result.exitStatus);
-  if (!IsRunErrorReport(result.standardOutput, code))
+  if (result.exitStatus != NumberOf(code))
+    return "exit status " + std::to_string(result.exitStatus);
+  if (!IsRunErrorReport(result.standardOutput, NumberOf(code)))
     return "report \"" + result.standardOutput + "\"";
   return "";
 }
@@ -81,7 +84,7 @@ std::string DeliveredLoss(const TempTree& host) {
 // case stays short.
 struct FaultCase {
   const Job* job;
-  int code;
+  DosCode code;
 };
 
 void PrintTo(const FaultCase& faultCase, std::ostream* out) {
@@ -91,17 +94,17 @@ void PrintTo(const FaultCase& faultCase, std::ostream* out) {
 std::string CaseName(const testing::TestParamInfo<FaultCase>& info) {
   const bool installation = info.param.job == &kInstallation;
   return std::string(installation ? "Installation" : "Uninstall") + "Code" +
-         std::to_string(info.param.code);
+         std::to_string(NumberOf(info.param.code));
 }
 
 class DiskFaultTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(DiskFaultTest, EveryFailingCallStopsTheJobAndLosesNothingOfTheList) {
   const Job& job = *GetParam().job;
-  const DosCode code = static_cast<DosCode>(GetParam().code);
+  const DosCode code = GetParam().code;
   // Several text buffer blocks each way, a line longer than either carrying text among them.
   const std::string list = GeneratedList(kTextBufferSize * 23 / 2);
-  Outcome clean = RunJob(job, list, 0, 0);
+  Outcome clean = RunJob(job, list, 0, kSuccess);
   ASSERT_EQ(clean.result.exitStatus, 0) << job.name;
   const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
   Outcome counted = RunJob(job, list, 0, code);
@@ -123,13 +126,13 @@ TEST_P(DiskFaultTest, EveryFailingCallStopsTheJobAndLosesNothingOfTheList) {
   EXPECT_EQ(beyond.result.exitStatus, 0) << job.name << " code " << code;
   EXPECT_EQ(beyond.host.ReadFile("LORD/3RDPARTY.DAT"), after) << job.name;
   std::printf("%s, code %d: fault runs: %u, wrong endings: %d, runs that lost anything: %d\n",
-              job.name, code, last, wrongEndings, losses);
+              job.name, NumberOf(code), last, wrongEndings, losses);
 }
 
 std::vector<FaultCase> EveryJobWithEveryCode() {
   std::vector<FaultCase> cases;
   for (const Job* job : {&kInstallation, &kUninstall})
-    for (int code : kCodes) cases.push_back({job, code});
+    for (DosCode code : kCodes) cases.push_back({job, code});
   return cases;
 }
 

@@ -32,7 +32,7 @@ std::string RunFailing(HostListForm form, const std::string& list, uint32_t call
   const pid_t child = fork();
   if (child == 0) {
     std::freopen(tree.Path("REPORT").c_str(), "w", stdout);
-    if (ChangeDirectory(AsText(tree.DosPath())) != 0) _exit(100);
+    if (ChangeDirectory(AsText(tree.DosPath())) != kSuccess) _exit(100);
     SetDiskFaultForTest(call, kAccessDenied);
     RewriteHostList(form);
     WriteFileBytes(tree.Path("CALLS"), std::to_string(DiskCallsForTest()));
@@ -52,7 +52,7 @@ std::vector<std::string> LocationsOf(HostListForm form, const std::string& list)
   for (uint32_t call = 1; call <= calls; ++call) {
     TempTree tree;
     const std::string report = RunFailing(form, list, call, tree);
-    if (!IsRunErrorReport(report, kAccessDenied)) {
+    if (!IsRunErrorReport(report, NumberOf(kAccessDenied))) {
       locations.push_back("report \"" + report + "\"");
     } else {
       locations.push_back(report.substr(report.find(" at ") + 4, 9));

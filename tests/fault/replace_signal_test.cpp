@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "support/as_text.h"
+#include "support/dos_code_output.h"
 #include "support/installation.h"
 #include "support/temp_tree.h"
 
@@ -23,9 +24,9 @@ const std::string kList = "A\r\n";
 class ReplaceSignalTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0);
+    ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), kSuccess);
     tree.WriteFile("3RDPARTY.DAT", kList);
-    SetDiskFaultForTest(0, 0);
+    SetDiskFaultForTest(0, kSuccess);
     RewriteHostList(HostListForm::kAdding);
     renameCall = DiskCallsForTest();  // the rewrite's last call
   }

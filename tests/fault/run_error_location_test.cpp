@@ -44,7 +44,7 @@ DialogueResult RunFailing(const Job& job, const std::string& list, uint32_t call
 std::string LocationOf(const DialogueResult& result) {
   const std::string& report = result.standardOutput;
   if (report.empty() && result.exitStatus == 0) return "-";
-  if (!IsRunErrorReport(report, kAccessDenied)) return "report \"" + report + "\"";
+  if (!IsRunErrorReport(report, NumberOf(kAccessDenied))) return "report \"" + report + "\"";
   return report.substr(report.find(" at ") + 4, 9);
 }
 

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool hasDrive = path.size() >= 2 && path[1] == ':';
   std::vector<std::string> modelNames;
   const bool modelSplits = ModelSplit(path, hasDrive ? 2 : 0, &modelNames);
-  Require((split == 0) == modelSplits);
-  if (split != 0) return 0;
+  Require((split == kSuccess) == modelSplits);
+  if (split != kSuccess) return 0;
   Require(parts.drive == (hasDrive ? UpperCase(path[0]) : 0));
   Require(parts.fromRoot ==
           (path.size() > (hasDrive ? 2u : 0u) && IsSeparator(path[hasDrive ? 2 : 0])));

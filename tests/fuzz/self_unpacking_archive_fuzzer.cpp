@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QueueKeys(Keys("a"));
   ClearScreen();
   FileHandle opened = 0;
-  if (OpenFileToRead(TextOf("DUSKZIP.EXE"), &opened) == 0) {
+  if (OpenFileToRead(TextOf("DUSKZIP.EXE"), &opened) == kSuccess) {
     UnpackIfSelfUnpackingArchive(TextOf("DUSKZIP.EXE"), opened);
     CloseFile(opened);
   }

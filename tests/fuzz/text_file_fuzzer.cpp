@@ -105,7 +105,7 @@ void RequireNoReadAhead(const ModelText& model) {
 DosCode OpenFileToRead(Text, FileHandle* handle) {
   *handle = kReadHandle;
   fetched = 0;
-  return 0;
+  return kSuccess;
 }
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
@@ -116,14 +116,14 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
   memcpy(into, fileBytes + fetched, part);
   fetched += part;
   *got = static_cast<uint16_t>(part);
-  return 0;
+  return kSuccess;
 }
 
 DosCode CreateFile(Text, FileHandle* handle) {
   *handle = kWriteHandle;
   written.clear();
   shortHandover = false;
-  return 0;
+  return kSuccess;
 }
 
 // Only full blocks are handed over, but for the last one at the close.
@@ -134,11 +134,11 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   shortHandover = count < kTextBufferSize;
   written.insert(written.end(), bytes, bytes + count);
   *taken = count;
-  return 0;
+  return kSuccess;
 }
 
 DosCode CloseFile(FileHandle handle) {
-  return handle == kReadHandle || handle == kWriteHandle ? 0 : 6;
+  return handle == kReadHandle || handle == kWriteHandle ? kSuccess : kInvalidHandle;
 }
 
 namespace {
@@ -148,7 +148,7 @@ namespace {
 void ReadAndCompare(uint16_t capacity, uint32_t choices) {
   ModelText model = ModelOf(fileBytes, fileSize);
   TextFile file{};
-  Require(OpenTextRead(file, TextOf("3RDPARTY.DAT")) == 0, "OpenTextRead failed");
+  Require(OpenTextRead(file, TextOf("3RDPARTY.DAT")) == kSuccess, "OpenTextRead failed");
   char line[300];
   // Enough steps to read every line, and a few more at the end of the text.
   for (size_t step = 0; step < fileSize + 4; ++step) {
@@ -157,16 +157,16 @@ void ReadAndCompare(uint16_t capacity, uint32_t choices) {
     uint16_t length = 0;
     if (operation == 0) {
       bool atEnd = false;
-      Require(AtTextEnd(file, atEnd) == 0, "AtTextEnd failed");
+      Require(AtTextEnd(file, atEnd) == kSuccess, "AtTextEnd failed");
       Require(atEnd == ModelAtEnd(model), "AtTextEnd disagrees with the model");
     } else if (operation == 1) {
-      Require(ReadTextLineInto(file, line, capacity, length) == 0, "ReadTextLine failed");
+      Require(ReadTextLineInto(file, line, capacity, length) == kSuccess, "ReadTextLine failed");
       Require(Same(ModelReadLine(model, capacity), line, length),
               "ReadTextLine disagrees with the model");
     } else {
       bool lineEnded = false;
       bool modelLineEnded = false;
-      Require(ReadTextPieceInto(file, line, capacity, length, lineEnded) == 0,
+      Require(ReadTextPieceInto(file, line, capacity, length, lineEnded) == kSuccess,
               "ReadTextPiece failed");
       Require(Same(ModelReadPiece(model, capacity, modelLineEnded), line, length),
               "ReadTextPiece disagrees with the model");
@@ -174,7 +174,7 @@ void ReadAndCompare(uint16_t capacity, uint32_t choices) {
     }
     RequireNoReadAhead(model);
   }
-  Require(CloseText(file) == 0, "CloseText of a read file failed");
+  Require(CloseText(file) == kSuccess, "CloseText of a read file failed");
   Require(CloseText(file) == kFileNotOpen, "a second CloseText gave no 103");
 }
 
@@ -183,7 +183,7 @@ void ReadAndCompare(uint16_t capacity, uint32_t choices) {
 void WriteAndCompare(uint32_t choices) {
   std::vector<uint8_t> expected;
   TextFile file{};
-  Require(CreateText(file, TextOf("3RDPARTY.TMP")) == 0, "CreateText failed");
+  Require(CreateText(file, TextOf("3RDPARTY.TMP")) == kSuccess, "CreateText failed");
   size_t at = 0;
   // Lengths of 0 to 299 put line ends at every offset of a block, and across blocks.
   for (size_t step = 0; at < fileSize || step < 4; ++step) {
@@ -193,15 +193,15 @@ void WriteAndCompare(uint32_t choices) {
     const bool wholeLine = (choices >> 8) & 1;
     const Text text{reinterpret_cast<const char*>(fileBytes + at), static_cast<uint16_t>(length)};
     if (wholeLine) {
-      Require(WriteTextLine(file, text) == 0, "WriteTextLine failed");
+      Require(WriteTextLine(file, text) == kSuccess, "WriteTextLine failed");
     } else {
-      Require(WriteTextPiece(file, text) == 0, "WriteTextPiece failed");
+      Require(WriteTextPiece(file, text) == kSuccess, "WriteTextPiece failed");
     }
     expected.insert(expected.end(), fileBytes + at, fileBytes + at + length);
     if (wholeLine) expected.insert(expected.end(), {13, 10});
     at += length;
   }
-  Require(CloseText(file) == 0, "CloseText of a written file failed");
+  Require(CloseText(file) == kSuccess, "CloseText of a written file failed");
   Require(written == expected, "the bytes written differ from the texts and their line ends");
 }
 
@@ -242,12 +242,12 @@ void CopyAndCompare(uint32_t choices) {
   }
   TextFile file{};
   TextFile copy{};
-  Require(OpenTextRead(file, TextOf("3RDPARTY.DAT")) == 0, "OpenTextRead failed");
-  Require(CreateText(copy, TextOf("3RDPARTY.TMP")) == 0, "CreateText failed");
+  Require(OpenTextRead(file, TextOf("3RDPARTY.DAT")) == kSuccess, "OpenTextRead failed");
+  Require(CreateText(copy, TextOf("3RDPARTY.TMP")) == kSuccess, "CreateText failed");
   char line[300];
   for (unsigned first = (choices >> 8) % 4; first > 0 && !ModelAtEnd(model); --first) {
     uint16_t length = 0;
-    Require(ReadTextLineInto(file, line, sizeof line, length) == 0, "ReadTextLine failed");
+    Require(ReadTextLineInto(file, line, sizeof line, length) == kSuccess, "ReadTextLine failed");
     Require(Same(ModelReadLine(model, sizeof line), line, length),
             "ReadTextLine before the copy disagrees with the model");
   }
@@ -256,12 +256,12 @@ void CopyAndCompare(uint32_t choices) {
   for (const std::vector<uint8_t>& text : dropped) droppedTexts.push_back(TextOfBytes(text));
   copyingRuns = true;
   Require(CopyTextLines(file, copy, droppedTexts.data(),
-                        static_cast<uint16_t>(droppedTexts.size())) == 0,
+                        static_cast<uint16_t>(droppedTexts.size())) == kSuccess,
           "CopyTextLines failed");
   bool atEnd = false;
-  Require(AtTextEnd(file, atEnd) == 0 && atEnd, "text left behind the copy");
-  Require(CloseText(copy) == 0, "CloseText of the copy failed");
-  Require(CloseText(file) == 0, "CloseText of the copied file failed");
+  Require(AtTextEnd(file, atEnd) == kSuccess && atEnd, "text left behind the copy");
+  Require(CloseText(copy) == kSuccess, "CloseText of the copy failed");
+  Require(CloseText(file) == kSuccess, "CloseText of the copied file failed");
   copyingRuns = false;
   Require(written == expected, "the copy differs from the model's lines");
 }

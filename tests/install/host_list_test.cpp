@@ -8,6 +8,7 @@
 #include "install/text_file.h"
 #include "platform/backend.h"
 #include "support/as_text.h"
+#include "support/dos_code_output.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -19,7 +20,7 @@ const std::string kTitle = "`7DuskFang!!";
 const std::string kEntry = kCommand + "\r\n" + kTitle + "\r\n";
 
 struct HostListTest : testing::Test {
-  void SetUp() override { ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0); }
+  void SetUp() override { ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), kSuccess); }
 
   std::string Rewrite(const std::string& list, HostListForm form) {
     tree.WriteFile("3RDPARTY.DAT", list);

@@ -17,6 +17,7 @@
 #include "install/text_file.h"
 #include "platform/backend.h"
 #include "support/as_text.h"
+#include "support/dos_code_output.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -225,7 +226,7 @@ std::string LeftOver(const TempTree& tree, const std::string& before, const std:
 
 TEST(ListRewriteStopTest, AStopAtAnyCallLeavesTheOldListWholeAndAtMostAPrefixOfTheNewOne) {
   TempTree tree;
-  ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0);
+  ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), kSuccess);
   const std::string list = SeveralBlocks();
   for (HostListForm form : {HostListForm::kAdding, HostListForm::kRemoving}) {
     const char* name = form == HostListForm::kAdding ? "adding" : "removing";
@@ -252,7 +253,7 @@ TEST(ListRewriteStopTest, AStopAtAnyCallLeavesTheOldListWholeAndAtMostAPrefixOfT
             SetDiskFaultForTest(call, kGeneralFailure);
             RewriteHostList(form);
           },
-          testing::ExitedWithCode(kGeneralFailure), "")
+          testing::ExitedWithCode(NumberOf(kGeneralFailure)), "")
           << name << ", call " << call << " failed";
       EXPECT_EQ(LeftOver(tree, list, after), "") << name << ", call " << call << " failed";
       fs::remove(tree.Path("3RDPARTY.TMP"));

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 2; i < argc; ++i) {
-    if (ChangeDirectory(Text{argv[i], static_cast<uint16_t>(strlen(argv[i]))}) != 0) {
+    if (ChangeDirectory(Text{argv[i], static_cast<uint16_t>(strlen(argv[i]))}) != kSuccess) {
       std::fprintf(stderr, "%s: cannot change to %s\n", argv[0], argv[i]);
       return 2;
     }

@@ -10,6 +10,7 @@
 
 #include "install/run_error_checks.h"
 #include "support/as_text.h"
+#include "support/dos_code_output.h"
 #include "support/small_file_system.h"
 #include "support/temp_tree.h"
 #include "support/text_lines.h"
@@ -22,7 +23,7 @@ constexpr RunErrorLocation kAnyCheck{0x99, 1};
 using namespace std::string_literals;
 
 struct TextFileTest : testing::Test {
-  void SetUp() override { ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), 0); }
+  void SetUp() override { ASSERT_EQ(ChangeDirectory(AsText(tree.DosPath())), kSuccess); }
   TempTree tree;
 };
 
@@ -30,17 +31,17 @@ struct TextFileTest : testing::Test {
 std::vector<std::string> ReadAllLines(const char* name, uint16_t capacity) {
   TextFile file{};
   std::vector<std::string> lines;
-  EXPECT_EQ(OpenTextRead(file, AsText(name)), 0);
+  EXPECT_EQ(OpenTextRead(file, AsText(name)), kSuccess);
   bool atEnd = false;
   for (;;) {
-    EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+    EXPECT_EQ(AtTextEnd(file, atEnd), kSuccess);
     if (atEnd) break;
     std::string line(capacity, '?');
     uint16_t length = 0;
-    EXPECT_EQ(ReadTextLineInto(file, line.data(), capacity, length), 0);
+    EXPECT_EQ(ReadTextLineInto(file, line.data(), capacity, length), kSuccess);
     lines.push_back(line.substr(0, length));
   }
-  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(CloseText(file), kSuccess);
   return lines;
 }
 
@@ -128,7 +129,7 @@ TEST_F(TextFileTest, LinesReachingTheEndOfTheBufferAreHandedOverInFullBlocks) {
         EXPECT_EXIT(
             {
               write(count, false);
-              StopWithRunError(5, 99, 1);
+              StopWithRunError(kAccessDenied, 99, 1);
             },
             testing::ExitedWithCode(5), "");
         EXPECT_EQ(tree.ReadFile("OUT.TXT"), written.substr(0, written.size() / block * block))
@@ -151,22 +152,22 @@ TEST_F(TextFileTest, EndTestAndReadAtTheEndConsumeNothing) {
                  "A\r\n\x1a"
                  "B\r\n");
   TextFile file{};
-  ASSERT_EQ(OpenTextRead(file, AsText("IN.TXT")), 0);
+  ASSERT_EQ(OpenTextRead(file, AsText("IN.TXT")), kSuccess);
   bool atEnd = true;
-  EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+  EXPECT_EQ(AtTextEnd(file, atEnd), kSuccess);
   EXPECT_FALSE(atEnd);
-  EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+  EXPECT_EQ(AtTextEnd(file, atEnd), kSuccess);
   EXPECT_FALSE(atEnd);
   BoundedText<80> line;
-  EXPECT_EQ(ReadTextLine(file, line), 0);
+  EXPECT_EQ(ReadTextLine(file, line), kSuccess);
   EXPECT_EQ(std::string(line.bytes, line.length), "A");
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+    EXPECT_EQ(AtTextEnd(file, atEnd), kSuccess);
     EXPECT_TRUE(atEnd);
-    EXPECT_EQ(ReadTextLine(file, line), 0);
+    EXPECT_EQ(ReadTextLine(file, line), kSuccess);
     EXPECT_EQ(line.length, 0);
   }
-  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(CloseText(file), kSuccess);
 }
 
 TEST_F(TextFileTest, ReadsALongLineInPiecesAndTellsWhereItEnds) {
@@ -193,18 +194,18 @@ TEST_F(TextFileTest, ReadsALongLineInPiecesAndTellsWhereItEnds) {
   for (const auto& c : cases) {
     tree.WriteFile("IN.TXT", c.bytes);
     TextFile file{};
-    ASSERT_EQ(OpenTextRead(file, AsText("IN.TXT")), 0);
+    ASSERT_EQ(OpenTextRead(file, AsText("IN.TXT")), kSuccess);
     for (const Piece& want : c.pieces) {
       BoundedText<3> piece;
       bool lineEnded = !want.lineEnded;
-      ASSERT_EQ(ReadTextPiece(file, piece, lineEnded), 0);
+      ASSERT_EQ(ReadTextPiece(file, piece, lineEnded), kSuccess);
       EXPECT_EQ(std::string(piece.bytes, piece.length), want.text) << c.bytes;
       EXPECT_EQ(lineEnded, want.lineEnded) << c.bytes << " at " << want.text;
     }
     bool atEnd = false;
-    EXPECT_EQ(AtTextEnd(file, atEnd), 0);
+    EXPECT_EQ(AtTextEnd(file, atEnd), kSuccess);
     EXPECT_TRUE(atEnd) << c.bytes;
-    EXPECT_EQ(CloseText(file), 0);
+    EXPECT_EQ(CloseText(file), kSuccess);
   }
 }
 
@@ -212,13 +213,13 @@ TEST_F(TextFileTest, WritesTextsByteForByteWithCrLfAndNoCtrlZ) {
   const std::string odd = "\0\x1a\n\r\x80\xff"s;
   const std::string longText(300, 'L');
   TextFile file{};
-  ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), 0);
-  EXPECT_EQ(WriteTextLine(file, AsText("SYSOPNAME "), AsText("Jo Bloggs")), 0);
-  EXPECT_EQ(WriteTextLine(file, AsText(""), AsText("")), 0);
-  EXPECT_EQ(WriteTextLine(file, AsText(odd)), 0);
-  EXPECT_EQ(WriteTextPiece(file, AsText(longText)), 0);
-  EXPECT_EQ(WriteTextLine(file, AsText("!")), 0);
-  EXPECT_EQ(CloseText(file), 0);
+  ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), kSuccess);
+  EXPECT_EQ(WriteTextLine(file, AsText("SYSOPNAME "), AsText("Jo Bloggs")), kSuccess);
+  EXPECT_EQ(WriteTextLine(file, AsText(""), AsText("")), kSuccess);
+  EXPECT_EQ(WriteTextLine(file, AsText(odd)), kSuccess);
+  EXPECT_EQ(WriteTextPiece(file, AsText(longText)), kSuccess);
+  EXPECT_EQ(WriteTextLine(file, AsText("!")), kSuccess);
+  EXPECT_EQ(CloseText(file), kSuccess);
   EXPECT_EQ(tree.ReadFile("OUT.TXT"),
             "SYSOPNAME Jo Bloggs\r\n\r\n" + odd + "\r\n" + longText + "!\r\n");
 }
@@ -237,19 +238,19 @@ TEST_F(TextFileTest, LineEndsAtTheBufferEdgeAreWrittenByteForByte) {
         text += last;
         const std::string after(150, 'z');
         TextFile file{};
-        ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), 0);
+        ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), kSuccess);
         // The full blocks go as pieces of their own: a text holds at most 65535 bytes.
-        for (size_t i = 0; i < block; ++i) EXPECT_EQ(WriteTextPiece(file, AsText(full)), 0);
+        for (size_t i = 0; i < block; ++i) EXPECT_EQ(WriteTextPiece(file, AsText(full)), kSuccess);
         if (inPieces) {
           const size_t split = last.size() / 3;
-          EXPECT_EQ(WriteTextPiece(file, AsText(last.substr(0, split))), 0);
-          EXPECT_EQ(WriteTextLine(file, AsText(last.substr(split))), 0);
+          EXPECT_EQ(WriteTextPiece(file, AsText(last.substr(0, split))), kSuccess);
+          EXPECT_EQ(WriteTextLine(file, AsText(last.substr(split))), kSuccess);
         } else {
-          EXPECT_EQ(WriteTextLine(file, AsText(last)), 0);
+          EXPECT_EQ(WriteTextLine(file, AsText(last)), kSuccess);
         }
-        EXPECT_EQ(WriteTextLine(file, AsText(after)), 0);
-        EXPECT_EQ(WriteTextLine(file, AsText("end")), 0);
-        EXPECT_EQ(CloseText(file), 0);
+        EXPECT_EQ(WriteTextLine(file, AsText(after)), kSuccess);
+        EXPECT_EQ(WriteTextLine(file, AsText("end")), kSuccess);
+        EXPECT_EQ(CloseText(file), kSuccess);
         EXPECT_EQ(tree.ReadFile("OUT.TXT"), text + "\r\n" + after + "\r\nend\r\n")
             << "CR at buffer offset " << offset << " after " << block << " full blocks"
             << (inPieces ? ", the line written in pieces" : ", the line written whole");
@@ -261,8 +262,8 @@ TEST_F(TextFileTest, LineEndsAtTheBufferEdgeAreWrittenByteForByte) {
 TEST_F(TextFileTest, CreateEmptiesAnExistingFileAndCloseOfNothingLeavesItEmpty) {
   tree.WriteFile("OUT.TXT", "old contents\r\n");
   TextFile file{};
-  ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), 0);
-  EXPECT_EQ(CloseText(file), 0);
+  ASSERT_EQ(CreateText(file, AsText("OUT.TXT")), kSuccess);
+  EXPECT_EQ(CloseText(file), kSuccess);
   EXPECT_EQ(tree.ReadFile("OUT.TXT"), "");
 }
 
@@ -285,7 +286,7 @@ TEST_F(TextFileTest, WrittenBytesReachTheFileOnlyInFullBlocksUntilClose) {
           const std::string block(kBlock, 'w');
           for (size_t left = c.written; left > 0; left -= std::min(left, kBlock))
             Check(WriteTextPiece(file, AsText(block.substr(0, std::min(left, kBlock)))), kAnyCheck);
-          StopWithRunError(5, 99, 1);
+          StopWithRunError(kAccessDenied, 99, 1);
         },
         testing::ExitedWithCode(5), "");
     EXPECT_EQ(tree.ReadFile("OUT.TXT"), std::string(c.onDisk, 'w')) << c.written;
@@ -297,8 +298,8 @@ TEST_F(TextFileTest, MisuseGivesTheTextFileCodes) {
   TextFile closed{};
   TextFile reading{};
   TextFile writing{};
-  ASSERT_EQ(OpenTextRead(reading, AsText("IN.TXT")), 0);
-  ASSERT_EQ(CreateText(writing, AsText("OUT.TXT")), 0);
+  ASSERT_EQ(OpenTextRead(reading, AsText("IN.TXT")), kSuccess);
+  ASSERT_EQ(CreateText(writing, AsText("OUT.TXT")), kSuccess);
   bool atEnd = false;
   bool lineEnded = false;
   BoundedText<80> line;
@@ -312,10 +313,10 @@ TEST_F(TextFileTest, MisuseGivesTheTextFileCodes) {
     EXPECT_EQ(WriteTextPiece(*file, AsText("")), kNotOpenForOutput);
   }
   EXPECT_EQ(CloseText(closed), kFileNotOpen);
-  EXPECT_EQ(CloseText(reading), 0);
+  EXPECT_EQ(CloseText(reading), kSuccess);
   EXPECT_EQ(CloseText(reading), kFileNotOpen);
   EXPECT_EQ(AtTextEnd(reading, atEnd), kNotOpenForInput);
-  EXPECT_EQ(CloseText(writing), 0);
+  EXPECT_EQ(CloseText(writing), kSuccess);
   EXPECT_EQ(CloseText(writing), kFileNotOpen);
   EXPECT_EQ(tree.ReadFile("OUT.TXT"), "");
   EXPECT_EQ(tree.ReadFile("IN.TXT"), "A\r\n");
@@ -323,9 +324,9 @@ TEST_F(TextFileTest, MisuseGivesTheTextFileCodes) {
 
 TEST_F(TextFileTest, OpenAndCreateHandOnTheSystemsCodes) {
   TextFile file{};
-  EXPECT_EQ(OpenTextRead(file, AsText("MISSING.TXT")), 2);
-  EXPECT_EQ(OpenTextRead(file, AsText("NODIR\\IN.TXT")), 3);
-  EXPECT_EQ(CreateText(file, AsText("NODIR\\OUT.TXT")), 3);
+  EXPECT_EQ(OpenTextRead(file, AsText("MISSING.TXT")), kFileNotFound);
+  EXPECT_EQ(OpenTextRead(file, AsText("NODIR\\IN.TXT")), kPathNotFound);
+  EXPECT_EQ(CreateText(file, AsText("NODIR\\OUT.TXT")), kPathNotFound);
   EXPECT_EQ(CloseText(file), kFileNotOpen);
   EXPECT_FALSE(tree.Exists("MISSING.TXT"));
 }
@@ -339,15 +340,15 @@ TEST_F(TextFileTest, AFullDiskGives101) {
   full.Fill();
   const std::string block(kTextBufferSize, 'f');
   TextFile file{};
-  ASSERT_EQ(CreateText(file, AsText("FULL\\FULL.TXT")), 0);
-  DosCode code = 0;
-  for (int blocks = 0; code == 0 && blocks < 2000; ++blocks)
+  ASSERT_EQ(CreateText(file, AsText("FULL\\FULL.TXT")), kSuccess);
+  DosCode code = kSuccess;
+  for (int blocks = 0; code == kSuccess && blocks < 2000; ++blocks)
     code = WriteTextPiece(file, AsText(block));
   EXPECT_EQ(code, kDiskFull);
   CloseText(file);
 
-  ASSERT_EQ(CreateText(file, AsText("FULL\\FULL.TXT")), 0);
-  EXPECT_EQ(WriteTextLine(file, AsText("short")), 0);
+  ASSERT_EQ(CreateText(file, AsText("FULL\\FULL.TXT")), kSuccess);
+  EXPECT_EQ(WriteTextLine(file, AsText("short")), kSuccess);
   EXPECT_EQ(CloseText(file), kDiskFull);
   EXPECT_EQ(CloseText(file), kFileNotOpen);
 }

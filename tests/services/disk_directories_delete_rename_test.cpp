@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "services/disk_tree.h"
 #include "support/descriptors_taken.h"
+#include "support/dos_code_output.h"
 #include "support/drive_mapping.h"
 
 namespace {
@@ -19,13 +20,13 @@ using ChangeDirectoryTest = DiskTest;
 
 TEST_F(ChangeDirectoryTest, DriveLetterAloneReturnsToThatDrivesDirectory) {
   tree.MakeDirectory("A");
-  ASSERT_EQ(ChangeDirectory(TextOf("D:\\A")), 0);
-  ASSERT_EQ(ChangeDirectory(AsText("C:" + tree.root)), 0);
-  ASSERT_EQ(ChangeDirectory(TextOf("c:\\")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("D:\\A")), kSuccess);
+  ASSERT_EQ(ChangeDirectory(AsText("C:" + tree.root)), kSuccess);
+  ASSERT_EQ(ChangeDirectory(TextOf("c:\\")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), "/");
-  EXPECT_EQ(ChangeDirectory(TextOf("d:")), 0);
+  EXPECT_EQ(ChangeDirectory(TextOf("d:")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), tree.Path("A"));
-  EXPECT_EQ(ChangeDirectory(TextOf("C:")), 0);
+  EXPECT_EQ(ChangeDirectory(TextOf("C:")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), "/");
 }
 
@@ -42,16 +43,16 @@ TEST_F(ChangeDirectoryTest, NamesMatchWithoutRegardToCaseExactFirst) {
       {"Abc", "ABC"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChangeDirectory(AsText(c.path)), 0) << c.path;
+    EXPECT_EQ(ChangeDirectory(AsText(c.path)), kSuccess) << c.path;
     EXPECT_EQ(WorkingDirectory(), tree.Path(c.reached)) << c.path;
-    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), kSuccess);
   }
 }
 
 // A code page 437 letter matches its capital as DOS upper-cases it: "LÖRD" typed finds "Lörd".
 TEST_F(ChangeDirectoryTest, AccentedLettersMatchTheirCapitals) {
   tree.MakeDirectory("L\u00f6rd");
-  EXPECT_EQ(ChangeDirectory(AsText("L\x99RD")), 0);
+  EXPECT_EQ(ChangeDirectory(AsText("L\x99RD")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), tree.Path("L\u00f6rd"));
 }
 
@@ -109,15 +110,16 @@ TEST_F(ChangeDirectoryTest, LinksAreEnteredOnlyWhenATrustedAccountOwnsThem) {
   };
   for (const Case& c : cases) {
     if (c.needsRoot && !root) continue;
-    EXPECT_EQ(ChangeDirectory(AsText(c.path)), c.reached != nullptr ? 0 : 3) << c.path;
+    EXPECT_EQ(ChangeDirectory(AsText(c.path)), c.reached != nullptr ? kSuccess : kPathNotFound)
+        << c.path;
     EXPECT_EQ(WorkingDirectory(), tree.Path(c.reached != nullptr ? c.reached : "")) << c.path;
-    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), kSuccess);
   }
   // Every walk on a path goes by the same rule.
-  EXPECT_EQ(MakeDirectory(TextOf("CHAIN\\NEW")), 0);
+  EXPECT_EQ(MakeDirectory(TextOf("CHAIN\\NEW")), kSuccess);
   EXPECT_TRUE(tree.Exists("REAL/NEW"));
   if (root) {
-    EXPECT_EQ(MakeDirectory(TextOf("FOREIGN\\NEWER")), 3);
+    EXPECT_EQ(MakeDirectory(TextOf("FOREIGN\\NEWER")), kPathNotFound);
     EXPECT_FALSE(tree.Exists("REAL/NEWER"));
   }
 }
@@ -144,32 +146,32 @@ TEST_F(ChangeDirectoryTest, ParentStepsBackAlongTheNamesEntered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
-    for (const char* step : c.steps) ASSERT_EQ(ChangeDirectory(AsText(step)), 0) << step;
-    EXPECT_EQ(ChangeDirectory(AsText(c.last)), 0);
+    for (const char* step : c.steps) ASSERT_EQ(ChangeDirectory(AsText(step)), kSuccess) << step;
+    EXPECT_EQ(ChangeDirectory(AsText(c.last)), kSuccess);
     EXPECT_EQ(WorkingDirectory(),
               c.reached != nullptr ? tree.Path(c.reached) : outside.Path("TARGET"));
-    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("D:\\")), kSuccess);
   }
 
   // Other calls take ".." the same way.
-  ASSERT_EQ(ChangeDirectory(TextOf("HOST\\BBS")), 0);
-  EXPECT_EQ(MakeDirectory(TextOf("..\\MADE")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("HOST\\BBS")), kSuccess);
+  EXPECT_EQ(MakeDirectory(TextOf("..\\MADE")), kSuccess);
   EXPECT_TRUE(tree.Exists("HOST/MADE"));
 
   // A failed change leaves the way back as it was.
-  ASSERT_EQ(ChangeDirectory(TextOf("SUB")), 0);
-  EXPECT_EQ(ChangeDirectory(TextOf("..\\NOSUCH")), 3);
-  EXPECT_EQ(ChangeDirectory(TextOf("D:NOSUCH")), 3);
-  EXPECT_EQ(ChangeDirectory(TextOf("..\\..")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("SUB")), kSuccess);
+  EXPECT_EQ(ChangeDirectory(TextOf("..\\NOSUCH")), kPathNotFound);
+  EXPECT_EQ(ChangeDirectory(TextOf("D:NOSUCH")), kPathNotFound);
+  EXPECT_EQ(ChangeDirectory(TextOf("..\\..")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), tree.Path("HOST"));
 
   // Renamed away and replaced by a link meanwhile, the way back is still the way in.
-  ASSERT_EQ(ChangeDirectory(TextOf("D:\\HOST\\A\\B")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("D:\\HOST\\A\\B")), kSuccess);
   ASSERT_EQ(rename(tree.Path("HOST/A").c_str(), outside.Path("A").c_str()), 0);
   ASSERT_EQ(symlink(outside.root.c_str(), tree.Path("HOST/A").c_str()), 0);
-  EXPECT_EQ(ChangeDirectory(TextOf("..")), 0);
+  EXPECT_EQ(ChangeDirectory(TextOf("..")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), outside.Path("A"));
-  EXPECT_EQ(ChangeDirectory(TextOf("..")), 0);
+  EXPECT_EQ(ChangeDirectory(TextOf("..")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), tree.Path("HOST"));
 }
 
@@ -189,12 +191,12 @@ TEST_F(ChangeDirectoryTest, DescriptorsHeldStayBounded) {
   };
   const size_t before = openDescriptors();
   for (int round = 0; round < 50; ++round) {
-    ASSERT_EQ(ChangeDirectory(TextOf("HOST\\BBS\\SUB")), 0);
-    ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\BBS")), 0);
-    ASSERT_EQ(ChangeDirectory(TextOf("SUB\\NOSUCH")), 3);
-    ASSERT_EQ(ChangeDirectory(TextOf("D:\\..")), 3);
-    ASSERT_EQ(MakeDirectory(TextOf("..\\BBS\\SUB")), 5);
-    ASSERT_EQ(ChangeDirectory(TextOf("\\")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("HOST\\BBS\\SUB")), kSuccess);
+    ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\BBS")), kSuccess);
+    ASSERT_EQ(ChangeDirectory(TextOf("SUB\\NOSUCH")), kPathNotFound);
+    ASSERT_EQ(ChangeDirectory(TextOf("D:\\..")), kPathNotFound);
+    ASSERT_EQ(MakeDirectory(TextOf("..\\BBS\\SUB")), kAccessDenied);
+    ASSERT_EQ(ChangeDirectory(TextOf("\\")), kSuccess);
   }
   EXPECT_EQ(openDescriptors(), before);
 }
@@ -203,13 +205,13 @@ TEST_F(ChangeDirectoryTest, DescriptorsHeldStayBounded) {
 // not a missing path.
 TEST_F(ChangeDirectoryTest, OutOfDescriptorsIsTooManyOpenFilesNotAMissingPath) {
   tree.MakeDirectory("HOST/SUB");
-  DosCode code = 0;
+  DosCode code = kSuccess;
   {
     DescriptorsTaken taken(0);
     code = ChangeDirectory(TextOf("HOST\\SUB"));
   }
-  EXPECT_EQ(code, 4);
-  EXPECT_EQ(ChangeDirectory(TextOf("HOST\\SUB")), 0);
+  EXPECT_EQ(code, kTooManyOpenFiles);
+  EXPECT_EQ(ChangeDirectory(TextOf("HOST\\SUB")), kSuccess);
 }
 
 // Above the directory the program started in, whose ancestry it never walked, ".." is the host's
@@ -218,18 +220,18 @@ TEST_F(ChangeDirectoryTest, ParentOfTheStartDirectoryIsItsHostParent) {
   tree.MakeDirectory("S1/S2/S3/S4");
   ASSERT_EQ(chdir(tree.Path("S1/S2/S3/S4").c_str()), 0);
   ResetDrivesForTest();
-  ASSERT_EQ(ChangeDirectory(TextOf("..")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("..")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), tree.Path("S1/S2/S3"));
-  ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\S2\\S3\\S4")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\S2\\S3\\S4")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), tree.Path("S1/S2/S3/S4"));
-  ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\..")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("..\\..\\..")), kSuccess);
   EXPECT_EQ(WorkingDirectory(), tree.Path("S1"));
   size_t depth = 0;
   for (char c : tree.Path("S1"))
     if (c == '/') ++depth;
-  for (size_t up = 0; up < depth; ++up) ASSERT_EQ(ChangeDirectory(TextOf("..")), 0) << up;
+  for (size_t up = 0; up < depth; ++up) ASSERT_EQ(ChangeDirectory(TextOf("..")), kSuccess) << up;
   EXPECT_EQ(WorkingDirectory(), "/");
-  EXPECT_EQ(ChangeDirectory(TextOf("..")), 3);
+  EXPECT_EQ(ChangeDirectory(TextOf("..")), kPathNotFound);
   EXPECT_EQ(WorkingDirectory(), "/");
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "services/disk_tree.h"
+#include "support/dos_code_output.h"
 #include "support/drive_mapping.h"
 #include "support/small_file_system.h"
 
@@ -29,7 +30,7 @@ size_t WriteInPieces(FileHandle handle, const std::string& bytes) {
     uint16_t taken = 0;
     EXPECT_EQ(
         WriteToFile(handle, reinterpret_cast<const uint8_t*>(bytes.data() + done), piece, &taken),
-        0);
+        kSuccess);
     done += taken;
     if (taken < piece) break;
   }
@@ -41,7 +42,7 @@ std::string ReadInPieces(FileHandle handle) {
   uint8_t piece[128];
   uint16_t got = 0;
   do {
-    EXPECT_EQ(ReadFromFile(handle, piece, sizeof piece, &got), 0);
+    EXPECT_EQ(ReadFromFile(handle, piece, sizeof piece, &got), kSuccess);
     bytes.append(reinterpret_cast<char*>(piece), got);
   } while (got == sizeof piece);
   return bytes;
@@ -62,15 +63,15 @@ TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
   ASSERT_EQ(link(tree.Path("PLAIN.DAT").c_str(), tree.Path("TWICE.DAT").c_str()), 0);
   for (const char* name : {"LINK.DAT", "ZERO.DAT", "DANGLING.DAT", "FIFO.DAT"}) {
     FileHandle handle = 0;
-    EXPECT_EQ(OpenFileToRead(AsText(name), &handle), 5) << name << " opened";
-    EXPECT_EQ(CreateFile(AsText(name), &handle), 5) << name << " created";
+    EXPECT_EQ(OpenFileToRead(AsText(name), &handle), kAccessDenied) << name << " opened";
+    EXPECT_EQ(CreateFile(AsText(name), &handle), kAccessDenied) << name << " created";
   }
   FileHandle handle = 0;
-  ASSERT_EQ(OpenFileToRead(TextOf("TWICE.DAT"), &handle), 0) << "read it may be";
+  ASSERT_EQ(OpenFileToRead(TextOf("TWICE.DAT"), &handle), kSuccess) << "read it may be";
   EXPECT_EQ(ReadInPieces(handle), "plain");
-  EXPECT_EQ(CloseFile(handle), 0);
-  ASSERT_EQ(CreateFile(TextOf("TWICE.DAT"), &handle), 0);
-  EXPECT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(CloseFile(handle), kSuccess);
+  ASSERT_EQ(CreateFile(TextOf("TWICE.DAT"), &handle), kSuccess);
+  EXPECT_EQ(CloseFile(handle), kSuccess);
   EXPECT_EQ(tree.ReadFile("TWICE.DAT"), "");
   EXPECT_EQ(outside.ReadFile("VICTIM"), "secret");
   EXPECT_EQ(tree.ReadFile("PLAIN.DAT"), "plain");
@@ -82,7 +83,7 @@ TEST_F(FileHandleTest, AnythingButARegularFileIs5AndStaysUntouched) {
 TEST_F(FileHandleTest, AHostNameThatIsNoUtf8IsNotFound) {
   tree.WriteFile("\x81.RAW", "not UTF-8");
   FileHandle handle = 0;
-  EXPECT_EQ(OpenFileToRead(TextOf("\x81.RAW"), &handle), 2);
+  EXPECT_EQ(OpenFileToRead(TextOf("\x81.RAW"), &handle), kFileNotFound);
   EXPECT_EQ(tree.ReadFile("\x81.RAW"), "not UTF-8");
 }
 
@@ -95,13 +96,13 @@ TEST_F(FileHandleTest, FullDiskGivesShortWrites) {
   full.Fill();
   MapDriveForTest('E', full.directory.c_str());
   FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("E:\\FULL.DAT"), &handle), 0);
+  ASSERT_EQ(CreateFile(TextOf("E:\\FULL.DAT"), &handle), kSuccess);
   EXPECT_EQ(WriteInPieces(handle, Pattern(300)), 0u);
   uint8_t byte = 'x';
   uint16_t taken = 1;
-  EXPECT_EQ(WriteToFile(handle, &byte, 1, &taken), 0);
+  EXPECT_EQ(WriteToFile(handle, &byte, 1, &taken), kSuccess);
   EXPECT_EQ(taken, 0);
-  EXPECT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(CloseFile(handle), kSuccess);
 }
 
 // A real file system that fills up: the write that meets the end comes back short, and the file
@@ -112,11 +113,11 @@ TEST_F(FileHandleTest, FullFileSystemKeepsTheBytesTaken) {
   if (!small.mounted) GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
   MapDriveForTest('E', small.directory.c_str());
   FileHandle handle = 0;
-  ASSERT_EQ(CreateFile(TextOf("E:\\BIG.DAT"), &handle), 0);
+  ASSERT_EQ(CreateFile(TextOf("E:\\BIG.DAT"), &handle), kSuccess);
   const std::string bytes = Pattern(1024 * 1024);
   const size_t taken = WriteInPieces(handle, bytes);
   EXPECT_LT(taken, bytes.size());
-  EXPECT_EQ(CloseFile(handle), 0);
+  EXPECT_EQ(CloseFile(handle), kSuccess);
   const std::string kept = tree.ReadFile("SMALL/BIG.DAT");
   EXPECT_GT(kept.size(), 0u);
   EXPECT_EQ(kept, bytes.substr(0, taken));

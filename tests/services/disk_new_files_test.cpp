@@ -15,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "services/disk_tree.h"
+#include "support/dos_code_output.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void Write(FileHandle handle, const std::string& bytes) {
   uint16_t taken = 0;
   ASSERT_EQ(WriteToFile(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
                         static_cast<uint16_t>(bytes.size()), &taken),
-            0);
+            kSuccess);
   ASSERT_EQ(taken, bytes.size());
 }
 
@@ -62,20 +63,24 @@ std::string ReadAll(int fd) {
 // The list's replacement as the host list rewrite makes it: the list read, the temporary written
 // and closed, the list deleted, the temporary renamed. `beforeDelete` runs once both are closed,
 // `beforeRename` between the delete and the rename.
+// What ReplaceList gives when the list or the temporary does not open: codes no call gives.
+constexpr DosCode kListNotOpened = static_cast<DosCode>(255);
+constexpr DosCode kTemporaryNotMade = static_cast<DosCode>(254);
+
 DosCode ReplaceList(
     const std::string& bytes, const std::function<void()>& beforeDelete = [] {},
     const std::function<void()>& beforeRename = [] {}) {
   FileHandle list = 0;
   FileHandle temporary = 0;
-  if (OpenFileToRead(TextOf("3RDPARTY.DAT"), &list) != 0) return 255;
-  if (CreateFile(TextOf("3RDPARTY.TMP"), &temporary) != 0) return 254;
+  if (OpenFileToRead(TextOf("3RDPARTY.DAT"), &list) != kSuccess) return kListNotOpened;
+  if (CreateFile(TextOf("3RDPARTY.TMP"), &temporary) != kSuccess) return kTemporaryNotMade;
   Write(temporary, bytes);
-  EXPECT_EQ(CloseFile(temporary), 0);
-  EXPECT_EQ(CloseFile(list), 0);
+  EXPECT_EQ(CloseFile(temporary), kSuccess);
+  EXPECT_EQ(CloseFile(list), kSuccess);
   beforeDelete();
   DosCode code = DeleteFile(TextOf("3RDPARTY.DAT"));
-  if (code == 0) beforeRename();
-  return code != 0 ? code : RenameFile(TextOf("3RDPARTY.TMP"), TextOf("3RDPARTY.DAT"));
+  if (code == kSuccess) beforeRename();
+  return code != kSuccess ? code : RenameFile(TextOf("3RDPARTY.TMP"), TextOf("3RDPARTY.DAT"));
 }
 
 // Sets the umask for the test and puts the old one back.
@@ -97,10 +102,10 @@ TEST_F(NewFileTest, AnExistingFileIsReplacedByAFreshOneNotReused) {
     const int holder = open(tree.Path(planted).c_str(), O_RDWR);
     ASSERT_GE(holder, 0);
     FileHandle handle = 0;
-    ASSERT_EQ(CreateFile(TextOf("3RDPARTY.TMP"), &handle), 0);
+    ASSERT_EQ(CreateFile(TextOf("3RDPARTY.TMP"), &handle), kSuccess);
     Write(handle, "the secret line\r\n");
     ASSERT_EQ(write(holder, "planted\r\n", 9), 9);
-    EXPECT_EQ(CloseFile(handle), 0);
+    EXPECT_EQ(CloseFile(handle), kSuccess);
     EXPECT_EQ(ReadAll(holder), "") << "the holder read what was written";
     close(holder);
     EXPECT_EQ(tree.ReadFile(planted), "the secret line\r\n");
@@ -120,14 +125,14 @@ TEST_F(NewFileTest, NewFilesArePrivateUntilInPlaceAndNeverWritableByOthers) {
     SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
     Umask mask(c.umask);
     FileHandle handle = 0;
-    ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
+    ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), kSuccess);
     EXPECT_FALSE(tree.Exists("DUSKFANG.CFG")) << "while written";
     EXPECT_EQ(ModeOf(tree.Path(kWrittenCfg)), "0600") << "while written";
     Write(handle, "SYSOPNAME Ada\r\n");
-    EXPECT_EQ(CloseFile(handle), 0);
+    EXPECT_EQ(CloseFile(handle), kSuccess);
     EXPECT_FALSE(tree.Exists(kWrittenCfg));
     EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), "0600") << "closed, the program not moved on";
-    ASSERT_EQ(MakeDirectory(TextOf("DUSKFANG")), 0);
+    ASSERT_EQ(MakeDirectory(TextOf("DUSKFANG")), kSuccess);
     EXPECT_EQ(ModeOf(tree.Path("DUSKFANG.CFG")), Octal(c.file)) << "in place";
     EXPECT_EQ(ModeOf(tree.Path("DUSKFANG")), Octal(c.directory));
     ASSERT_EQ(rmdir(tree.Path("DUSKFANG").c_str()), 0);
@@ -158,11 +163,11 @@ TEST_F(NewFileTest, AFileMadeOverAnOlderOneTakesItsOwnerWhenItHadOneNameNeverIts
       ASSERT_EQ(link(tree.Path("DUSKFANG.CFG").c_str(), outside.Path("SECOND").c_str()), 0);
     }
     FileHandle handle = 0;
-    ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
+    ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), kSuccess);
     EXPECT_EQ(ModeOf(tree.Path(kWrittenCfg)), "0600") << "while written";
     EXPECT_EQ(tree.ReadFile("DUSKFANG.CFG"), "old\r\n") << "while written";
-    EXPECT_EQ(CloseFile(handle), 0);
-    ASSERT_EQ(ChangeDirectory(TextOf("")), 0);
+    EXPECT_EQ(CloseFile(handle), kSuccess);
+    ASSERT_EQ(ChangeDirectory(TextOf("")), kSuccess);
     const struct stat status = StatusOf(tree.Path("DUSKFANG.CFG"));
     EXPECT_EQ(Octal(status.st_mode), "0644");
     EXPECT_EQ(status.st_uid, c.secondName ? geteuid() : owner);
@@ -192,7 +197,7 @@ TEST_F(NewFileTest, AReplacedListKeepsItsOwnerGroupAndPermissionBits) {
     tree.WriteFile("3RDPARTY.DAT", "OTHER\\OTHER.EXE\r\n");
     ASSERT_EQ(chown(list.c_str(), owner, group), 0);
     ASSERT_EQ(chmod(list.c_str(), c.before), 0);
-    ASSERT_EQ(ReplaceList("NEW\\NEW.EXE\r\n"), 0);
+    ASSERT_EQ(ReplaceList("NEW\\NEW.EXE\r\n"), kSuccess);
     EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), "NEW\\NEW.EXE\r\n");
     const struct stat status = StatusOf(list);
     EXPECT_EQ(Octal(status.st_mode), Octal(c.after));
@@ -223,10 +228,10 @@ TEST_F(NewFileTest, AListRewrittenByAnOperatorInItsGroupKeepsTheGroup) {
             setresuid(kOperator, kOperator, kOperator) != 0)
           _exit(125);
         DosCode code = ChangeDirectory(TextOf("HOST"));
-        if (code == 0) code = ReplaceList("NEW\\NEW.EXE\r\n");
+        if (code == kSuccess) code = ReplaceList("NEW\\NEW.EXE\r\n");
         const struct stat list = StatusOf(tree.Path("HOST/3RDPARTY.DAT"));
-        fprintf(stderr, "code %u, list of %u:%u, mode %s, \"%s\"", code, list.st_uid, list.st_gid,
-                ModeOf(tree.Path("HOST/3RDPARTY.DAT")).c_str(),
+        fprintf(stderr, "code %u, list of %u:%u, mode %s, \"%s\"", NumberOf(code), list.st_uid,
+                list.st_gid, ModeOf(tree.Path("HOST/3RDPARTY.DAT")).c_str(),
                 tree.ReadFile("HOST/3RDPARTY.DAT").c_str());
         _exit(0);
       },
@@ -241,7 +246,7 @@ TEST_F(NewFileTest, TheOldListStaysUntilTheNewOneIsRenamedOverIt) {
   std::string between;
   ASSERT_EQ(ReplaceList(
                 "NEW\\NEW.EXE\r\n", [&] {}, [&] { between = tree.ReadFile("3RDPARTY.DAT"); }),
-            0);
+            kSuccess);
   EXPECT_EQ(between, "OTHER\\OTHER.EXE\r\n") << "between the delete and the rename";
   EXPECT_EQ(tree.ReadFile("3RDPARTY.DAT"), "NEW\\NEW.EXE\r\n");
   EXPECT_FALSE(tree.Exists("3RDPARTY.TMP"));
@@ -264,7 +269,7 @@ TEST_F(NewFileTest, ATemporarySwappedAfterItsCloseIsNotGivenAwayNorPutInPlace) {
     ASSERT_EQ(link(victim.c_str(), tree.Path("SWAP").c_str()), 0);
     ASSERT_EQ(rename(tree.Path("SWAP").c_str(), tree.Path("3RDPARTY.TMP").c_str()), 0);
   });
-  EXPECT_EQ(code, 5);
+  EXPECT_EQ(code, kAccessDenied);
   const struct stat after = StatusOf(victim);
   EXPECT_EQ(Octal(after.st_mode), Octal(before.st_mode));
   EXPECT_EQ(after.st_uid, before.st_uid);
@@ -315,14 +320,14 @@ TEST_F(NewFileTest, InADirectoryOthersMayWriteAnotherAccountsFileIsRefused) {
     }
     ASSERT_EQ(chown(tree.Path("HOST").c_str(), c.directoryOwner, 0), 0);
     ASSERT_EQ(chmod(tree.Path("HOST").c_str(), c.directory), 0);
-    const DosCode refused = c.used ? 0 : 5;
+    const DosCode refused = c.used ? kSuccess : kAccessDenied;
     FileHandle handle = 0;
     const DosCode opened = OpenFileToRead(TextOf("HOST\\3RDPARTY.DAT"), &handle);
     EXPECT_EQ(opened, refused) << "opened";
-    if (opened == 0) CloseFile(handle);
+    if (opened == kSuccess) CloseFile(handle);
     const DosCode created = CreateFile(TextOf("HOST\\3RDPARTY.TMP"), &handle);
     EXPECT_EQ(created, refused) << "created over";
-    if (created == 0) CloseFile(handle);
+    if (created == kSuccess) CloseFile(handle);
     EXPECT_EQ(RenameFile(TextOf("HOST\\OLD.DAT"), TextOf("HOST\\NEW.DAT")), refused) << "renamed";
     EXPECT_EQ(DeleteFile(TextOf("HOST\\3RDPARTY.DAT")), refused) << "deleted";
     if (!c.used) {
@@ -330,7 +335,7 @@ TEST_F(NewFileTest, InADirectoryOthersMayWriteAnotherAccountsFileIsRefused) {
       EXPECT_EQ(tree.ReadFile("HOST/3RDPARTY.TMP"), "planted\r\n");
       EXPECT_EQ(tree.ReadFile("HOST/OLD.DAT"), "planted\r\n");
     }
-    ASSERT_EQ(ChangeDirectory(TextOf("D:")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("D:")), kSuccess);
     std::filesystem::remove_all(tree.Path("HOST"));
     for (const std::string& name : NamesIn(elsewhere.root)) unlink(elsewhere.Path(name).c_str());
   }

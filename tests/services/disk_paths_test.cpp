@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_code_output.h"
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -33,7 +35,7 @@ TEST(DosPathsTest, SplitsDriveRootAndNames) {
   };
   for (const Case& c : cases) {
     DosPathParts parts;
-    ASSERT_EQ(SplitDosPath(AsText(c.path), &parts), 0) << c.path;
+    ASSERT_EQ(SplitDosPath(AsText(c.path), &parts), kSuccess) << c.path;
     EXPECT_EQ(parts.drive, c.drive) << c.path;
     EXPECT_EQ(parts.fromRoot, c.fromRoot) << c.path;
     EXPECT_EQ(parts.names, c.names) << c.path;
@@ -42,7 +44,7 @@ TEST(DosPathsTest, SplitsDriveRootAndNames) {
 
 TEST(DosPathsTest, NulByteIsNoName) {
   DosPathParts parts;
-  EXPECT_EQ(SplitDosPath(AsText(std::string("A\0B", 3)), &parts), 3);
+  EXPECT_EQ(SplitDosPath(AsText(std::string("A\0B", 3)), &parts), kPathNotFound);
 }
 
 TEST(DosPathsTest, DotsClimbThenNamesGoDown) {
@@ -76,7 +78,7 @@ TEST(DosPathsTest, NoDotNameReachesTheHost) {
     std::string path;
     for (int length = random() % 12; length > 0; --length) path += alphabet[random() % 7];
     DosPathParts parts;
-    ASSERT_EQ(SplitDosPath(AsText(path), &parts), 0);
+    ASSERT_EQ(SplitDosPath(AsText(path), &parts), kSuccess);
     size_t ups = 0;
     Names down;
     ReduceDosNames(parts.names, &ups, &down);

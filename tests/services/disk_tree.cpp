@@ -6,12 +6,13 @@
 #include <climits>
 
 #include "platform/backend.h"
+#include "support/dos_code_output.h"
 #include "support/drive_mapping.h"
 
 void DiskTest::SetUp() {
   ResetDrivesForTest();
   MapDriveForTest('D', tree.root.c_str());
-  ASSERT_EQ(ChangeDirectory(TextOf("D:")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("D:")), kSuccess);
 }
 
 void DiskTest::TearDown() {

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "services/disk_tree.h"
 #include "support/dialogue_run.h"
+#include "support/dos_code_output.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class ProgramRunnerTest : public DiskTest {
 };
 
 TEST_F(ProgramRunnerTest, RunsInTheCurrentDirectoryWithPlainArguments) {
-  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), kSuccess);
   RunProgram(TextOf("d:\\tools\\showargs"), TextOf("a;b   $(touch PWNED) |c > x  *"));
   EXPECT_EQ(tree.ReadFile("OUT.TXT"),
             tree.Path("WORK") + "\n[a;b]\n[$(touch]\n[PWNED)]\n[|c]\n[>]\n[x]\n[*]\n");
@@ -53,7 +54,7 @@ TEST_F(ProgramRunnerTest, NoPathSearchNoDefaultExtensionNoShell) {
   ASSERT_EQ(chmod(tree.Path("TOOLS/NOSHEBANG").c_str(), 0755), 0);
   std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
   setenv("PATH", (tree.Path("BIN") + ":" + path).c_str(), 1);
-  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), kSuccess);
   for (const char* name : {"ONPATH", "..\\TOOLS\\PROG", "..\\TOOLS\\NOSHEBANG", "NOSUCH.EXE",
                            "Q:\\PROG.EXE", "..\\TOOLS"}) {
     RunProgram(AsText(name), TextOf("x"));
@@ -64,7 +65,7 @@ TEST_F(ProgramRunnerTest, NoPathSearchNoDefaultExtensionNoShell) {
 
 TEST_F(ProgramRunnerTest, ACommandInterpreterFileThatExistsIsRun) {
   WriteHostScript("COMMAND.COM", kShowArguments);
-  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("WORK")), kSuccess);
   RunProgram(TextOf("\\COMMAND.COM"), TextOf("/C MOVE A B"));
   EXPECT_EQ(tree.ReadFile("OUT.TXT"), tree.Path("WORK") + "\n[/C]\n[MOVE]\n[A]\n[B]\n");
 }

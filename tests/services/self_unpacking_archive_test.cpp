@@ -15,6 +15,7 @@
 #include "services/disk_tree.h"
 #include "support/archive_maker.h"
 #include "support/descriptors_taken.h"
+#include "support/dos_code_output.h"
 #include "support/drive_mapping.h"
 #include "support/scripted_console.h"
 #include "support/small_file_system.h"
@@ -62,7 +63,7 @@ TEST_F(SelfUnpackingArchiveTest, UnpacksEveryFileByteForByteWithOffsetsAdjustedO
       TempTree fresh;
       MakeSelfUnpackingArchive(source.root, fresh.Path("DUSKZIP.EXE"), adjust, options);
       MapDriveForTest('E', fresh.root.c_str());
-      ASSERT_EQ(ChangeDirectory(TextOf("E:")), 0);
+      ASSERT_EQ(ChangeDirectory(TextOf("E:")), kSuccess);
       ClearScreen();
       Lines lines = Run();
       std::set<std::string> shown(lines.begin(), lines.end());
@@ -79,7 +80,7 @@ TEST_F(SelfUnpackingArchiveTest, UnpacksEveryFileByteForByteWithOffsetsAdjustedO
       EXPECT_EQ(fresh.ReadFile("EMPTY.TXT"), "");
       EXPECT_EQ(NamesIn(fresh.Path("DATA")),
                 (std::set<std::string>{"EMPTYDIR", "LONG.DAT", "NOISE.BIN"}));
-      ASSERT_EQ(ChangeDirectory(TextOf("D:")), 0);
+      ASSERT_EQ(ChangeDirectory(TextOf("D:")), kSuccess);
     }
   }
 }
@@ -503,12 +504,12 @@ TEST_F(SelfUnpackingArchiveTest, AFullDiskStopsTheUnpackingAndRemovesThePartialM
     for (const std::string& name : NamesIn(small.directory))
       unlink((small.directory + "/" + name).c_str());
     tree.WriteFile("SMALL/KEEP.TXT", "kept");
-    ASSERT_EQ(ChangeDirectory(TextOf("SMALL")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("SMALL")), kSuccess);
     ClearScreen();
     EXPECT_EQ(Run("..\\DUSKZIP.EXE"),
               (Lines{"  Unpacking FIRST.TXT", std::string("  Unpacking ") + c.member,
                      std::string("Cannot unpack ") + c.member + " - Disk full"}));
-    ASSERT_EQ(ChangeDirectory(TextOf("..")), 0);
+    ASSERT_EQ(ChangeDirectory(TextOf("..")), kSuccess);
     EXPECT_EQ(NamesIn(small.directory), (std::set<std::string>{"FIRST.TXT", "KEEP.TXT"}));
     EXPECT_EQ(tree.ReadFile("SMALL/KEEP.TXT"), "kept");
     EXPECT_EQ(tree.ReadFile("SMALL/FIRST.TXT"), "first");
@@ -528,11 +529,11 @@ TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) 
   ASSERT_EQ(chmod(tree.Path("PUBLIC").c_str(), 01777), 0);
   MakeSelfUnpackingArchive(source.root, tree.Path("PUBLIC/DUSKZIP.EXE"));
   ASSERT_EQ(chown(tree.Path("PUBLIC/DUSKZIP.EXE").c_str(), 65534, 65534), 0);
-  ASSERT_EQ(ChangeDirectory(TextOf("PUBLIC")), 0);
+  ASSERT_EQ(ChangeDirectory(TextOf("PUBLIC")), kSuccess);
   EXPECT_EQ(Run(), Lines{});
   // Nor can any caller open it for the unpacker.
   FileHandle archive = 0;
-  EXPECT_EQ(OpenFileToRead(TextOf("DUSKZIP.EXE"), &archive), 5);
+  EXPECT_EQ(OpenFileToRead(TextOf("DUSKZIP.EXE"), &archive), kAccessDenied);
   EXPECT_EQ(ScreenRows(ScriptedScreen())[0], "");
   EXPECT_EQ(NamesIn(tree.Path("PUBLIC")), std::set<std::string>{"DUSKZIP.EXE"});
 }

@@ -3,11 +3,13 @@
 #include <signal.h>
 
 #include <string>
+#include <type_traits>
 
 #include "install/run_error_checks.h"
 #include "platform/console.h"
 #include "services/disk_tree.h"
 #include "support/dialogue_run.h"
+#include "support/dos_code_output.h"
 
 namespace {
 
@@ -25,12 +27,16 @@ struct ReportCase {
 
 ReportCase reportCase;
 
+// A code becomes a number only through NumberOf, and no number (a host's error number) passes
+// for a code: a call that hands out the one where the other is wanted does not compile.
+static_assert(!std::is_convertible_v<int, DosCode> && !std::is_convertible_v<DosCode, int>);
+
 TEST_F(StopServicesTest, RunErrorReportAndStatus) {
   const ReportCase cases[] = {
-      {2, 3, 0x2A, "Runtime error 002 at 0003:002A.\r\n"},
-      {162, 0xABCD, 0x0F01, "Runtime error 162 at ABCD:0F01.\r\n"},
-      {101, 0, 0xFFFF, "Runtime error 101 at 0000:FFFF.\r\n"},
-      {15, 0x10, 9, "Runtime error 015 at 0010:0009.\r\n"},
+      {kFileNotFound, 3, 0x2A, "Runtime error 002 at 0003:002A.\r\n"},
+      {kGeneralFailure, 0xABCD, 0x0F01, "Runtime error 162 at ABCD:0F01.\r\n"},
+      {kDiskFull, 0, 0xFFFF, "Runtime error 101 at 0000:FFFF.\r\n"},
+      {kInvalidDrive, 0x10, 9, "Runtime error 015 at 0010:0009.\r\n"},
   };
   for (const ReportCase& c : cases) {
     reportCase = c;
@@ -38,7 +44,7 @@ TEST_F(StopServicesTest, RunErrorReportAndStatus) {
       StopWithRunError(reportCase.code, reportCase.sourceFile, reportCase.check);
     });
     EXPECT_EQ(result.standardOutput, c.report);
-    EXPECT_EQ(result.exitStatus, c.code) << c.report;
+    EXPECT_EQ(result.exitStatus, NumberOf(c.code)) << c.report;
   }
 }
 
@@ -50,7 +56,7 @@ TEST_F(StopServicesTest, EndsHandOverGatheredBytes) {
     uint16_t taken = 0;
     Check(WriteToFile(handle, reinterpret_cast<const uint8_t*>("first block"), 11, &taken),
           kAnyCheck);
-    StopWithRunError(104, 1, 2);
+    StopWithRunError(kNotOpenForInput, 1, 2);
   });
   EXPECT_EQ(stopped.exitStatus, 104);
   EXPECT_EQ(tree.ReadFile("STOPPED.TMP"), "first block");

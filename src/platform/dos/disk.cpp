@@ -33,7 +33,7 @@ bool SelectDrive(uint8_t drive) {
 
 DosCode OpenWith(uint16_t function, Text name, FileHandle* handle) {
   const DosReply reply = CallWithName(function, name);
-  if (reply.code == 0) *handle = reply.ax;
+  if (reply.code == kSuccess) *handle = reply.ax;
   return reply.code;
 }
 
@@ -48,11 +48,11 @@ DosCode Transfer(uint16_t function, FileHandle handle, const void* bytes, uint16
 }  // namespace
 
 DosCode ChangeDirectory(Text path) {
-  if (path.length == 0) return 0;
+  if (path.length == 0) return kSuccess;
   if (path.length >= 2 && path.bytes[1] == ':') {
     const uint8_t drive = static_cast<uint8_t>((path.bytes[0] | 0x20) - 'a');  // A or a: 0
     if (drive >= 26 || !SelectDrive(drive)) return kInvalidDrive;
-    if (path.length == 2) return 0;
+    if (path.length == 2) return kSuccess;
   }
   return CallWithName(kDosChangeDirectory, path).code;
 }
@@ -76,7 +76,7 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
 // A write of no bytes would cut the file at its current position, so none is handed to DOS.
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
-  if (count == 0) return 0;
+  if (count == 0) return kSuccess;
   return Transfer(kDosWrite, handle, bytes, count, taken);
 }
 

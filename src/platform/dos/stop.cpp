@@ -108,5 +108,5 @@ void EndProgram(uint8_t status) {
 void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
   const Text report = RunErrorReport(code, sourceFile, check);
   DosCall(0x4000, OffsetOf(report.bytes), report.length, kStandardOutput);
-  EndProgram(static_cast<uint8_t>(code));
+  EndProgram(static_cast<uint8_t>(NumberOf(code)));
 }

@@ -28,7 +28,7 @@ DosCode ResolveDestination(const std::string& sourceName, const std::string& tar
   EntryKind kind;
   std::string spelt;
   DosCode code = LookUpEntry(TextOfString(target), &kind, &spelt);
-  if (code == 0 && kind == EntryKind::kDirectory) *destination = target + "\\" + sourceName;
+  if (code == kSuccess && kind == EntryKind::kDirectory) *destination = target + "\\" + sourceName;
   return code;
 }
 
@@ -37,12 +37,12 @@ DosCode MoveFile(const std::string& source, const std::string& target, std::stri
   EntryKind kind;
   std::string sourceName;
   DosCode code = LookUpEntry(TextOfString(source), &kind, &sourceName);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (kind == EntryKind::kMissing) return kFileNotFound;
   if (kind == EntryKind::kDirectory) return kAccessDenied;
   code = ResolveDestination(sourceName, target, shown);
   // A file moved onto itself stays where it is.
-  if (code != 0 || NameSameEntry(TextOfString(source), TextOfString(*shown))) return code;
+  if (code != kSuccess || NameSameEntry(TextOfString(source), TextOfString(*shown))) return code;
   return RenameReplacing(TextOfString(source), TextOfString(*shown));
 }
 
@@ -53,7 +53,7 @@ void Move(const std::vector<std::string>& words) {
   }
   std::string shown;
   DosCode code = MoveFile(words[2], words[3], &shown);
-  if (code == 0)
+  if (code == kSuccess)
     WriteLine(TextOfString(words[2] + " moved to " + shown));
   else
     WriteLine(TextOfString("Cannot move " + words[2] + " - " + ReasonOf(code)));

@@ -14,7 +14,7 @@ DosCode FollowDrive(char drive) {
 }  // namespace
 
 DosCode ChangeDriveAndDirectory(Text path) {
-  if (path.length == 0) return 0;
+  if (path.length == 0) return kSuccess;
   if (path.length < 2 || path.bytes[1] != ':') return ChangeWithinDrive(path);
   if (!DriveExists(path.bytes[0])) return kInvalidDrive;
   SelectDrive(path.bytes[0]);
@@ -22,6 +22,6 @@ DosCode ChangeDriveAndDirectory(Text path) {
   if (path.length == 2) return FollowDrive(drive);
   const DosCode code = ChangeWithinDrive(path);
   // The new drive stays current after a failed change, so the process moves to its directory.
-  if (code != 0) FollowDrive(drive);
+  if (code != kSuccess) FollowDrive(drive);
   return code;
 }

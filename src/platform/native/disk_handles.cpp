@@ -23,7 +23,7 @@ DosCode TakeLowestHandle(FileHandle* handle, int* slot) {
     taken[i] = true;
     *handle = static_cast<FileHandle>(kFirstHandle + i);
     *slot = i;
-    return 0;
+    return kSuccess;
   }
   return kTooManyOpenFiles;
 }

@@ -37,5 +37,6 @@ std::string ReasonOf(DosCode code) {
       break;
   }
   const bool device = code >= kFirstDeviceError && code <= kGeneralFailure;
-  return device ? kDeviceErrorReasons[code - kFirstDeviceError] : "General failure";
+  return device ? kDeviceErrorReasons[NumberOf(code) - NumberOf(kFirstDeviceError)]
+                : "General failure";
 }

@@ -109,7 +109,7 @@ bool IsDosProgram(Text path, FileHandle program, uint64_t* dataStart) {
   uint8_t header[6];
   uint16_t got = 0;
   *dataStart = 0;
-  if (ReadFromFile(program, header, sizeof header, &got) != 0) return false;
+  if (ReadFromFile(program, header, sizeof header, &got) != kSuccess) return false;
   bool mz = got >= 2 &&
             ((header[0] == 'M' && header[1] == 'Z') || (header[0] == 'Z' && header[1] == 'M'));
   if (mz && got == sizeof header) {
@@ -124,7 +124,8 @@ bool IsDosProgram(Text path, FileHandle program, uint64_t* dataStart) {
 // exists already is fine.
 DosCode MakeDirectories(const std::string& dosPath, bool whole) {
   const size_t at = whole ? dosPath.size() : dosPath.rfind('\\');
-  return at == std::string::npos ? 0 : MakeDirectoryPath(TextOfString(dosPath.substr(0, at)));
+  return at == std::string::npos ? kSuccess
+                                 : MakeDirectoryPath(TextOfString(dosPath.substr(0, at)));
 }
 
 // A plain file of that name is there, looked up without opening it: a member written just
@@ -132,7 +133,7 @@ DosCode MakeDirectories(const std::string& dosPath, bool whole) {
 bool FileExists(const std::string& dosPath) {
   EntryKind kind = EntryKind::kMissing;
   std::string spelt;
-  return LookUpEntry(TextOfString(dosPath), &kind, &spelt) == 0 && kind == EntryKind::kFile;
+  return LookUpEntry(TextOfString(dosPath), &kind, &spelt) == kSuccess && kind == EntryKind::kFile;
 }
 
 // Asks before a file is replaced, unless the operator chose all of them before.
@@ -160,7 +161,7 @@ std::string TemporaryBeside(const std::string& dosPath) {
 DataOutcome WriteBytes(FileHandle file, const uint8_t* bytes, uint16_t count, DosCode* code) {
   uint16_t taken = 0;
   *code = WriteToFile(file, bytes, count, &taken);
-  if (*code != 0) return *code == kDiskFull ? DataOutcome::kDiskFull : DataOutcome::kRefused;
+  if (*code != kSuccess) return *code == kDiskFull ? DataOutcome::kDiskFull : DataOutcome::kRefused;
   return taken == count ? DataOutcome::kWritten : DataOutcome::kDiskFull;
 }
 
@@ -169,7 +170,7 @@ bool FeedStream(FileHandle archive, uint32_t* packedLeft, z_stream* stream) {
   if (stream->avail_in > 0 || *packedLeft == 0) return true;
   uint16_t want = static_cast<uint16_t>(*packedLeft < kChunk ? *packedLeft : kChunk);
   uint16_t got = 0;
-  if (ReadFromFile(archive, packed, want, &got) != 0 || got != want) return false;
+  if (ReadFromFile(archive, packed, want, &got) != kSuccess || got != want) return false;
   *packedLeft -= got;
   stream->next_in = packed;
   stream->avail_in = got;
@@ -258,8 +259,9 @@ void CloseWritten(Unpacking* unpacking) {
   for (uint16_t i = 0; i < count; ++i) {
     const WrittenFile& file = unpacking->unclosed[i];
     DosCode code = codes[i];
-    if (code == 0 && file.target != file.dosPath) code = PutInPlace(file.target, file.dosPath);
-    if (code == 0) continue;
+    if (code == kSuccess && file.target != file.dosPath)
+      code = PutInPlace(file.target, file.dosPath);
+    if (code == kSuccess) continue;
     DeleteFile(TextOfString(file.target));
     ReportCode(unpacking, file.dosPath, code);
   }
@@ -272,7 +274,7 @@ void WriteMember(Unpacking* unpacking, const ZipMember& member, DosDateTime stam
                  const std::string& dosPath, const std::string& target) {
   FileHandle file;
   DosCode code = CreateFile(TextOfString(target), &file);
-  if (code != 0) {
+  if (code != kSuccess) {
     ReportCode(unpacking, dosPath, code);
     return;
   }
@@ -292,7 +294,7 @@ void WriteMember(Unpacking* unpacking, const ZipMember& member, DosDateTime stam
 // written beside it.
 void UnpackFile(Unpacking* unpacking, const ZipMember& member, const std::string& dosPath) {
   DosCode code = MakeDirectories(dosPath, false);
-  if (code != 0) {
+  if (code != kSuccess) {
     ReportCode(unpacking, dosPath, code);
     return;
   }
@@ -319,7 +321,7 @@ void UnpackMember(Unpacking* unpacking, const ZipMember& member) {
     Report(ShownName(member), ReasonOfRefusal(refusal));
     return;
   }
-  DosCode code = 0;
+  DosCode code = kSuccess;
   if (path.directory)
     code = MakeDirectories(path.dosPath, true);
   else if ((member.flags & kZipEncrypted) != 0)
@@ -328,7 +330,7 @@ void UnpackMember(Unpacking* unpacking, const ZipMember& member) {
     Report(path.dosPath, "Compression method " + std::to_string(member.method) + " not supported");
   else
     UnpackFile(unpacking, member, path.dosPath);
-  if (code != 0) ReportCode(unpacking, path.dosPath, code);
+  if (code != kSuccess) ReportCode(unpacking, path.dosPath, code);
 }
 
 void Unpack(Text path, FileHandle program, uint64_t dataStart) {
@@ -352,6 +354,6 @@ void Unpack(Text path, FileHandle program, uint64_t dataStart) {
 
 void UnpackIfSelfUnpackingArchive(Text path, FileHandle program) {
   uint64_t dataStart = 0;
-  if (SeekFile(program, 0) == 0 && IsDosProgram(path, program, &dataStart))
+  if (SeekFile(program, 0) == kSuccess && IsDosProgram(path, program, &dataStart))
     Unpack(path, program, dataStart);
 }

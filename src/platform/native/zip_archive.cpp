@@ -28,7 +28,8 @@ uint32_t Long(const uint8_t* at) {
 ArchiveFault ReadAt(const ZipArchive& archive, uint64_t offset, uint8_t* into, uint16_t count) {
   if (offset > archive.size || count > archive.size - offset) return ArchiveFault::kCutShort;
   uint16_t got = 0;
-  if (SeekFile(archive.handle, offset) != 0 || ReadFromFile(archive.handle, into, count, &got) != 0)
+  if (SeekFile(archive.handle, offset) != kSuccess ||
+      ReadFromFile(archive.handle, into, count, &got) != kSuccess)
     return ArchiveFault::kReadFailed;
   return got == count ? ArchiveFault::kNone : ArchiveFault::kCutShort;
 }
@@ -124,7 +125,7 @@ ArchiveFault CheckZipMembers(ZipArchive* archive) {
 
 ArchiveFault OpenZipArchive(FileHandle handle, uint64_t dataStart, ZipArchive* archive) {
   *archive = ZipArchive{handle, 0, 0, 0, 0, 0};
-  if (FileSizeOf(handle, &archive->size) != 0) return ArchiveFault::kReadFailed;
+  if (FileSizeOf(handle, &archive->size) != kSuccess) return ArchiveFault::kReadFailed;
   static uint8_t tail[kEndSize + kLongestComment];
   uint32_t length = archive->size < sizeof tail ? static_cast<uint32_t>(archive->size)
                                                 : static_cast<uint32_t>(sizeof tail);
@@ -178,5 +179,6 @@ ArchiveFault SeekMemberData(ZipArchive* archive, const ZipMember& member, DosDat
   uint64_t data = 0;
   ArchiveFault fault = DataStartOf(*archive, member, &data, stamp);
   if (fault != ArchiveFault::kNone) return fault;
-  return SeekFile(archive->handle, data) == 0 ? ArchiveFault::kNone : ArchiveFault::kReadFailed;
+  return SeekFile(archive->handle, data) == kSuccess ? ArchiveFault::kNone
+                                                     : ArchiveFault::kReadFailed;
 }

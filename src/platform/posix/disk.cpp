@@ -27,14 +27,14 @@ constexpr size_t WritebackBytes = 1024 * 1024;
 // are looked up as they then stand.
 DosCode HeldDeleteFor(Text newPath, const PendingDelete** completed) {
   HostName newName;
-  *completed = ResolveDosPath(newPath, &newName) == 0 ? DeleteCompletedBy(newName) : nullptr;
-  return *completed != nullptr ? 0 : CarryOutHeldDelete();
+  *completed = ResolveDosPath(newPath, &newName) == kSuccess ? DeleteCompletedBy(newName) : nullptr;
+  return *completed != nullptr ? kSuccess : CarryOutHeldDelete();
 }
 
 // The new directory's name is durable before the first file moves into it.
 DosCode MakeDurableDirectory(const HostName& name) {
   DosCode code = DosCodeOfErrno(HostMakeDirectory(name.directory, name.name));
-  return code == 0 ? DosCodeOfErrno(HostSync(name.directory)) : code;
+  return code == kSuccess ? DosCodeOfErrno(HostSync(name.directory)) : code;
 }
 
 // Opens for reading a regular file only, one the trust rule lets the layer use: a link, FIFO,
@@ -43,23 +43,23 @@ DosCode MakeDurableDirectory(const HostName& name) {
 // the open found.
 DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
   DosCode code = DosCodeOfErrno(LookedUpStatusOf(name, status));
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (!S_ISREG(status->st_mode)) return kAccessDenied;
   code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_RDONLY, fd));
   // Swapped for a link or a FIFO after the look.
   if (code == kPathNotFound || code == kDriveNotReady) return kAccessDenied;
-  if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
-  if (code == 0 && !S_ISREG(status->st_mode)) code = kAccessDenied;
-  if (code == 0) code = DosCodeOfErrno(TrustOf(name.directory, *status));
-  if (code != 0 && *fd >= 0) HostClose(*fd);
+  if (code == kSuccess) code = DosCodeOfErrno(HostStat(*fd, status));
+  if (code == kSuccess && !S_ISREG(status->st_mode)) code = kAccessDenied;
+  if (code == kSuccess) code = DosCodeOfErrno(TrustOf(name.directory, *status));
+  if (code != kSuccess && *fd >= 0) HostClose(*fd);
   return code;
 }
 
 // A file still being written is read where it is written, as DOS reads a file not yet closed.
 DosCode OpenBeingWritten(const NewFile& written, int* fd, struct stat* status) {
   DosCode code = DosCodeOfErrno(HostOpen(written.directory, written.temporary, O_RDONLY, fd));
-  if (code == 0) code = DosCodeOfErrno(HostStat(*fd, status));
-  if (code != 0 && *fd >= 0) HostClose(*fd);
+  if (code == kSuccess) code = DosCodeOfErrno(HostStat(*fd, status));
+  if (code != kSuccess && *fd >= 0) HostClose(*fd);
   return code;
 }
 
@@ -67,7 +67,7 @@ DosCode OpenBeingWritten(const NewFile& written, int* fd, struct stat* status) {
 
 DosCode ChangeDirectory(Text path) {
   DosCode code = SettleDisk();
-  if (code == 0) code = ChangeDriveAndDirectory(path);
+  if (code == kSuccess) code = ChangeDriveAndDirectory(path);
   ForgetFoundDirectory();
   return code;
 }
@@ -76,8 +76,8 @@ DosCode MakeDirectory(Text path) {
   ForgetFoundDirectory();
   HostName name;
   DosCode code = SettleDisk();
-  if (code == 0) code = ResolveDosPath(path, &name);
-  if (code != 0) return code;
+  if (code == kSuccess) code = ResolveDosPath(path, &name);
+  if (code != kSuccess) return code;
   if (name.exists) {
     NoteFoundDirectory(name);
     return kAccessDenied;
@@ -88,15 +88,15 @@ DosCode MakeDirectory(Text path) {
 DosCode OpenFileToRead(Text path, FileHandle* handle) {
   HostName name;
   DosCode code = SettleDisk();
-  if (code == 0) code = ResolveDosPath(path, &name);
-  if (code != 0) return code;
+  if (code == kSuccess) code = ResolveDosPath(path, &name);
+  if (code != kSuccess) return code;
   const NewFile* written = name.exists ? nullptr : BeingWritten(name);
   if (!name.exists && written == nullptr) return kFileNotFound;
   int fd = -1;
   struct stat status;
   code = written != nullptr ? OpenBeingWritten(*written, &fd, &status)
                             : OpenRegular(name, &fd, &status);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   RememberRead(status);
   return Attach(fd, nullptr, handle);
 }
@@ -104,19 +104,19 @@ DosCode OpenFileToRead(Text path, FileHandle* handle) {
 DosCode CreateFile(Text path, FileHandle* handle) {
   HostName name;
   DosCode code = SettleDisk();
-  if (code == 0) code = ResolveDosPath(path, &name);
-  if (code != 0) return code;
+  if (code == kSuccess) code = ResolveDosPath(path, &name);
+  if (code != kSuccess) return code;
   int fd = -1;
   NewFile made;
   code = CreateFresh(name, &fd, &made);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   return Attach(fd, &made, handle);
 }
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
   const DosCode held = CarryOutHeldDelete();
-  if (held != 0) return held;
+  if (held != kSuccess) return held;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (slot->writing) return kAccessDenied;
@@ -124,17 +124,17 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
   while (*got < count) {
     size_t part = 0;
     DosCode code = DosCodeOfErrno(HostRead(slot->fd, into + *got, count - *got, &part));
-    if (code != 0) return code;
+    if (code != kSuccess) return code;
     if (part == 0) break;
     *got = static_cast<uint16_t>(*got + part);
   }
-  return 0;
+  return kSuccess;
 }
 
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
   DosCode code = CarryOutHeldDelete();
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (!slot->writing) return kAccessDenied;
@@ -143,7 +143,7 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   *taken = static_cast<uint16_t>(written);
   // A full disk takes what it can and reports nothing more, as DOS does.
   if (code == kDiskFull) {
-    code = 0;
+    code = kSuccess;
     slot->full = true;
   }
   slot->unsynced += written;
@@ -156,7 +156,7 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
 
 DosCode CloseFile(FileHandle handle) {
   const DosCode code = CarryOutHeldDelete();
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   OpenFileSlot* slot = SlotOf(handle);
   return slot == nullptr ? kInvalidHandle : CloseSlot(slot, -1);
 }
@@ -164,12 +164,12 @@ DosCode CloseFile(FileHandle handle) {
 DosCode DeleteFile(Text path) {
   HostName name;
   DosCode code = CarryOutHeldDelete();
-  if (code == 0) code = ResolveDosPath(path, &name);
-  if (code != 0) return code;
+  if (code == kSuccess) code = ResolveDosPath(path, &name);
+  if (code != kSuccess) return code;
   if (!name.exists) return kFileNotFound;
   struct stat status;
   code = DosCodeOfErrno(TrustedStatusOf(name, &status));
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (RefusesChange(status)) return kAccessDenied;
   return HoldDelete(&name, status);
 }
@@ -178,23 +178,23 @@ DosCode RenameFile(Text path, Text newPath) {
   const PendingDelete* completed = nullptr;
   DosCode code = HeldDeleteFor(newPath, &completed);
   HostName name;
-  if (code == 0) code = ResolveDosPath(path, &name);
-  if (code == 0 && !name.exists) code = kFileNotFound;
+  if (code == kSuccess) code = ResolveDosPath(path, &name);
+  if (code == kSuccess && !name.exists) code = kFileNotFound;
   HostName newName;
-  if (code == 0) code = ResolveDosPath(newPath, &newName);
-  if (code == 0 && newName.drive != name.drive) code = kNotSameDevice;
+  if (code == kSuccess) code = ResolveDosPath(newPath, &newName);
+  if (code == kSuccess && newName.drive != name.drive) code = kNotSameDevice;
   struct stat status;
-  if (code == 0) code = DosCodeOfErrno(TrustedStatusOf(name, &status));
+  if (code == kSuccess) code = DosCodeOfErrno(TrustedStatusOf(name, &status));
   if (completed != nullptr)
     newName.name = completed->name;
-  else if (code == 0 && newName.exists)
+  else if (code == kSuccess && newName.exists)
     code = kAccessDenied;
-  if (code == 0) {
+  if (code == kSuccess) {
     const bool takesOwnership = completed != nullptr && completed->wasRead;
     code = RenameWritten(name, newName, takesOwnership ? &completed->ownership : nullptr,
                          completed != nullptr ? &completed->status : nullptr);
   }
-  if (code == 0) code = SyncDirectoriesOf(name, newName);
+  if (code == kSuccess) code = SyncDirectoriesOf(name, newName);
   // A replacement that failed leaves the old file in place.
   EndHeldDelete();
   return code;

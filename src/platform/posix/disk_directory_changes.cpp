@@ -51,13 +51,13 @@ DosCode ChangeWithinDrive(Text path) {
   char drive = 0;
   DosWalk walk;
   DosCode code = WalkIntoDosPath(path, &drive, &walk);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   const int reached = walk.entered.empty() ? DriveChain(drive)[walk.kept - 1] : walk.entered.back();
   if (IsUnreusable(reached)) return kPathNotFound;
   if (drive == CurrentDrive()) {
     code = DosCodeOfErrno(HostChangeDirectory(reached));
-    if (code != 0) return code;
+    if (code != kSuccess) return code;
   }
   SetDriveChain(drive, walk.kept, &walk.entered);
-  return 0;
+  return kSuccess;
 }

@@ -6,7 +6,7 @@
 DosCode DosCodeOfErrno(int error) {
   switch (error) {
     case 0:
-      return 0;
+      return kSuccess;
     case ENOENT:
       return kFileNotFound;
     case ENOTDIR:

@@ -20,27 +20,27 @@ OpenFileSlot* SlotOf(FileHandle handle) {
 DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
   int slot = 0;
   const DosCode code = TakeLowestHandle(handle, &slot);
-  if (code != 0) {
+  if (code != kSuccess) {
     HostClose(fd);
     if (made != nullptr) HostClose(made->directory);
     return code;
   }
   slots[slot] = OpenFileSlot{made != nullptr, fd, 0, false, {}};
   if (made != nullptr) std::swap(slots[slot].made, *made);
-  return 0;
+  return kSuccess;
 }
 
 DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
   FreeHandleSlot(static_cast<int>(slot - slots));
   if (!slot->writing) return DosCodeOfErrno(HostClose(slot->fd));
   DosCode code = DosCodeOfErrno(syncError >= 0 ? syncError : HostSync(slot->fd));
-  if (code == 0) code = PlaceWritten(slot->made);
-  if (code != 0) {
+  if (code == kSuccess) code = PlaceWritten(slot->made);
+  if (code != kSuccess) {
     DiscardWritten(slot->fd, &slot->made);
     return code;
   }
   KeepWritten(slot->fd, &slot->made);
-  return 0;
+  return kSuccess;
 }
 
 const NewFile* BeingWritten(const HostName& name) {
@@ -56,7 +56,7 @@ void EndUnclosed() {
     OpenFileSlot& slot = slots[i];
     if (!HandleSlotOpen(i) || !slot.writing) continue;
     FreeHandleSlot(i);
-    const bool placed = !slot.full && HostSync(slot.fd) == 0 && PlaceWritten(slot.made) == 0;
+    const bool placed = !slot.full && HostSync(slot.fd) == 0 && PlaceWritten(slot.made) == kSuccess;
     if (placed) {
       HostClose(slot.fd);
       HostClose(slot.made.directory);

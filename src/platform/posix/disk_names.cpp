@@ -124,7 +124,7 @@ DosCode StepBack(char drive, DosWalk* walk) {
   const std::vector<int>& chain = DriveChain(drive);
   if (walk->entered.empty() && walk->kept > 1) {
     --walk->kept;
-    return 0;
+    return kSuccess;
   }
   const int at = Reached(*walk, chain);
   int parent = -1;
@@ -132,7 +132,7 @@ DosCode StepBack(char drive, DosWalk* walk) {
   for (int held : walk->entered) HostClose(held);
   walk->kept = 0;
   walk->entered.assign(1, parent);
-  return 0;
+  return kSuccess;
 }
 
 // A directory on the way that cannot be entered is a path not found, unless the host has run out
@@ -165,7 +165,7 @@ DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
   }
   if (error != 0) return WalkCodeOf(error);
   StepInto(next, walk);
-  return 0;
+  return kSuccess;
 }
 
 // Enters the directory `dosName` of `directory`, made first when no entry has that name.
@@ -176,13 +176,13 @@ DosCode EnterOrMake(int directory, const std::string& dosName, DosWalk* walk) {
   if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) {
     found = HostSpellingOf(DosUpperCase(dosName));
     const DosCode code = DosCodeOfErrno(HostMakeDirectory(directory, found));
-    if (code != 0) return code;
+    if (code != kSuccess) return code;
   }
   int next = -1;
   const int error = EnterEntry(directory, found, &next);
   if (error != 0) return WalkCodeOf(error);
   StepInto(next, walk);
-  return 0;
+  return kSuccess;
 }
 
 // A path walked up to its last name, which `last` receives ("" when it names no entry of a
@@ -191,7 +191,7 @@ DosCode EnterOrMake(int directory, const std::string& dosName, DosWalk* walk) {
 DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last, bool makes = false) {
   DosPathParts parts;
   DosCode code = SplitDosPath(path, &parts);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   *drive = parts.drive != 0 ? parts.drive : CurrentDrive();
   if (!DriveExists(*drive)) return kInvalidDrive;
   size_t ups = 0;
@@ -208,7 +208,7 @@ DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last, boo
   }
   if (Reached(*walk, chain) < 0) return kPathNotFound;
   for (size_t up = 0; up < ups; ++up)
-    if (StepBack(*drive, walk) != 0) return kPathNotFound;
+    if (StepBack(*drive, walk) != kSuccess) return kPathNotFound;
   last->clear();
   for (size_t i = 0; i < down.size(); ++i) {
     if (i + 1 == down.size()) {
@@ -217,9 +217,9 @@ DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last, boo
     }
     const int at = Reached(*walk, chain);
     code = makes ? EnterOrMake(at, down[i], walk) : EnterName(at, down[i], walk);
-    if (code != 0) return code;
+    if (code != kSuccess) return code;
   }
-  return 0;
+  return kSuccess;
 }
 
 // The resolution up to the directory that holds the entry, which the walk or the chain holds,
@@ -229,19 +229,19 @@ DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
   name->directory = -1;
   std::string last;
   DosCode code = WalkToLast(path, &name->drive, walk, &last);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   name->exists = true;
   name->lookedUp = false;
   if (last.empty()) {
     name->name.assign(1, '.');  // GCC 12 warns falsely (-Wrestrict) on = "."
-    return 0;
+    return kSuccess;
   }
   const int at = Reached(*walk, DriveChain(name->drive));
   if (!FindHostName(at, last, &name->name, &name->status, &name->lookedUp)) {
     name->name = HostSpellingOf(DosUpperCase(last));
     name->exists = false;
   }
-  return 0;
+  return kSuccess;
 }
 
 // The name borrows the directory the walk reached, which the walk or the drive's chain holds.
@@ -268,7 +268,7 @@ DosWalk::~DosWalk() {
 DosCode WalkIntoDosPath(Text path, char* drive, DosWalk* walk) {
   std::string last;
   DosCode code = WalkToLast(path, drive, walk, &last);
-  if (code != 0 || last.empty()) return code;
+  if (code != kSuccess || last.empty()) return code;
   return EnterName(Reached(*walk, DriveChain(*drive)), last, walk);
 }
 
@@ -276,16 +276,16 @@ DosCode ResolveDosPath(Text path, HostName* name) {
   DosWalk walk;
   walk.keepsWay = false;
   DosCode code = WalkDosPath(path, name, &walk);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (walk.entered.empty()) {
     BorrowReached(walk, name);
-    return 0;
+    return kSuccess;
   }
   // The walk's last directory passes to the name rather than being held twice.
   name->directory = walk.entered.back();
   name->ownsDirectory = true;
   walk.entered.pop_back();
-  return 0;
+  return kSuccess;
 }
 
 DosCode MakeDosDirectories(Text path) {
@@ -294,7 +294,7 @@ DosCode MakeDosDirectories(Text path) {
   char drive = 0;
   std::string last;
   const DosCode code = WalkToLast(path, &drive, &walk, &last, true);
-  if (code != 0 || last.empty()) return code;
+  if (code != kSuccess || last.empty()) return code;
   return EnterOrMake(Reached(walk, DriveChain(drive)), last, &walk);
 }
 
@@ -326,8 +326,8 @@ bool RefusesChange(const struct stat& status) {
 
 DosCode ReplaceableStatusOf(const HostName& name, struct stat* status) {
   const DosCode code = DosCodeOfErrno(TrustedStatusOf(name, status));
-  if (code != 0) return code;
-  return !S_ISREG(status->st_mode) || RefusesChange(*status) ? kAccessDenied : 0;
+  if (code != kSuccess) return code;
+  return !S_ISREG(status->st_mode) || RefusesChange(*status) ? kAccessDenied : kSuccess;
 }
 
 std::string DosNameOf(const HostName& name) {
@@ -339,7 +339,7 @@ std::string DosNameOf(const HostName& name) {
 
 DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
   DosCode code = DosCodeOfErrno(HostSync(first.directory));
-  if (code == 0 && !HostSameFile(first.directory, second.directory))
+  if (code == kSuccess && !HostSameFile(first.directory, second.directory))
     code = DosCodeOfErrno(HostSync(second.directory));
   return code;
 }

@@ -40,11 +40,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // it had one name alone: a file of more names may be another's inode that a name was put to.
 DosCode ReplaceOld(const HostName& name, NewFile* made) {
   DosCode code = ReplaceableStatusOf(name, &made->old);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   made->replaces = true;
   made->final = OwnershipOf(made->old);
   made->inherits = made->old.st_nlink == 1;
-  return 0;
+  return kSuccess;
 }
 
 // The name the file is written under: hidden, and no name a DOS program would ask for.
@@ -102,7 +102,7 @@ bool IsKeptName(const HostName& name) {
 DosCode StillHoldsKept(const HostName& name, const struct stat& held) {
   struct stat named;
   DosCode code = DosCodeOfErrno(StatusOf(name, &named));
-  return code == 0 && !SameFile(named, held) ? kAccessDenied : code;
+  return code == kSuccess && !SameFile(named, held) ? kAccessDenied : code;
 }
 
 // With `over`, `to` is replaced in the one call, when it still holds that file.
@@ -111,8 +111,8 @@ DosCode Rename(const HostName& from, const HostName& to, const struct stat* over
     return DosCodeOfErrno(HostRenameNoReplace(from.directory, from.name, to.directory, to.name));
   struct stat named;
   DosCode code = DosCodeOfErrno(StatusOf(to, &named));
-  if (code == 0 && !SameFile(named, *over)) code = kAccessDenied;
-  if (code == 0)
+  if (code == kSuccess && !SameFile(named, *over)) code = kAccessDenied;
+  if (code == kSuccess)
     code = DosCodeOfErrno(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
   return code;
 }
@@ -120,12 +120,13 @@ DosCode Rename(const HostName& from, const HostName& to, const struct stat* over
 }  // namespace
 
 DosCode CreateFresh(const HostName& name, int* fd, NewFile* made) {
-  DosCode code = name.exists ? ReplaceOld(name, made) : 0;
-  if (code == 0) code = DosCodeOfErrno(HostOpenDirectory(name.directory, ".", &made->directory));
+  DosCode code = name.exists ? ReplaceOld(name, made) : kSuccess;
+  if (code == kSuccess)
+    code = DosCodeOfErrno(HostOpenDirectory(name.directory, ".", &made->directory));
   made->name = name.name;
   made->temporary = TemporaryOf(name.name);
-  if (code == 0) code = CreateTemporary(*made, fd);
-  if (code != 0 && made->directory >= 0) {
+  if (code == kSuccess) code = CreateTemporary(*made, fd);
+  if (code != kSuccess && made->directory >= 0) {
     HostClose(made->directory);
     made->directory = -1;
   }
@@ -186,9 +187,10 @@ DosCode RenameWritten(const HostName& from, const HostName& to, const Ownership*
   }
   struct stat held;
   DosCode code = DosCodeOfErrno(HostStat(kept.fd, &held));
-  if (code == 0) GiveOwnership(kept.fd, replaced != nullptr ? *replaced : FinalOf(kept.made), held);
-  if (code == 0) code = StillHoldsKept(from, held);
-  if (code == 0) code = Rename(from, to, over);
+  if (code == kSuccess)
+    GiveOwnership(kept.fd, replaced != nullptr ? *replaced : FinalOf(kept.made), held);
+  if (code == kSuccess) code = StillHoldsKept(from, held);
+  if (code == kSuccess) code = Rename(from, to, over);
   LetGo();
   return code;
 }

@@ -29,7 +29,7 @@ DosCode SplitDosPath(Text path, DosPathParts* parts) {
       name.push_back(path.bytes[at]);
     }
   }
-  return 0;
+  return kSuccess;
 }
 
 void ReduceDosNames(const std::vector<std::string>& names, size_t* ups,

@@ -20,8 +20,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 DosCode CarryOut() {
   struct stat now;
   int error = HostStatAt(held.directory, held.name, &now);
-  if (error == ENOENT) return 0;
-  if (error == 0 && !SameFile(now, held.status)) return 0;
+  if (error == ENOENT) return kSuccess;
+  if (error == 0 && !SameFile(now, held.status)) return kSuccess;
   if (error == 0) error = HostUnlink(held.directory, held.name);
   if (error == 0) error = HostSync(held.directory);
   return DosCodeOfErrno(error);
@@ -30,7 +30,7 @@ DosCode CarryOut() {
 }  // namespace
 
 DosCode CarryOutHeldDelete() {
-  if (!held.pending) return 0;
+  if (!held.pending) return kSuccess;
   const DosCode code = CarryOut();
   EndHeldDelete();
   return code;
@@ -39,12 +39,12 @@ DosCode CarryOutHeldDelete() {
 DosCode HoldDelete(HostName* name, const struct stat& status) {
   int directory = -1;
   DosCode code = DosCodeOfErrno(TakeDirectoryOf(name, &directory));
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   // From here until the call that completes or carries it out, no signal ends the program.
   HoldSignals();
   held = PendingDelete{true, directory, DosNameOf(*name), name->name, status, false, {}};
   held.wasRead = WasRead(status, &held.ownership);
-  return 0;
+  return kSuccess;
 }
 
 const PendingDelete* DeleteCompletedBy(const HostName& newName) {

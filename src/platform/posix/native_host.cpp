@@ -26,7 +26,7 @@ bool EntersAsDirectory(const HostName& name) {
 // refused by the trust rule.
 DosCode CheckReplaceable(const HostName& destination) {
   struct stat status;
-  return destination.exists ? ReplaceableStatusOf(destination, &status) : 0;
+  return destination.exists ? ReplaceableStatusOf(destination, &status) : kSuccess;
 }
 
 // After the rename, the destination must hold the file that was checked, by device and inode: in
@@ -36,7 +36,8 @@ DosCode MovedWhatWasChecked(const HostName& source, const HostName& destination,
                             const struct stat& checked) {
   struct stat moved;
   DosCode code = DosCodeOfErrno(StatusOf(destination, &moved));
-  if (code != 0 || (moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino)) return code;
+  if (code != kSuccess || (moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino))
+    return code;
   if (HostRenameNoReplace(destination.directory, destination.name, source.directory, source.name) !=
       0)
     HostUnlink(destination.directory, destination.name);
@@ -48,25 +49,25 @@ DosCode MovedWhatWasChecked(const HostName& source, const HostName& destination,
 DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   HostName name;
   DosCode code = CarryOutHeldDelete();
-  if (code == 0) code = ResolveDosPath(path, &name);
-  if (code != 0) return code;
+  if (code == kSuccess) code = ResolveDosPath(path, &name);
+  if (code != kSuccess) return code;
   *kind = EntryKind::kMissing;
   // A file still being written is there for DOS, though its name comes only at its close.
   if (!name.exists && IsBeingWritten(name)) *kind = EntryKind::kFile;
   if (!name.exists) {
     if (*kind == EntryKind::kFile) *dosName = DosNameOf(name);
-    return 0;
+    return kSuccess;
   }
   *dosName = DosNameOf(name);
   // Another account's entry in a directory others can write is 5: it may have been planted.
   struct stat status;
   code = DosCodeOfErrno(TrustedStatusOf(name, &status));
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (S_ISREG(status.st_mode))
     *kind = EntryKind::kFile;
   else
     *kind = EntersAsDirectory(name) ? EntryKind::kDirectory : EntryKind::kOther;
-  return 0;
+  return kSuccess;
 }
 
 void StartUnpacking() {
@@ -81,13 +82,13 @@ void EndUnpacking() {
 
 DosCode MakeDirectoryPath(Text path) {
   const DosCode code = SettleDisk();
-  return code != 0 ? code : MakeDosDirectories(path);
+  return code != kSuccess ? code : MakeDosDirectories(path);
 }
 
 bool NameSameEntry(Text first, Text second) {
   HostName a, b;
-  return CarryOutHeldDelete() == 0 && ResolveDosPath(first, &a) == 0 &&
-         ResolveDosPath(second, &b) == 0 && a.exists && b.exists && a.name == b.name &&
+  return CarryOutHeldDelete() == kSuccess && ResolveDosPath(first, &a) == kSuccess &&
+         ResolveDosPath(second, &b) == kSuccess && a.exists && b.exists && a.name == b.name &&
          HostSameFile(a.directory, b.directory);
 }
 
@@ -95,18 +96,18 @@ DosCode RenameReplacing(Text from, Text to) {
   // A file just written takes its final mode before it takes its place.
   HostName source, destination;
   DosCode code = SettleDisk();
-  if (code == 0) code = ResolveDosPath(from, &source);
-  if (code == 0) code = ResolveDosPath(to, &destination);
-  if (code == 0 && !source.exists) code = kFileNotFound;
-  if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
+  if (code == kSuccess) code = ResolveDosPath(from, &source);
+  if (code == kSuccess) code = ResolveDosPath(to, &destination);
+  if (code == kSuccess && !source.exists) code = kFileNotFound;
+  if (code == kSuccess && destination.drive != source.drive) code = kNotSameDevice;
   struct stat status;
-  if (code == 0) code = DosCodeOfErrno(TrustedStatusOf(source, &status));
-  if (code == 0) code = CheckReplaceable(destination);
-  if (code == 0)
+  if (code == kSuccess) code = DosCodeOfErrno(TrustedStatusOf(source, &status));
+  if (code == kSuccess) code = CheckReplaceable(destination);
+  if (code == kSuccess)
     code = DosCodeOfErrno(HostRenameReplacing(source.directory, source.name, destination.directory,
                                               destination.name));
-  if (code == 0) code = MovedWhatWasChecked(source, destination, status);
-  if (code == 0) code = SyncDirectoriesOf(destination, source);
+  if (code == kSuccess) code = MovedWhatWasChecked(source, destination, status);
+  if (code == kSuccess) code = SyncDirectoriesOf(destination, source);
   return code;
 }
 
@@ -115,7 +116,7 @@ DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
   if (slot == nullptr) return kInvalidHandle;
   struct stat status;
   DosCode code = DosCodeOfErrno(HostStat(slot->fd, &status));
-  if (code == 0) *size = static_cast<uint64_t>(status.st_size);
+  if (code == kSuccess) *size = static_cast<uint64_t>(status.st_size);
   return code;
 }
 

@@ -141,7 +141,7 @@ bool StartAndWait(int program, const std::vector<std::string>& arguments) {
 HeldProgram HoldProgram(Text path, FileHandle* file) {
   SettleDisk();
   HostName name;
-  if (ResolveDosPath(path, &name) != 0 || !name.exists) return HeldProgram::kMissing;
+  if (ResolveDosPath(path, &name) != kSuccess || !name.exists) return HeldProgram::kMissing;
   int program = -1;
   struct stat status;
   if (HoldProgramFile(name, &program, &status) != 0) return HeldProgram::kRefused;
@@ -152,7 +152,7 @@ HeldProgram HoldProgram(Text path, FileHandle* file) {
     SayNotRun(path, refusal);
     return HeldProgram::kRefused;
   }
-  if (Attach(program, nullptr, file) != 0) return HeldProgram::kRefused;
+  if (Attach(program, nullptr, file) != kSuccess) return HeldProgram::kRefused;
   heldName = name.name;
   return HeldProgram::kHeld;
 }

@@ -68,5 +68,5 @@ void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
   const Text report = RunErrorReport(code, sourceFile, check);
   size_t written = 0;
   HostWrite(STDOUT_FILENO, report.bytes, report.length, &written);  // nowhere to report a failure
-  exit(code);
+  exit(NumberOf(code));
 }

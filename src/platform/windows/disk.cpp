@@ -70,7 +70,7 @@ DosCode CheckOpened(HostHandle host, bool writing, const EntrySecurity& holder) 
   bool onDisk = false;
   uint32_t attributes = 0;
   const DosCode code = Code(HostFileKind(host, &onDisk, &attributes));
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (!onDisk || !InPlaceOfAFile(attributes)) return kAccessDenied;
   if (writing && (attributes & kReadOnlyAttribute)) return kAccessDenied;
   return CheckOpenedEntry(holder, host);
@@ -120,21 +120,21 @@ DosCode CheckCreated(HostHandle host) {
   bool onDisk = false;
   uint32_t attributes = 0;
   DosCode code = Code(HostFileKind(host, &onDisk, &attributes));
-  if (code == 0 && !onDisk) code = kAccessDenied;
-  if (code != 0) HostClose(host);
+  if (code == kSuccess && !onDisk) code = kAccessDenied;
+  if (code != kSuccess) HostClose(host);
   return code;
 }
 
 DosCode HandOut(const OpenFileSlot& opened, FileHandle* handle) {
   int slot = 0;
   const DosCode code = TakeLowestHandle(handle, &slot);
-  if (code != 0) {
+  if (code != kSuccess) {
     if (Writing(opened)) HostDeleteOpened(opened.host);
     HostClose(opened.host);
     return code;
   }
   slots[slot] = opened;
-  return 0;
+  return kSuccess;
 }
 
 // A file that exists already under the name to be written stays in place until the close
@@ -143,17 +143,17 @@ DosCode HandOut(const OpenFileSlot& opened, FileHandle* handle) {
 DosCode CheckOld(const std::string& path, const EntrySecurity& holder, OpenFileSlot* made) {
   HostHandle host = nullptr;
   DosCode code = OpenCode(HostOpenExisting(path, true, &host));
-  if (code == kFileNotFound) return 0;
-  if (code != 0) return code;
+  if (code == kFileNotFound) return kSuccess;
+  if (code != kSuccess) return code;
   code = CheckOpened(host, true, holder);
-  if (code == 0) code = Code(HostIdentityOf(host, &made->old));
+  if (code == kSuccess) code = Code(HostIdentityOf(host, &made->old));
   HostClose(host);
   // The new file takes the old one's spelling of the name.
   uint32_t attributes = 0;
   std::string spelt;
-  if (code == 0) code = Code(HostFindEntry(path, &attributes, &spelt));
-  if (code == 0) made->placedPath = path.substr(0, path.rfind('\\') + 1) + spelt;
-  made->replaces = code == 0;
+  if (code == kSuccess) code = Code(HostFindEntry(path, &attributes, &spelt));
+  if (code == kSuccess) made->placedPath = path.substr(0, path.rfind('\\') + 1) + spelt;
+  made->replaces = code == kSuccess;
   return code;
 }
 
@@ -164,7 +164,7 @@ bool RemoveLeftOver(const std::string& path, const EntrySecurity& holder) {
   bool onDisk = false;
   uint32_t attributes = 0;
   const bool removed = HostFileKind(host, &onDisk, &attributes) == 0 && onDisk &&
-                       InPlaceOfAFile(attributes) && CheckOpenedEntry(holder, host) == 0 &&
+                       InPlaceOfAFile(attributes) && CheckOpenedEntry(holder, host) == kSuccess &&
                        HostDeleteOpened(host) == 0;
   HostClose(host);
   return removed;
@@ -174,7 +174,7 @@ DosCode CreateTemporary(const std::string& path, const EntrySecurity& holder, Ho
   SystemError error = HostCreateNew(path, host);
   if (error != 0 && RemoveLeftOver(path, holder)) error = HostCreateNew(path, host);
   DosCode code = OpenCode(error);
-  if (code == 0) code = CheckCreated(*host);
+  if (code == kSuccess) code = CheckCreated(*host);
   return code;
 }
 
@@ -193,23 +193,24 @@ DosCode StillHolds(const std::string& path, const FileIdentity& identity) {
   HostHandle host = nullptr;
   DosCode code = Code(HostOpenToMove(path, false, &host));
   FileIdentity named = {};
-  if (code == 0) code = Code(HostIdentityOf(host, &named));
+  if (code == kSuccess) code = Code(HostIdentityOf(host, &named));
   if (host != nullptr) HostClose(host);
-  if (code != 0) return code;
-  return SameIdentity(named, identity) ? 0 : kAccessDenied;
+  if (code != kSuccess) return code;
+  return SameIdentity(named, identity) ? kSuccess : kAccessDenied;
 }
 
 // The held file goes, if its name still holds it: whatever another put in its place stays.
 DosCode CarryOutDelete() {
   HostHandle host = nullptr;
   DosCode code = Code(HostOpenToMove(replacement.path, false, &host));
-  if (code == kFileNotFound) return 0;
+  if (code == kFileNotFound) return kSuccess;
   FileIdentity named = {};
-  if (code == 0) code = Code(HostIdentityOf(host, &named));
-  const bool same = code == 0 && SameIdentity(named, replacement.identity);
+  if (code == kSuccess) code = Code(HostIdentityOf(host, &named));
+  const bool same = code == kSuccess && SameIdentity(named, replacement.identity);
   if (same) code = Code(HostDeleteOpened(host));
   if (host != nullptr) HostClose(host);
-  if (same && code == 0) code = Code(HostSyncDirectoriesOf(replacement.path, replacement.path));
+  if (same && code == kSuccess)
+    code = Code(HostSyncDirectoriesOf(replacement.path, replacement.path));
   return code;
 }
 
@@ -217,24 +218,24 @@ DosCode CarryOutDelete() {
 DosCode StillHoldsKept(HostHandle opened) {
   FileIdentity named, held;
   DosCode code = Code(HostIdentityOf(opened, &named));
-  if (code == 0) code = Code(HostIdentityOf(kept.host, &held));
-  if (code != 0) return code;
-  return named.volume == held.volume && named.index == held.index ? 0 : kAccessDenied;
+  if (code == kSuccess) code = Code(HostIdentityOf(kept.host, &held));
+  if (code != kSuccess) return code;
+  return named.volume == held.volume && named.index == held.index ? kSuccess : kAccessDenied;
 }
 
 // The written file takes its name, over the old file only if the name still holds it (5 when
 // another file has been put there), and the directory is synced.
 DosCode PlaceWritten(const OpenFileSlot& slot) {
   bool over = slot.replaces;
-  DosCode code = over ? StillHolds(slot.placedPath, slot.old) : 0;
+  DosCode code = over ? StillHolds(slot.placedPath, slot.old) : kSuccess;
   // An old file gone meanwhile leaves the name free.
   if (code == kFileNotFound) {
-    code = 0;
+    code = kSuccess;
     over = false;
   }
   const std::string& name = over ? slot.placedPath : slot.writtenPath;
-  if (code == 0) code = Code(HostRenameOpened(slot.host, name, over));
-  if (code == 0) code = Code(HostSyncDirectoriesOf(slot.writtenPath, slot.writtenPath));
+  if (code == kSuccess) code = Code(HostRenameOpened(slot.host, name, over));
+  if (code == kSuccess) code = Code(HostSyncDirectoriesOf(slot.writtenPath, slot.writtenPath));
   return code;
 }
 
@@ -261,11 +262,11 @@ DosCode MoveOpened(const FullPath& from, const EntrySecurity& holder, const std:
   const bool renamesKept = kept.host != nullptr && from.path == kept.path;
   HostHandle host = nullptr;
   DosCode code = Code(HostOpenToMove(from.path, carries, &host));
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   code = CheckOpenedEntry(holder, host);
-  if (code == 0 && renamesKept) code = StillHoldsKept(host);
-  if (code == 0 && carries) HostGiveSecurity(host, replacement.security);
-  if (code == 0) code = Code(HostRenameOpened(host, to, replacing));
+  if (code == kSuccess && renamesKept) code = StillHoldsKept(host);
+  if (code == kSuccess && carries) HostGiveSecurity(host, replacement.security);
+  if (code == kSuccess) code = Code(HostRenameOpened(host, to, replacing));
   HostClose(host);
   return code;
 }
@@ -284,7 +285,7 @@ DosCode SettleDisk() {
 }
 
 DosCode CarryOutHeldDelete() {
-  if (!replacement.pending) return 0;
+  if (!replacement.pending) return kSuccess;
   const DosCode code = CarryOutDelete();
   replacement.pending = false;
   ReleaseEnds();
@@ -293,15 +294,15 @@ DosCode CarryOutHeldDelete() {
 
 DosCode ChangeDirectory(Text path) {
   const DosCode code = SettleDisk();
-  return code != 0 ? code : ChangeDriveAndDirectory(path);
+  return code != kSuccess ? code : ChangeDriveAndDirectory(path);
 }
 
 DosCode MakeDirectory(Text path) {
   FullPath full;
   EntrySecurity holder;
   DosCode code = SettleDisk();
-  if (code == 0) code = Locate(path, &full, &holder);
-  if (code != 0) return code;
+  if (code == kSuccess) code = Locate(path, &full, &holder);
+  if (code != kSuccess) return code;
   uint32_t attributes = 0;
   if (HostAttributes(full.path, &attributes) == 0) return kAccessDenied;
   return Code(HostMakeDirectory(full.path));
@@ -311,12 +312,12 @@ DosCode OpenFileToRead(Text name, FileHandle* handle) {
   FullPath full;
   EntrySecurity holder;
   DosCode code = SettleDisk();
-  if (code == 0) code = Locate(name, &full, &holder);
+  if (code == kSuccess) code = Locate(name, &full, &holder);
   HostHandle host = nullptr;
-  if (code == 0) code = OpenCode(OpenToRead(full.path, &host));
-  if (code != 0) return code;
+  if (code == kSuccess) code = OpenCode(OpenToRead(full.path, &host));
+  if (code != kSuccess) return code;
   code = CheckOpened(host, false, holder);
-  if (code != 0) {
+  if (code != kSuccess) {
     HostClose(host);
     return code;
   }
@@ -328,19 +329,19 @@ DosCode CreateFile(Text name, FileHandle* handle) {
   FullPath full;
   EntrySecurity holder;
   DosCode code = SettleDisk();
-  if (code == 0) code = Locate(name, &full, &holder);
+  if (code == kSuccess) code = Locate(name, &full, &holder);
   // A file of the name still being written is one a second writer may not have.
-  if (code == 0 && WrittenAt(full.path) != nullptr) code = kAccessDenied;
+  if (code == kSuccess && WrittenAt(full.path) != nullptr) code = kAccessDenied;
   OpenFileSlot made = {nullptr, full.path, TemporaryOf(full.path), full.path, false, {}, false};
-  if (code == 0) code = CheckOld(full.path, holder, &made);
-  if (code == 0) code = CreateTemporary(made.temporaryPath, holder, &made.host);
-  return code != 0 ? code : HandOut(made, handle);
+  if (code == kSuccess) code = CheckOld(full.path, holder, &made);
+  if (code == kSuccess) code = CreateTemporary(made.temporaryPath, holder, &made.host);
+  return code != kSuccess ? code : HandOut(made, handle);
 }
 
 DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t* got) {
   *got = 0;
   const DosCode held = CarryOutHeldDelete();
-  if (held != 0) return held;
+  if (held != kSuccess) return held;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (Writing(*slot)) return kAccessDenied;
@@ -350,7 +351,7 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
 DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t* taken) {
   *taken = 0;
   DosCode code = CarryOutHeldDelete();
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (!Writing(*slot)) return kAccessDenied;
@@ -358,50 +359,50 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   // A full disk takes what it can and reports nothing more, as DOS does.
   if (code != kDiskFull) return code;
   slot->full = true;
-  return 0;
+  return kSuccess;
 }
 
 DosCode CloseFile(FileHandle handle) {
   DosCode code = CarryOutHeldDelete();
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   FreeHandleSlot(static_cast<int>(slot - slots));
   if (!Writing(*slot)) {
     HostClose(slot->host);
-    return 0;
+    return kSuccess;
   }
   // The bytes are durable before the file takes its name; one that does not keeps the old file.
   code = Code(HostFlush(slot->host));
-  if (code == 0) code = PlaceWritten(*slot);
-  if (code != 0) {
+  if (code == kSuccess) code = PlaceWritten(*slot);
+  if (code != kSuccess) {
     HostDeleteOpened(slot->host);
     HostClose(slot->host);
     return code;
   }
   KeepPlaced(*slot);
-  return 0;
+  return kSuccess;
 }
 
 DosCode DeleteFile(Text name) {
   FullPath full;
   EntrySecurity holder;
   DosCode code = CarryOutHeldDelete();
-  if (code == 0) code = Locate(name, &full, &holder);
+  if (code == kSuccess) code = Locate(name, &full, &holder);
   if (full.path == kept.path) FinishWritten();
   HostHandle host = nullptr;
-  if (code == 0) code = Code(HostOpenToMove(full.path, false, &host));
-  if (code != 0) return code;
+  if (code == kSuccess) code = Code(HostOpenToMove(full.path, false, &host));
+  if (code != kSuccess) return code;
   FileIdentity identity = {};
   code = CheckOpened(host, true, holder);
-  if (code == 0) code = Code(HostIdentityOf(host, &identity));
+  if (code == kSuccess) code = Code(HostIdentityOf(host, &identity));
   HostClose(host);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   // The file stays until the rename that may follow replaces it, or the next call removes it;
   // meanwhile a console close waits.
   HoldEnds();
   replacement = Replacement{true, full.path, WasRead(identity), lastRead.security, identity};
-  return 0;
+  return kSuccess;
 }
 
 DosCode RenameFile(Text name, Text newName) {
@@ -409,19 +410,19 @@ DosCode RenameFile(Text name, Text newName) {
   FullPath to;
   EntrySecurity holder, newHolder;
   const DosCode toCode = Locate(newName, &to, &newHolder);
-  const bool completes = toCode == 0 && replacement.pending && to.path == replacement.path;
-  DosCode code = completes ? 0 : CarryOutHeldDelete();
+  const bool completes = toCode == kSuccess && replacement.pending && to.path == replacement.path;
+  DosCode code = completes ? kSuccess : CarryOutHeldDelete();
   uint32_t attributes = 0;
-  if (code == 0) code = Locate(name, &from, &holder);
-  if (code == 0) code = Code(HostAttributes(from.path, &attributes));
-  if (code == 0) code = toCode;
-  if (code == 0 && to.drive != from.drive) code = kNotSameDevice;
+  if (code == kSuccess) code = Locate(name, &from, &holder);
+  if (code == kSuccess) code = Code(HostAttributes(from.path, &attributes));
+  if (code == kSuccess) code = toCode;
+  if (code == kSuccess && to.drive != from.drive) code = kNotSameDevice;
   // A file renamed onto its own name finds that name taken, as DOS does (the system would not).
-  if (code == 0 && to.path == from.path) code = kAccessDenied;
-  if (code == 0 && completes) code = StillHolds(to.path, replacement.identity);
-  if (code == 0) code = MoveOpened(from, holder, to.path, completes);
+  if (code == kSuccess && to.path == from.path) code = kAccessDenied;
+  if (code == kSuccess && completes) code = StillHolds(to.path, replacement.identity);
+  if (code == kSuccess) code = MoveOpened(from, holder, to.path, completes);
   FinishWritten();
-  if (code == 0) code = Code(HostSyncDirectoriesOf(from.path, to.path));
+  if (code == kSuccess) code = Code(HostSyncDirectoriesOf(from.path, to.path));
   // A replacement that failed leaves the old file in place.
   replacement.pending = false;
   ReleaseEnds();
@@ -437,7 +438,7 @@ void EndUnclosed() {
     OpenFileSlot& slot = slots[i];
     if (!HandleSlotOpen(i) || !Writing(slot)) continue;
     FreeHandleSlot(i);
-    const bool placed = !slot.full && HostFlush(slot.host) == 0 && PlaceWritten(slot) == 0;
+    const bool placed = !slot.full && HostFlush(slot.host) == 0 && PlaceWritten(slot) == kSuccess;
     if (!placed) HostDeleteOpened(slot.host);
     HostClose(slot.host);
   }

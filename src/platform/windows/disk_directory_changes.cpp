@@ -13,16 +13,16 @@ DosCode EnterDriveDirectory(char letter) {
 DosCode ChangeWithinDrive(Text path) {
   FullPath full;
   DosCode code = FullPathOf(path, &full);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   uint32_t attributes = 0;
   if (HostAttributes(full.path, &attributes) != 0 || !(attributes & kDirectoryAttribute))
     return kPathNotFound;
   code = CheckDirectory(full.path);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (full.drive == CurrentDrive()) {
     code = DosCodeOfSystemError(HostSetCurrentDirectory(full.path));
-    if (code != 0) return code == kFileNotFound ? kPathNotFound : code;
+    if (code != kSuccess) return code == kFileNotFound ? kPathNotFound : code;
   }
   SetDriveDirectory(full.drive, full.path);
-  return 0;
+  return kSuccess;
 }

@@ -42,15 +42,15 @@ std::vector<std::string> NamesOf(const std::string& full) {
 // Applies one name of a DOS path to the names reached so far. A name ending in a dot or a blank
 // is none: the system would drop them and reach another entry than the name says.
 DosCode Step(const std::string& name, std::vector<std::string>* names) {
-  if (name.empty() || name == ".") return 0;
+  if (name.empty() || name == ".") return kSuccess;
   if (name == "..") {
     if (names->empty()) return kPathNotFound;
     names->pop_back();
-    return 0;
+    return kSuccess;
   }
   if (name.back() == '.' || name.back() == ' ') return kPathNotFound;
   names->push_back(name);
-  return 0;
+  return kSuccess;
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ DosCode FullPathOf(Text dosPath, FullPath* full) {
   for (; at <= dosPath.length; ++at) {
     if (at < dosPath.length && dosPath.bytes[at] == '\0') return kPathNotFound;
     if (at == dosPath.length || IsSeparator(dosPath.bytes[at])) {
-      if (Step(name, &names) != 0) return kPathNotFound;
+      if (Step(name, &names) != kSuccess) return kPathNotFound;
       name.clear();
     } else {
       name.push_back(UpperCase(dosPath.bytes[at]));
@@ -119,5 +119,5 @@ DosCode FullPathOf(Text dosPath, FullPath* full) {
   full->path = RootOf(full->drive);
   for (const std::string& each : names) full->path += each + "\\";
   if (full->path.size() > 3) full->path.pop_back();
-  return 0;
+  return kSuccess;
 }

@@ -5,6 +5,13 @@
 namespace {
 
 // The system's error codes met here (fixed numbers of the API).
+constexpr SystemError kErrorFileNotFound = 2;
+constexpr SystemError kErrorPathNotFound = 3;
+constexpr SystemError kErrorTooManyOpenFiles = 4;
+constexpr SystemError kErrorAccessDenied = 5;
+constexpr SystemError kErrorInvalidHandle = 6;
+constexpr SystemError kErrorInvalidDrive = 15;
+constexpr SystemError kErrorNotSameDevice = 17;
 constexpr SystemError kSharingViolation = 32;
 constexpr SystemError kLockViolation = 33;
 constexpr SystemError kHandleDiskFull = 39;
@@ -22,17 +29,24 @@ constexpr SystemError kLastDeviceErrorNumber = 31;   // general failure
 
 DosCode DosCodeOfSystemError(SystemError error) {
   if (error >= kFirstDeviceErrorNumber && error <= kLastDeviceErrorNumber)
-    return static_cast<DosCode>(kFirstDeviceError + error - kFirstDeviceErrorNumber);
+    return static_cast<DosCode>(NumberOf(kFirstDeviceError) + error - kFirstDeviceErrorNumber);
   switch (error) {
     case 0:
-    case kFileNotFound:
-    case kPathNotFound:
-    case kTooManyOpenFiles:
-    case kAccessDenied:
-    case kInvalidHandle:
-    case kInvalidDrive:
-    case kNotSameDevice:
-      return static_cast<DosCode>(error);
+      return kSuccess;
+    case kErrorFileNotFound:
+      return kFileNotFound;
+    case kErrorPathNotFound:
+      return kPathNotFound;
+    case kErrorTooManyOpenFiles:
+      return kTooManyOpenFiles;
+    case kErrorAccessDenied:
+      return kAccessDenied;
+    case kErrorInvalidHandle:
+      return kInvalidHandle;
+    case kErrorInvalidDrive:
+      return kInvalidDrive;
+    case kErrorNotSameDevice:
+      return kNotSameDevice;
     case kInvalidName:
     case kBadPathName:
     case kFileNameTooLong:

@@ -25,11 +25,11 @@ DosCode CheckWayUpTo(const std::string& path, size_t end, EntrySecurity* reached
        at = path.find('\\', at + 1)) {
     EntrySecurity next;
     const SystemError error = HostEntrySecurityAt(path.substr(0, at), &next);
-    if (error != 0) return Missing(error) ? 0 : kPathNotFound;
+    if (error != 0) return Missing(error) ? kSuccess : kPathNotFound;
     if (!Trusted(*reached, next)) return kPathNotFound;
     *reached = next;
   }
-  return 0;
+  return kSuccess;
 }
 
 }  // namespace
@@ -41,13 +41,13 @@ DosCode CheckWayTo(const std::string& path, EntrySecurity* holder) {
 DosCode CheckOpenedEntry(const EntrySecurity& holder, HostHandle entry) {
   EntrySecurity security;
   if (HostEntrySecurityOf(entry, &security) != 0) return kAccessDenied;
-  return Trusted(holder, security) ? 0 : kAccessDenied;
+  return Trusted(holder, security) ? kSuccess : kAccessDenied;
 }
 
 DosCode CheckEntryAt(const EntrySecurity& holder, const std::string& path) {
   EntrySecurity security;
   if (HostEntrySecurityAt(path, &security) != 0) return kAccessDenied;
-  return Trusted(holder, security) ? 0 : kAccessDenied;
+  return Trusted(holder, security) ? kSuccess : kAccessDenied;
 }
 
 DosCode CheckDirectory(const std::string& path) {
@@ -57,5 +57,5 @@ DosCode CheckDirectory(const std::string& path) {
 
 DosCode Locate(Text name, FullPath* full, EntrySecurity* holder) {
   const DosCode code = FullPathOf(name, full);
-  return code != 0 ? code : CheckWayTo(full->path, holder);
+  return code != kSuccess ? code : CheckWayTo(full->path, holder);
 }

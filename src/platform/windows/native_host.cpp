@@ -17,16 +17,17 @@ constexpr size_t kRootLength = 3;  // "X:\"
 DosCode ChangeableFile(const std::string& path) {
   uint32_t attributes = 0;
   const DosCode code = DosCodeOfSystemError(HostAttributes(path, &attributes));
-  if (code != 0) return code;
-  return InPlaceOfAFile(attributes) && !(attributes & kReadOnlyAttribute) ? 0 : kAccessDenied;
+  if (code != kSuccess) return code;
+  return InPlaceOfAFile(attributes) && !(attributes & kReadOnlyAttribute) ? kSuccess
+                                                                          : kAccessDenied;
 }
 
 // An older file of the name `path` is replaced, unless it is no file, read-only or refused by
 // the trust rule.
 DosCode Replaceable(const std::string& path, const EntrySecurity& holder) {
   const DosCode code = ChangeableFile(path);
-  if (code == kFileNotFound) return 0;
-  return code != 0 ? code : CheckEntryAt(holder, path);
+  if (code == kFileNotFound) return kSuccess;
+  return code != kSuccess ? code : CheckEntryAt(holder, path);
 }
 
 }  // namespace
@@ -35,10 +36,10 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   FullPath full;
   EntrySecurity holder;
   DosCode code = CarryOutHeldDelete();
-  if (code == 0) code = Locate(path, &full, &holder);
-  if (code != 0) return code;
+  if (code == kSuccess) code = Locate(path, &full, &holder);
+  if (code != kSuccess) return code;
   *kind = EntryKind::kDirectory;
-  if (full.path.size() == kRootLength) return 0;
+  if (full.path.size() == kRootLength) return kSuccess;
   uint32_t attributes = 0;
   code = DosCodeOfSystemError(HostFindEntry(full.path, &attributes, dosName));
   *kind = EntryKind::kMissing;
@@ -48,17 +49,17 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
       *kind = EntryKind::kFile;
       *dosName = full.path.substr(full.path.rfind('\\') + 1);
     }
-    return 0;
+    return kSuccess;
   }
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   // Another account's entry in a directory others can write is 5: it may have been planted.
   code = CheckEntryAt(holder, full.path);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   if (attributes & kReparsePointAttribute)
     *kind = EntryKind::kOther;
   else
     *kind = attributes & kDirectoryAttribute ? EntryKind::kDirectory : EntryKind::kFile;
-  return 0;
+  return kSuccess;
 }
 
 // Each call of this disk role resolves its full path afresh and keeps nothing between calls but
@@ -75,19 +76,20 @@ DosCode MakeDirectoryPath(Text path) {
   for (size_t at = whole.find_first_of("\\/"); at != std::string::npos;
        at = whole.find_first_of("\\/", at + 1)) {
     const DosCode code = MakeDirectory(TextOfString(whole.substr(0, at)));
-    if (code != 0 && code != kAccessDenied) return code;
+    if (code != kSuccess && code != kAccessDenied) return code;
   }
   const DosCode code = MakeDirectory(path);
   if (code != kAccessDenied) return code;
   EntryKind kind;
   std::string spelt;
   const DosCode looked = LookUpEntry(path, &kind, &spelt);
-  return looked != 0 || kind == EntryKind::kDirectory ? looked : kPathNotFound;
+  return looked != kSuccess || kind == EntryKind::kDirectory ? looked : kPathNotFound;
 }
 
 bool NameSameEntry(Text first, Text second) {
   FullPath a, b;
-  return FullPathOf(first, &a) == 0 && FullPathOf(second, &b) == 0 && HostSameEntry(a.path, b.path);
+  return FullPathOf(first, &a) == kSuccess && FullPathOf(second, &b) == kSuccess &&
+         HostSameEntry(a.path, b.path);
 }
 
 DosCode RenameReplacing(Text from, Text to) {
@@ -95,14 +97,16 @@ DosCode RenameReplacing(Text from, Text to) {
   EntrySecurity sourceHolder, destinationHolder;
   uint32_t attributes = 0;
   DosCode code = SettleDisk();
-  if (code == 0) code = Locate(from, &source, &sourceHolder);
-  if (code == 0) code = Locate(to, &destination, &destinationHolder);
-  if (code == 0) code = DosCodeOfSystemError(HostAttributes(source.path, &attributes));
-  if (code == 0 && destination.drive != source.drive) code = kNotSameDevice;
-  if (code == 0) code = CheckEntryAt(sourceHolder, source.path);
-  if (code == 0) code = Replaceable(destination.path, destinationHolder);
-  if (code == 0) code = DosCodeOfSystemError(HostRenameReplacing(source.path, destination.path));
-  if (code == 0) code = DosCodeOfSystemError(HostSyncDirectoriesOf(source.path, destination.path));
+  if (code == kSuccess) code = Locate(from, &source, &sourceHolder);
+  if (code == kSuccess) code = Locate(to, &destination, &destinationHolder);
+  if (code == kSuccess) code = DosCodeOfSystemError(HostAttributes(source.path, &attributes));
+  if (code == kSuccess && destination.drive != source.drive) code = kNotSameDevice;
+  if (code == kSuccess) code = CheckEntryAt(sourceHolder, source.path);
+  if (code == kSuccess) code = Replaceable(destination.path, destinationHolder);
+  if (code == kSuccess)
+    code = DosCodeOfSystemError(HostRenameReplacing(source.path, destination.path));
+  if (code == kSuccess)
+    code = DosCodeOfSystemError(HostSyncDirectoriesOf(source.path, destination.path));
   return code;
 }
 

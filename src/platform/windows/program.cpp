@@ -20,7 +20,8 @@ constexpr uint16_t kNewHeaderPointer = 0x3C;  // where an MZ header keeps its ne
 
 bool ReadAt(FileHandle file, uint64_t offset, uint8_t* into, uint16_t count) {
   uint16_t got = 0;
-  return SeekFile(file, offset) == 0 && ReadFromFile(file, into, count, &got) == 0 && got == count;
+  return SeekFile(file, offset) == kSuccess && ReadFromFile(file, into, count, &got) == kSuccess &&
+         got == count;
 }
 
 // An MZ header with no Windows ("PE") header where it points.
@@ -52,17 +53,17 @@ HeldProgram HoldProgram(Text path, FileHandle* file) {
   SettleDisk();
   FullPath full;
   uint32_t attributes = 0;
-  if (FullPathOf(path, &full) != 0 || HostAttributes(full.path, &attributes) != 0)
+  if (FullPathOf(path, &full) != kSuccess || HostAttributes(full.path, &attributes) != 0)
     return HeldProgram::kMissing;
   if (attributes & kDirectoryAttribute) return HeldProgram::kRefused;
   // Opened as the disk role opens a file to read (the trust rule included), and held, shared
   // for reading alone, while it runs, so no other file takes its name after the check.
-  return OpenFileToRead(path, file) == 0 ? HeldProgram::kHeld : HeldProgram::kRefused;
+  return OpenFileToRead(path, file) == kSuccess ? HeldProgram::kHeld : HeldProgram::kRefused;
 }
 
 bool StartHeldProgram(Text path, FileHandle file, Text commandLine) {
   FullPath full;
-  return FullPathOf(path, &full) == 0 && !HasDosHeader(file) &&
+  return FullPathOf(path, &full) == kSuccess && !HasDosHeader(file) &&
          StartAndWait(full.path, commandLine);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/native/native_host.h"
 #include "platform/windows/disk_drives.h"
+#include "support/dos_code_output.h"
 
 namespace {
 
@@ -44,23 +45,23 @@ std::string WithUser(std::string text) {
 DosCode ReadAll(const std::string& name) {
   FileHandle handle = 0;
   DosCode code = OpenFileToRead(AsText(name), &handle);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   uint8_t bytes[64];
   uint16_t got = 0;
   code = ReadFromFile(handle, bytes, sizeof bytes, &got);
   const DosCode closed = CloseFile(handle);
-  return code != 0 ? code : closed;
+  return code != kSuccess ? code : closed;
 }
 
 DosCode Write(const std::string& name, const std::string& bytes) {
   FileHandle handle = 0;
   DosCode code = CreateFile(AsText(name), &handle);
-  if (code != 0) return code;
+  if (code != kSuccess) return code;
   uint16_t taken = 0;
   code = WriteToFile(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
                      static_cast<uint16_t>(bytes.size()), &taken);
   const DosCode closed = CloseFile(handle);
-  return code != 0 ? code : closed;
+  return code != kSuccess ? code : closed;
 }
 
 // A fresh directory of the test's own, the current one while the test runs.
@@ -71,7 +72,7 @@ class WindowsSecurityTest : public ::testing::Test {
     root = fs::temp_directory_path() / ("duskinst-" + std::to_string(random()));
     fs::create_directories(root);
     ASSERT_TRUE(StartDrives());
-    ASSERT_EQ(ChangeDirectory(AsText(root.string())), 0);
+    ASSERT_EQ(ChangeDirectory(AsText(root.string())), kSuccess);
   }
   void TearDown() override {
     ChangeDirectory(TextOf("\\"));
@@ -107,15 +108,15 @@ TEST_F(WindowsSecurityTest, AReplacedListKeepsTheAccessListOfTheFileRead) {
     ASSERT_TRUE(SetAccessList(At("LIST.DAT"), WithUser(c.access)));
     ASSERT_TRUE(SetAccessList(At("OTHER.DAT"), WithUser(c.access)));
     const std::string asRead = AccessListText(At(c.read));
-    ASSERT_EQ(ReadAll(c.read), 0);
+    ASSERT_EQ(ReadAll(c.read), kSuccess);
     if (*c.changedAfterRead != 0) {
       ASSERT_TRUE(SetAccessList(At("LIST.DAT"), WithUser(c.changedAfterRead)));
     }
-    ASSERT_EQ(Write("LIST.TMP", "new\r\n"), 0);
+    ASSERT_EQ(Write("LIST.TMP", "new\r\n"), kSuccess);
     const std::string own = AccessListText(At("LIST.TMP"));
     ASSERT_NE(own, asRead) << "a new file that looks like the old one shows nothing";
-    ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
-    ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), 0);
+    ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), kSuccess);
+    ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), kSuccess);
     EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");
     const bool deletedWasRead = std::string(c.read) == "LIST.DAT";
     EXPECT_EQ(AccessListText(At("LIST.DAT")), deletedWasRead ? asRead : own);
@@ -186,8 +187,8 @@ TEST_F(WindowsTrustTest, AnotherAccountsEntryCountsOnlyWhereNoOtherCouldHavePutI
     if (c.fileIsAnothers) {
       ASSERT_TRUE(GiveToAnotherAccount(At(dir + "\\SUB")));
     }
-    const DosCode file = c.used ? 0 : kAccessDenied;
-    const DosCode way = c.used ? 0 : kPathNotFound;
+    const DosCode file = c.used ? kSuccess : kAccessDenied;
+    const DosCode way = c.used ? kSuccess : kPathNotFound;
     const std::string list = dir + "\\LIST.DAT";
     FileHandle handle = 0;
     EXPECT_EQ(ReadAll(list), file);
@@ -195,7 +196,7 @@ TEST_F(WindowsTrustTest, AnotherAccountsEntryCountsOnlyWhereNoOtherCouldHavePutI
     EXPECT_EQ(ReadAll(dir + "\\SUB\\IN.DAT"), way);
     const DosCode created = CreateFile(AsText(dir + "\\SUB\\NEW.DAT"), &handle);
     EXPECT_EQ(created, way);
-    if (created == 0) CloseFile(handle);
+    if (created == kSuccess) CloseFile(handle);
     EXPECT_EQ(ChangeDirectory(AsText(dir + "\\SUB")), way);
     ChangeDirectory(AsText(root.string()));
     EXPECT_EQ(MakeDirectory(AsText(dir + "\\SUB\\NEW")), way);
@@ -223,7 +224,7 @@ TEST_F(WindowsTrustTest, AnotherAccountsProgramStartsOnlyWhereNoOtherCouldHavePu
     MakeShared(dir, false, everyoneWrites);
     fs::copy_file(program, root / dir / "PROGRAM.EXE");
     ASSERT_TRUE(GiveToAnotherAccount(At(dir + "\\PROGRAM.EXE")));
-    ASSERT_EQ(ChangeDirectory(AsText(dir)), 0);
+    ASSERT_EQ(ChangeDirectory(AsText(dir)), kSuccess);
     RunProgram(TextOf("PROGRAM.EXE"), TextOf(""));
     ChangeDirectory(AsText(root.string()));
     EXPECT_EQ(fs::exists(root / dir / "STARTED.TXT"), !everyoneWrites);
@@ -234,15 +235,15 @@ TEST_F(WindowsTrustTest, AnotherAccountsProgramStartsOnlyWhereNoOtherCouldHavePu
 // list stays in place (a program killed between the two leaves it), then the new one is over it.
 TEST_F(WindowsSecurityTest, TheOldListStaysUntilTheNewOneIsRenamedOverIt) {
   Put(root / "LIST.DAT", "old\r\n");
-  ASSERT_EQ(ReadAll("LIST.DAT"), 0);
-  ASSERT_EQ(Write("LIST.TMP", "new\r\n"), 0);
-  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+  ASSERT_EQ(ReadAll("LIST.DAT"), kSuccess);
+  ASSERT_EQ(Write("LIST.TMP", "new\r\n"), kSuccess);
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), kSuccess);
   EXPECT_EQ(Contents(root / "LIST.DAT"), "old\r\n") << "between the delete and the rename";
-  ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), 0);
+  ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), kSuccess);
   EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");
   EXPECT_FALSE(fs::exists(root / "LIST.TMP"));
   // A delete no rename completes is carried out by the next call.
-  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), kSuccess);
   FileHandle handle = 0;
   EXPECT_EQ(OpenFileToRead(TextOf("LIST.DAT"), &handle), kFileNotFound);
   EXPECT_FALSE(fs::exists(root / "LIST.DAT"));
@@ -252,22 +253,22 @@ TEST_F(WindowsSecurityTest, TheOldListStaysUntilTheNewOneIsRenamedOverIt) {
 // no one may write it, and a file put in its name meanwhile is not renamed.
 TEST_F(WindowsSecurityTest, TheNewListIsTheInstallersAloneUntilItIsInPlace) {
   Put(root / "LIST.DAT", "old\r\n");
-  ASSERT_EQ(ReadAll("LIST.DAT"), 0);
-  ASSERT_EQ(Write("LIST.TMP", "new\r\n"), 0);
+  ASSERT_EQ(ReadAll("LIST.DAT"), kSuccess);
+  ASSERT_EQ(Write("LIST.TMP", "new\r\n"), kSuccess);
   {
     std::ofstream intruder(root / "LIST.TMP", std::ios::binary | std::ios::app);
     EXPECT_FALSE(intruder.is_open());
     intruder << "changed";
   }
-  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
-  ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), 0);
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), kSuccess);
+  ASSERT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), kSuccess);
   EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");
 
-  ASSERT_EQ(ReadAll("LIST.DAT"), 0);
-  ASSERT_EQ(Write("LIST.TMP", "newer\r\n"), 0);
+  ASSERT_EQ(ReadAll("LIST.DAT"), kSuccess);
+  ASSERT_EQ(Write("LIST.TMP", "newer\r\n"), kSuccess);
   fs::rename(root / "LIST.TMP", root / "AWAY.TMP");
   Put(root / "LIST.TMP", "put there\r\n");
-  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), 0);
+  ASSERT_EQ(DeleteFile(TextOf("LIST.DAT")), kSuccess);
   EXPECT_EQ(RenameFile(TextOf("LIST.TMP"), TextOf("LIST.DAT")), kAccessDenied);
   // The refused replacement leaves the old list in place.
   EXPECT_EQ(Contents(root / "LIST.DAT"), "new\r\n");

@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_errors.h"
+#include "support/dos_code_output.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class WindowsDiskTest : public ::testing::Test {
     root = fs::temp_directory_path() / ("duskinst-" + std::to_string(random()));
     fs::create_directories(root);
     ASSERT_TRUE(StartDrives());
-    ASSERT_EQ(ChangeDirectory(AsText(Dos())), 0);
+    ASSERT_EQ(ChangeDirectory(AsText(Dos())), kSuccess);
   }
   void TearDown() override {
     ChangeDirectory(TextOf("\\"));
@@ -62,21 +63,13 @@ TEST(SystemErrorTest, EachSystemCodeBecomesItsDosCode) {
     SystemError error;
     DosCode code;
   } cases[] = {
-      {0, 0},
-      {2, kFileNotFound},
-      {3, kPathNotFound},
-      {4, kTooManyOpenFiles},
-      {5, kAccessDenied},
-      {6, kInvalidHandle},
-      {15, kInvalidDrive},
-      {17, kNotSameDevice},
-      {19, kWriteProtected},
-      {21, kDriveNotReady},
-      {31, kGeneralFailure},
-      {32, kAccessDenied},    // sharing violation
-      {33, kAccessDenied},    // lock violation
-      {80, kAccessDenied},    // the file exists
-      {183, kAccessDenied},   // it exists already
+      {0, kSuccess},          {2, kFileNotFound},    {3, kPathNotFound},
+      {4, kTooManyOpenFiles}, {5, kAccessDenied},    {6, kInvalidHandle},
+      {15, kInvalidDrive},    {17, kNotSameDevice},  {19, kWriteProtected},
+      {21, kDriveNotReady},   {31, kGeneralFailure}, {32, kAccessDenied},  // sharing violation
+      {33, kAccessDenied},                                                 // lock violation
+      {80, kAccessDenied},                                                 // the file exists
+      {183, kAccessDenied},                                                // it exists already
       {39, kDiskFull},        // the disk is full (a handle's)
       {112, kDiskFull},       // not enough space on the disk
       {123, kPathNotFound},   // a name the system cannot take
@@ -105,7 +98,7 @@ TEST_F(WindowsDiskTest, DeviceNamesAreNoFiles) {
   FileHandle handles[15];
   int handedOut = 0;
   while (handedOut < 15 &&
-         CreateFile(AsText(std::to_string(handedOut) + ".F"), &handles[handedOut]) == 0)
+         CreateFile(AsText(std::to_string(handedOut) + ".F"), &handles[handedOut]) == kSuccess)
     ++handedOut;
   EXPECT_EQ(handedOut, 15);
   for (int i = 0; i < handedOut; ++i) CloseFile(handles[i]);
@@ -118,14 +111,14 @@ TEST_F(WindowsDiskTest, DeviceNamesAreNoFiles) {
 TEST_F(WindowsDiskTest, CaseTwinsAreOneFileWhileTheFirstIsOpen) {
   FileHandle written = 0, read = 0;
   uint16_t taken = 0;
-  ASSERT_EQ(CreateFile(TextOf("readme.txt"), &written), 0);
-  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("first"), 5, &taken), 0);
-  ASSERT_EQ(OpenFileToRead(TextOf("README.TXT"), &read), 0);
-  EXPECT_EQ(CloseFile(read), 0);
-  ASSERT_EQ(CloseFile(written), 0);
-  ASSERT_EQ(CreateFile(TextOf("README.TXT"), &written), 0);
-  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("second"), 6, &taken), 0);
-  ASSERT_EQ(CloseFile(written), 0);
+  ASSERT_EQ(CreateFile(TextOf("readme.txt"), &written), kSuccess);
+  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("first"), 5, &taken), kSuccess);
+  ASSERT_EQ(OpenFileToRead(TextOf("README.TXT"), &read), kSuccess);
+  EXPECT_EQ(CloseFile(read), kSuccess);
+  ASSERT_EQ(CloseFile(written), kSuccess);
+  ASSERT_EQ(CreateFile(TextOf("README.TXT"), &written), kSuccess);
+  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("second"), 6, &taken), kSuccess);
+  ASSERT_EQ(CloseFile(written), kSuccess);
   ChangeDirectory(TextOf("."));
   EXPECT_EQ(Contents(root / "README.TXT"), "second");
 }
@@ -136,11 +129,11 @@ TEST_F(WindowsDiskTest, AnOldFileStaysWholeUntilTheNewOneIsClosed) {
   Put(root / "DUSKFANG.CFG", "old configuration");
   FileHandle written = 0;
   uint16_t taken = 0;
-  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &written), 0);
+  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &written), kSuccess);
   EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "old configuration") << "at the create";
-  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("new"), 3, &taken), 0);
+  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("new"), 3, &taken), kSuccess);
   EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "old configuration") << "after a write";
-  ASSERT_EQ(CloseFile(written), 0);
+  ASSERT_EQ(CloseFile(written), kSuccess);
   EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "new");
   ChangeDirectory(TextOf("."));
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
@@ -156,15 +149,15 @@ TEST_F(WindowsDiskTest, ATemporaryACutLeftIsNotTakenForTheFile) {
   FileHandle handle = 0;
   uint16_t got = 0;
   uint8_t bytes[32] = {};
-  ASSERT_EQ(OpenFileToRead(TextOf("DUSKFANG.CFG"), &handle), 0);
-  ASSERT_EQ(ReadFromFile(handle, bytes, sizeof bytes, &got), 0);
+  ASSERT_EQ(OpenFileToRead(TextOf("DUSKFANG.CFG"), &handle), kSuccess);
+  ASSERT_EQ(ReadFromFile(handle, bytes, sizeof bytes, &got), kSuccess);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), got), "old configuration");
   CloseFile(handle);
   EXPECT_EQ(OpenFileToRead(TextOf("3RDPARTY.TMP"), &handle), kFileNotFound);
   EXPECT_EQ(DeleteFile(TextOf("3RDPARTY.TMP")), kFileNotFound);
-  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), 0);
-  ASSERT_EQ(WriteToFile(handle, reinterpret_cast<const uint8_t*>("new"), 3, &got), 0);
-  ASSERT_EQ(CloseFile(handle), 0);
+  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &handle), kSuccess);
+  ASSERT_EQ(WriteToFile(handle, reinterpret_cast<const uint8_t*>("new"), 3, &got), kSuccess);
+  ASSERT_EQ(CloseFile(handle), kSuccess);
   ChangeDirectory(TextOf("."));
   EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "new");
   EXPECT_FALSE(fs::exists(root / ".DUSKFANG.CFG.duskinst-new"));
@@ -191,7 +184,7 @@ TEST_F(WindowsDiskTest, NamesTheSystemWouldAlterAreNoNames) {
   EXPECT_EQ(ChangeDirectory(AsText(Dos("LORD "))), kPathNotFound);
   EXPECT_EQ(ChangeDirectory(TextOf("LORD .\\.")), kPathNotFound);
   EXPECT_EQ(OpenFileToRead(TextOf("LORD \\README"), &handle), kPathNotFound);
-  EXPECT_EQ(ChangeDirectory(TextOf("LORD\\.")), 0);
+  EXPECT_EQ(ChangeDirectory(TextOf("LORD\\.")), kSuccess);
   EXPECT_EQ(Contents(root / "README"), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
 }
@@ -211,7 +204,7 @@ TEST(DriveDirectoryTest, ADriveNotUsedYetStartsInTheDirectoryTheSystemKeepsForIt
         const DosCode code = ChangeDirectory(AsText(other));
         std::cerr << "code " << code << ", in " << fs::current_path().string() << ", kept "
                   << kept.string();
-        exit(code == 0 && fs::equivalent(fs::current_path(), kept) ? 0 : 1);
+        exit(code == kSuccess && fs::equivalent(fs::current_path(), kept) ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
@@ -235,10 +228,11 @@ TEST(DriveDirectoryTest, ADriveNotUsedYetStartsInADirectoryLongerThanMaxPath) {
         // The process follows: a file made by a relative name lands there.
         FileHandle file = 0;
         const DosCode made = CreateFile(TextOf("HERE.TXT"), &file);
-        if (made == 0) CloseFile(file);
+        if (made == kSuccess) CloseFile(file);
         std::cerr << "code " << code << ", made " << made << ", the drive's directory "
                   << DriveDirectory(other[0]);
-        exit(code == 0 && made == 0 && DriveDirectory(other[0]) == deep.string() ? 0 : 1);
+        exit(code == kSuccess && made == kSuccess && DriveDirectory(other[0]) == deep.string() ? 0
+                                                                                               : 1);
       },
       testing::ExitedWithCode(0), "");
   // Left to the prefix's removal at the end of the run: the C library's calls that

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/native/self_unpacking_archive.h"
 #include "platform/windows/disk_drives.h"
+#include "support/dos_code_output.h"
 #include "support/scripted_console.h"
 #include "support/stored_zip.h"
 #include "support/temp_tree.h"
@@ -26,7 +27,7 @@ Text AsText(const std::string& text) {
 TEST(WindowsUnpacking, RefusesDeviceNamesAndAsksBeforeReplacingACaseTwin) {
   TempTree tree;
   ASSERT_TRUE(StartDrives());
-  ASSERT_EQ(ChangeDirectory(AsText(tree.root)), 0);
+  ASSERT_EQ(ChangeDirectory(AsText(tree.root)), kSuccess);
   WriteFileBytes(tree.root + "\\DUSKZIP.EXE",
                  StoredSelfUnpackingArchive({{"readme.txt", "first"},
                                              {"CON", "THIS TEXT CAME FROM THE ARCHIVE MEMBER CON"},
@@ -37,7 +38,7 @@ TEST(WindowsUnpacking, RefusesDeviceNamesAndAsksBeforeReplacingACaseTwin) {
   QueueKeys(Keys("y"));
   ClearScreen();
   FileHandle archive = 0;
-  ASSERT_EQ(OpenFileToRead(TextOf("DUSKZIP.EXE"), &archive), 0);
+  ASSERT_EQ(OpenFileToRead(TextOf("DUSKZIP.EXE"), &archive), kSuccess);
   UnpackIfSelfUnpackingArchive(TextOf("DUSKZIP.EXE"), archive);
   CloseFile(archive);
   Lines rows = ScreenRows(ScriptedScreen());
