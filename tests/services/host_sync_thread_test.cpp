@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <type_traits>
 
 #include "platform/posix/disk_host_calls.h"
 
@@ -13,6 +14,12 @@ extern "C" int __real_fsync(int fd);
 
 namespace {
 sigset_t maskSeenBySync;
+
+// What a host call gives is neither an error number the layer could read nor a DOS code: a call
+// handing one out where the other is wanted does not compile.
+static_assert(!std::is_convertible_v<int, HostError> && !std::is_convertible_v<HostError, int>);
+static_assert(!std::is_convertible_v<HostError, DosCode> &&
+              !std::is_convertible_v<DosCode, HostError>);
 }
 
 extern "C" int __wrap_fsync(int fd) {
@@ -29,7 +36,7 @@ TEST(HostSyncThread, RunsWithEverySignalBlocked) {
   StartHostSync(fileno(file), &job);
   FinishHostSync(&job);
   ASSERT_TRUE(job.threaded) << "no thread could be started, so nothing was seen";
-  EXPECT_EQ(job.error, 0);
+  EXPECT_EQ(static_cast<int>(job.error), 0) << "the sync failed";
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGQUIT})
     EXPECT_TRUE(sigismember(&maskSeenBySync, signalNumber))
         << sigabbrev_np(signalNumber) << " could reach a handler on the sync's thread";

@@ -33,8 +33,8 @@ DosCode HeldDeleteFor(Text newPath, const PendingDelete** completed) {
 
 // The new directory's name is durable before the first file moves into it.
 DosCode MakeDurableDirectory(const HostName& name) {
-  DosCode code = DosCodeOfErrno(HostMakeDirectory(name.directory, name.name));
-  return code == kSuccess ? DosCodeOfErrno(HostSync(name.directory)) : code;
+  DosCode code = DosCodeOf(HostMakeDirectory(name.directory, name.name));
+  return code == kSuccess ? DosCodeOf(HostSync(name.directory)) : code;
 }
 
 // Opens for reading a regular file only, one the trust rule lets the layer use: a link, FIFO,
@@ -42,23 +42,23 @@ DosCode MakeDurableDirectory(const HostName& name) {
 // The open asks not to wait, which a regular file ignores, so it is left so. `status` is what
 // the open found.
 DosCode OpenRegular(const HostName& name, int* fd, struct stat* status) {
-  DosCode code = DosCodeOfErrno(LookedUpStatusOf(name, status));
+  DosCode code = DosCodeOf(LookedUpStatusOf(name, status));
   if (code != kSuccess) return code;
   if (!S_ISREG(status->st_mode)) return kAccessDenied;
-  code = DosCodeOfErrno(HostOpen(name.directory, name.name, O_RDONLY, fd));
+  code = DosCodeOf(HostOpen(name.directory, name.name, O_RDONLY, fd));
   // Swapped for a link or a FIFO after the look.
   if (code == kPathNotFound || code == kDriveNotReady) return kAccessDenied;
-  if (code == kSuccess) code = DosCodeOfErrno(HostStat(*fd, status));
+  if (code == kSuccess) code = DosCodeOf(HostStat(*fd, status));
   if (code == kSuccess && !S_ISREG(status->st_mode)) code = kAccessDenied;
-  if (code == kSuccess) code = DosCodeOfErrno(TrustOf(name.directory, *status));
+  if (code == kSuccess) code = DosCodeOf(TrustOf(name.directory, *status));
   if (code != kSuccess && *fd >= 0) HostClose(*fd);
   return code;
 }
 
 // A file still being written is read where it is written, as DOS reads a file not yet closed.
 DosCode OpenBeingWritten(const NewFile& written, int* fd, struct stat* status) {
-  DosCode code = DosCodeOfErrno(HostOpen(written.directory, written.temporary, O_RDONLY, fd));
-  if (code == kSuccess) code = DosCodeOfErrno(HostStat(*fd, status));
+  DosCode code = DosCodeOf(HostOpen(written.directory, written.temporary, O_RDONLY, fd));
+  if (code == kSuccess) code = DosCodeOf(HostStat(*fd, status));
   if (code != kSuccess && *fd >= 0) HostClose(*fd);
   return code;
 }
@@ -123,7 +123,7 @@ DosCode ReadFromFile(FileHandle handle, uint8_t* into, uint16_t count, uint16_t*
   // As DOS does, a read gives all that was asked for unless the file ends first.
   while (*got < count) {
     size_t part = 0;
-    DosCode code = DosCodeOfErrno(HostRead(slot->fd, into + *got, count - *got, &part));
+    DosCode code = DosCodeOf(HostRead(slot->fd, into + *got, count - *got, &part));
     if (code != kSuccess) return code;
     if (part == 0) break;
     *got = static_cast<uint16_t>(*got + part);
@@ -139,7 +139,7 @@ DosCode WriteToFile(FileHandle handle, const uint8_t* bytes, uint16_t count, uin
   if (slot == nullptr) return kInvalidHandle;
   if (!slot->writing) return kAccessDenied;
   size_t written = 0;
-  code = DosCodeOfErrno(HostWrite(slot->fd, bytes, count, &written));
+  code = DosCodeOf(HostWrite(slot->fd, bytes, count, &written));
   *taken = static_cast<uint16_t>(written);
   // A full disk takes what it can and reports nothing more, as DOS does.
   if (code == kDiskFull) {
@@ -158,7 +158,7 @@ DosCode CloseFile(FileHandle handle) {
   const DosCode code = CarryOutHeldDelete();
   if (code != kSuccess) return code;
   OpenFileSlot* slot = SlotOf(handle);
-  return slot == nullptr ? kInvalidHandle : CloseSlot(slot, -1);
+  return slot == nullptr ? kInvalidHandle : CloseSlot(slot, nullptr);
 }
 
 DosCode DeleteFile(Text path) {
@@ -168,7 +168,7 @@ DosCode DeleteFile(Text path) {
   if (code != kSuccess) return code;
   if (!name.exists) return kFileNotFound;
   struct stat status;
-  code = DosCodeOfErrno(TrustedStatusOf(name, &status));
+  code = DosCodeOf(TrustedStatusOf(name, &status));
   if (code != kSuccess) return code;
   if (RefusesChange(status)) return kAccessDenied;
   return HoldDelete(&name, status);
@@ -184,7 +184,7 @@ DosCode RenameFile(Text path, Text newPath) {
   if (code == kSuccess) code = ResolveDosPath(newPath, &newName);
   if (code == kSuccess && newName.drive != name.drive) code = kNotSameDevice;
   struct stat status;
-  if (code == kSuccess) code = DosCodeOfErrno(TrustedStatusOf(name, &status));
+  if (code == kSuccess) code = DosCodeOf(TrustedStatusOf(name, &status));
   if (completed != nullptr)
     newName.name = completed->name;
   else if (code == kSuccess && newName.exists)

@@ -23,7 +23,7 @@ Unreusable unreusable;
 
 bool IsUnreusable(int directory) {
   struct stat status;
-  return unreusable.pending && HostStat(directory, &status) == 0 &&
+  return unreusable.pending && HostStat(directory, &status) == HostError::kNone &&
          status.st_dev == unreusable.device && status.st_ino == unreusable.inode;
 }
 
@@ -32,9 +32,10 @@ bool IsUnreusable(int directory) {
 void NoteFoundDirectory(const HostName& name) {
   unreusable.pending = false;
   int found = -1;
-  if (EnterEntry(name.directory, name.name, &found) != 0) return;
+  if (EnterEntry(name.directory, name.name, &found) != HostError::kNone) return;
   struct stat status;
-  if (HostStat(found, &status) == 0 && ReusableDirectory(name.directory, status) != 0)
+  if (HostStat(found, &status) == HostError::kNone &&
+      ReusableDirectory(name.directory, status) != HostError::kNone)
     unreusable = Unreusable{true, status.st_dev, status.st_ino};
   HostClose(found);
 }
@@ -44,7 +45,7 @@ void ForgetFoundDirectory() {
 }
 
 DosCode EnterDriveDirectory(char letter) {
-  return DosCodeOfErrno(HostChangeDirectory(DriveDirectory(letter)));
+  return DosCodeOf(HostChangeDirectory(DriveDirectory(letter)));
 }
 
 DosCode ChangeWithinDrive(Text path) {
@@ -55,7 +56,7 @@ DosCode ChangeWithinDrive(Text path) {
   const int reached = walk.entered.empty() ? DriveChain(drive)[walk.kept - 1] : walk.entered.back();
   if (IsUnreusable(reached)) return kPathNotFound;
   if (drive == CurrentDrive()) {
-    code = DosCodeOfErrno(HostChangeDirectory(reached));
+    code = DosCodeOf(HostChangeDirectory(reached));
     if (code != kSuccess) return code;
   }
   SetDriveChain(drive, walk.kept, &walk.entered);

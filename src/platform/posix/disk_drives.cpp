@@ -24,13 +24,13 @@ void Release(int fd) {
 
 int Held(const char* path) {
   int fd = -1;
-  return HostOpenDirectory(path, &fd) == 0 ? fd : -1;
+  return HostOpenDirectory(path, &fd) == HostError::kNone ? fd : -1;
 }
 
 // A directory that was removed still opens while it is the working directory; it has no links.
 bool StillExists(int directory) {
   struct stat status;
-  return directory >= 0 && HostStat(directory, &status) == 0 && status.st_nlink > 0;
+  return directory >= 0 && HostStat(directory, &status) == HostError::kNone && status.st_nlink > 0;
 }
 
 DriveTable& Table() {

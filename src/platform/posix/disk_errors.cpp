@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-DosCode DosCodeOfErrno(int error) {
-  switch (error) {
+DosCode DosCodeOf(HostError error) {
+  switch (static_cast<int>(error)) {
     case 0:
       return kSuccess;
     case ENOENT:

@@ -30,10 +30,10 @@ DosCode Attach(int fd, NewFile* made, FileHandle* handle) {
   return kSuccess;
 }
 
-DosCode CloseSlot(OpenFileSlot* slot, int syncError) {
+DosCode CloseSlot(OpenFileSlot* slot, const HostError* synced) {
   FreeHandleSlot(static_cast<int>(slot - slots));
-  if (!slot->writing) return DosCodeOfErrno(HostClose(slot->fd));
-  DosCode code = DosCodeOfErrno(syncError >= 0 ? syncError : HostSync(slot->fd));
+  if (!slot->writing) return DosCodeOf(HostClose(slot->fd));
+  DosCode code = DosCodeOf(synced != nullptr ? *synced : HostSync(slot->fd));
   if (code == kSuccess) code = PlaceWritten(slot->made);
   if (code != kSuccess) {
     DiscardWritten(slot->fd, &slot->made);
@@ -56,7 +56,8 @@ void EndUnclosed() {
     OpenFileSlot& slot = slots[i];
     if (!HandleSlotOpen(i) || !slot.writing) continue;
     FreeHandleSlot(i);
-    const bool placed = !slot.full && HostSync(slot.fd) == 0 && PlaceWritten(slot.made) == kSuccess;
+    const bool placed =
+        !slot.full && HostSync(slot.fd) == HostError::kNone && PlaceWritten(slot.made) == kSuccess;
     if (placed) {
       HostClose(slot.fd);
       HostClose(slot.made.directory);

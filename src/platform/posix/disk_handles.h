@@ -23,11 +23,11 @@ OpenFileSlot* SlotOf(FileHandle handle);
 // one that takes `made` over. No handle free: both closed, 4.
 DosCode Attach(int fd, NewFile* made, FileHandle* handle);
 
-// Frees the slot and closes its descriptor. A written file is synced first (`syncError` is what
-// its sync gave when that ran already, -1 when not yet), so its bytes are durable before it is
+// Frees the slot and closes its descriptor. A written file is synced first (`synced` is what its
+// sync gave when that ran already, null when not yet), so its bytes are durable before it is
 // renamed into place and the close returns; it stays held until the program moves on. One whose
 // sync or rename fails is removed, and the old file of its name stays.
-DosCode CloseSlot(OpenFileSlot* slot, int syncError);
+DosCode CloseSlot(OpenFileSlot* slot, const HostError* synced);
 
 // The file of this name open for writing, not yet in place; null when none.
 const NewFile* BeingWritten(const HostName& name);

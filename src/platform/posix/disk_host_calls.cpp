@@ -1,4 +1,4 @@
-// Every call the DOS layer makes into the host file system, each giving 0 or the errno.
+// Every call the DOS layer makes into the host file system, each giving kNone or the errno met.
 #include "platform/posix/disk_host_calls.h"
 
 #include <dirent.h>
@@ -12,53 +12,53 @@
 
 namespace {
 
-int ErrnoOf(int result) {
-  return result == 0 ? 0 : errno;
+HostError ErrorOf(int result) {
+  return result == 0 ? HostError::kNone : HostErrorOf(errno);
 }
 
-int Opened(int result, int* fd) {
-  if (result < 0) return errno;
+HostError Opened(int result, int* fd) {
+  if (result < 0) return HostErrorOf(errno);
   *fd = result;
-  return 0;
+  return HostError::kNone;
 }
 
 }  // namespace
 
-int HostOpenDirectory(int directory, const std::string& name, int* fd) {
+HostError HostOpenDirectory(int directory, const std::string& name, int* fd) {
   return Opened(openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
                 fd);
 }
 
-int HostOpenDirectory(const char* path, int* fd) {
+HostError HostOpenDirectory(const char* path, int* fd) {
   return Opened(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC), fd);
 }
 
-int HostHoldEntry(int directory, const std::string& name, int* fd) {
+HostError HostHoldEntry(int directory, const std::string& name, int* fd) {
   return Opened(openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC), fd);
 }
 
-int HostReadLink(int link, std::string* target) {
+HostError HostReadLink(int link, std::string* target) {
   char bytes[4096];
   const ssize_t length = readlinkat(link, "", bytes, sizeof bytes);
-  if (length < 0) return errno;
-  if (static_cast<size_t>(length) == sizeof bytes) return ENAMETOOLONG;
+  if (length < 0) return HostErrorOf(errno);
+  if (static_cast<size_t>(length) == sizeof bytes) return HostErrorOf(ENAMETOOLONG);
   target->assign(bytes, static_cast<size_t>(length));
-  return 0;
+  return HostError::kNone;
 }
 
-int HostStatAt(int directory, const std::string& name, struct stat* status) {
-  return ErrnoOf(fstatat(directory, name.c_str(), status, AT_SYMLINK_NOFOLLOW));
+HostError HostStatAt(int directory, const std::string& name, struct stat* status) {
+  return ErrorOf(fstatat(directory, name.c_str(), status, AT_SYMLINK_NOFOLLOW));
 }
 
-int HostStat(int fd, struct stat* status) {
-  return ErrnoOf(fstat(fd, status));
+HostError HostStat(int fd, struct stat* status) {
+  return ErrorOf(fstat(fd, status));
 }
 
-int HostFileSystemType(int fd, long* type) {
+HostError HostFileSystemType(int fd, long* type) {
   struct statfs status;
-  if (fstatfs(fd, &status) != 0) return errno;
+  if (fstatfs(fd, &status) != 0) return HostErrorOf(errno);
   *type = static_cast<long>(status.f_type);
-  return 0;
+  return HostError::kNone;
 }
 
 bool HostSameFile(int first, int second) {
@@ -68,15 +68,15 @@ bool HostSameFile(int first, int second) {
          a.st_ino == b.st_ino;
 }
 
-int HostListDirectory(int directory, std::vector<std::string>* names) {
+HostError HostListDirectory(int directory, std::vector<std::string>* names) {
   // Read straight from the held descriptor, from its first entry on.
-  if (lseek(directory, 0, SEEK_SET) < 0) return errno;
+  if (lseek(directory, 0, SEEK_SET) < 0) return HostErrorOf(errno);
   names->clear();
   alignas(dirent64) char entries[32 * 1024];
   for (;;) {
     const ssize_t got = getdents64(directory, entries, sizeof entries);
-    if (got < 0) return errno;
-    if (got == 0) return 0;
+    if (got < 0) return HostErrorOf(errno);
+    if (got == 0) return HostError::kNone;
     for (ssize_t at = 0; at < got;) {
       const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
       names->emplace_back(entry->d_name);
@@ -85,47 +85,48 @@ int HostListDirectory(int directory, std::vector<std::string>* names) {
   }
 }
 
-int HostChangeDirectory(int directory) {
-  return ErrnoOf(fchdir(directory));
+HostError HostChangeDirectory(int directory) {
+  return ErrorOf(fchdir(directory));
 }
 
-int HostMakeDirectory(int directory, const std::string& name) {
-  return ErrnoOf(mkdirat(directory, name.c_str(), 0755));
+HostError HostMakeDirectory(int directory, const std::string& name) {
+  return ErrorOf(mkdirat(directory, name.c_str(), 0755));
 }
 
-int HostUnlink(int directory, const std::string& name) {
-  return ErrnoOf(unlinkat(directory, name.c_str(), 0));
+HostError HostUnlink(int directory, const std::string& name) {
+  return ErrorOf(unlinkat(directory, name.c_str(), 0));
 }
 
-int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
-                        const std::string& to) {
+HostError HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
+                              const std::string& to) {
   if (renameat2(fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+    return HostError::kNone;
+  if (errno != EINVAL && errno != ENOSYS) return HostErrorOf(errno);
   // File systems without the flag: a hard link fails on an existing name, so nothing is lost.
   if (linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) == 0)
-    return ErrnoOf(unlinkat(fromDirectory, from.c_str(), 0));
-  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    return ErrorOf(unlinkat(fromDirectory, from.c_str(), 0));
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return HostErrorOf(errno);
   // Nor links (FAT): the name is looked at right before the rename, as near as such a host allows.
   struct stat existing;
-  if (fstatat(toDirectory, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  if (errno != ENOENT) return errno;
-  return ErrnoOf(renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
+  if (fstatat(toDirectory, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+    return HostError::kExists;
+  if (errno != ENOENT) return HostErrorOf(errno);
+  return ErrorOf(renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
 }
 
-int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
-                        const std::string& to) {
-  return ErrnoOf(renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
+HostError HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                              const std::string& to) {
+  return ErrorOf(renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
 }
 
-int HostOpen(int directory, const std::string& name, int flags, int* fd) {
+HostError HostOpen(int directory, const std::string& name, int flags, int* fd) {
   int result;
   do result = openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   while (result < 0 && errno == EINTR);
   return Opened(result, fd);
 }
 
-int HostCreateFresh(int directory, const std::string& name, int* fd) {
+HostError HostCreateFresh(int directory, const std::string& name, int* fd) {
   int result;
   do
     result =
@@ -149,17 +150,17 @@ void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode) {
   fchmod(fd, mode);
 }
 
-int HostRead(int fd, void* into, size_t count, size_t* got) {
+HostError HostRead(int fd, void* into, size_t count, size_t* got) {
   ssize_t result;
   do result = read(fd, into, count);
   while (result < 0 && errno == EINTR);
-  if (result < 0) return errno;
+  if (result < 0) return HostErrorOf(errno);
   *got = static_cast<size_t>(result);
-  return 0;
+  return HostError::kNone;
 }
 
 void StartHostSync(int fd, HostSyncJob* job) {
-  *job = HostSyncJob{fd, 0, false, {}};
+  *job = HostSyncJob{fd, HostError::kNone, false, {}};
   auto sync = [](void* started) -> void* {
     HostSyncJob* running = static_cast<HostSyncJob*>(started);
     running->error = HostSync(running->fd);
@@ -178,35 +179,35 @@ void FinishHostSync(HostSyncJob* job) {
   if (job->threaded) pthread_join(job->thread, nullptr);
 }
 
-int HostSeek(int fd, off_t offset) {
-  return lseek(fd, offset, SEEK_SET) < 0 ? errno : 0;
+HostError HostSeek(int fd, off_t offset) {
+  return lseek(fd, offset, SEEK_SET) < 0 ? HostErrorOf(errno) : HostError::kNone;
 }
 
-int HostWrite(int fd, const void* bytes, size_t count, size_t* written) {
+HostError HostWrite(int fd, const void* bytes, size_t count, size_t* written) {
   const char* next = static_cast<const char*>(bytes);
   *written = 0;
   while (*written < count) {
     ssize_t result = write(fd, next + *written, count - *written);
     if (result < 0 && errno == EINTR) continue;
-    if (result < 0) return errno;
-    if (result == 0) return ENOSPC;
+    if (result < 0) return HostErrorOf(errno);
+    if (result == 0) return HostErrorOf(ENOSPC);
     *written += static_cast<size_t>(result);
   }
-  return 0;
+  return HostError::kNone;
 }
 
-int HostSetTimes(int fd, time_t when) {
+HostError HostSetTimes(int fd, time_t when) {
   const struct timespec times[2] = {{when, 0}, {when, 0}};
-  return ErrnoOf(futimens(fd, times));
+  return ErrorOf(futimens(fd, times));
 }
 
-int HostSync(int fd) {
+HostError HostSync(int fd) {
   int result;
   do result = fsync(fd);
   while (result < 0 && errno == EINTR);
   // Devices and some file systems cannot sync; what they hold is then as safe as it gets.
-  if (result < 0 && errno == EINVAL) return 0;
-  return result < 0 ? errno : 0;
+  if (result < 0 && errno == EINVAL) return HostError::kNone;
+  return result < 0 ? HostErrorOf(errno) : HostError::kNone;
 }
 
 void HostStartWriteback(int fd) {
@@ -214,7 +215,7 @@ void HostStartWriteback(int fd) {
   sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-int HostClose(int fd) {
+HostError HostClose(int fd) {
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
-  return ErrnoOf(close(fd));
+  return ErrorOf(close(fd));
 }

@@ -1,6 +1,6 @@
-// Every call the DOS layer makes into the host file system, each giving 0 or the errno. Keeping
-// them together gives one place to watch or fail them. Names are single host names relative to a
-// held directory descriptor; no call follows a symbolic link in the last name.
+// Every call the DOS layer makes into the host file system, each giving kNone or the host's error.
+// Keeping them together gives one place to watch or fail them. Names are single host names relative
+// to a held directory descriptor; no call follows a symbolic link in the last name.
 #pragma once
 
 #include <pthread.h>
@@ -11,55 +11,57 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/disk_errors.h"
+
 // The directory `name` in `directory`, held open (also "." and "..").
-int HostOpenDirectory(int directory, const std::string& name, int* fd);
-int HostOpenDirectory(const char* path, int* fd);
+HostError HostOpenDirectory(int directory, const std::string& name, int* fd);
+HostError HostOpenDirectory(const char* path, int* fd);
 // The entry `name` itself, held but not opened: a link stays the link, a FIFO is not waited on.
-int HostHoldEntry(int directory, const std::string& name, int* fd);
+HostError HostHoldEntry(int directory, const std::string& name, int* fd);
 // The target of the link held by HostHoldEntry.
-int HostReadLink(int link, std::string* target);
-int HostStatAt(int directory, const std::string& name, struct stat* status);
-int HostStat(int fd, struct stat* status);
+HostError HostReadLink(int link, std::string* target);
+HostError HostStatAt(int directory, const std::string& name, struct stat* status);
+HostError HostStat(int fd, struct stat* status);
 // The type of the file system that holds the open file or directory, as statfs names it.
-int HostFileSystemType(int fd, long* type);
+HostError HostFileSystemType(int fd, long* type);
 // True when both descriptors hold the same file or directory.
 bool HostSameFile(int first, int second);
 // The names in the held directory, "." and ".." among them.
-int HostListDirectory(int directory, std::vector<std::string>* names);
-int HostChangeDirectory(int directory);
+HostError HostListDirectory(int directory, std::vector<std::string>* names);
+HostError HostChangeDirectory(int directory);
 // Never group- or other-writable, whatever the umask.
-int HostMakeDirectory(int directory, const std::string& name);
-int HostUnlink(int directory, const std::string& name);
+HostError HostMakeDirectory(int directory, const std::string& name);
+HostError HostUnlink(int directory, const std::string& name);
 // Never replaces an existing `to`; on a file system with neither the kernel's no-replace rename
 // nor hard links, `to` is looked at right before a plain rename.
-int HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
-                        const std::string& to);
+HostError HostRenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
+                              const std::string& to);
 // Replaces an existing file `to`.
-int HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
-                        const std::string& to);
+HostError HostRenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                              const std::string& to);
 
 // Opens without waiting for a FIFO's other end (O_NONBLOCK, which a regular file ignores).
-int HostOpen(int directory, const std::string& name, int flags, int* fd);
-// A new file `name`, write-only and owner-only; an existing name fails (EEXIST).
-int HostCreateFresh(int directory, const std::string& name, int* fd);
+HostError HostOpen(int directory, const std::string& name, int flags, int* fd);
+// A new file `name`, write-only and owner-only; an existing name fails (kExists).
+HostError HostCreateFresh(int directory, const std::string& name, int* fd);
 // The process's umask.
 mode_t HostCreationMask();
 // Gives the file this owner, group (-1: unchanged) and permission bits, as far as the process may.
 void HostTakeOwnership(int fd, uid_t owner, gid_t group, mode_t mode);
 // Reads up to `count` bytes; *got is 0 at the end of the file.
-int HostRead(int fd, void* into, size_t count, size_t* got);
+HostError HostRead(int fd, void* into, size_t count, size_t* got);
 // The next read starts `offset` bytes into the file.
-int HostSeek(int fd, off_t offset);
+HostError HostSeek(int fd, off_t offset);
 // Writes until all is written or the host refuses; *written tells how much went.
-int HostWrite(int fd, const void* bytes, size_t count, size_t* written);
-int HostSync(int fd);
+HostError HostWrite(int fd, const void* bytes, size_t count, size_t* written);
+HostError HostSync(int fd);
 // Sets the file's last access and last write to `when`.
-int HostSetTimes(int fd, time_t when);
+HostError HostSetTimes(int fd, time_t when);
 // A sync run beside the caller, so that several files' syncs share the disk's waits: started,
-// then finished, which waits for it and leaves its errno (0 when it went well) in `error`.
+// then finished, which waits for it and leaves what the sync gave in `error`.
 struct HostSyncJob {
   int fd;
-  int error;
+  HostError error;
   bool threaded;  // false: no thread could be started, and the sync ran in the caller
   pthread_t thread;
 };
@@ -68,4 +70,4 @@ void FinishHostSync(HostSyncJob* job);
 // Starts writing out what the file holds in memory, without waiting; HostSync still makes it
 // durable, it then only waits less.
 void HostStartWriteback(int fd);
-int HostClose(int fd);
+HostError HostClose(int fd);

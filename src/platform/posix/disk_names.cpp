@@ -4,7 +4,6 @@
 // trust rule before it is entered. Names are code page 437 here and UTF-8 on the host.
 #include "platform/posix/disk_names.h"
 
-#include <cerrno>
 #include <vector>
 
 #include "platform/native/code_page_437.h"
@@ -37,7 +36,7 @@ std::string HostSpellingOf(const std::string& dosName) {
 bool FirstHeld(int directory, const std::vector<std::string>& candidates, std::string* found,
                struct stat* status) {
   for (const std::string& candidate : candidates) {
-    if (HostStatAt(directory, candidate, status) != 0) continue;
+    if (HostStatAt(directory, candidate, status) != HostError::kNone) continue;
     *found = candidate;
     return true;
   }
@@ -64,15 +63,15 @@ bool FindHostName(int directory, const std::string& dosName, std::string* found,
 // As many links as the kernel follows on one path.
 constexpr int kMostLinks = 40;
 
-int EnterCounting(int directory, const std::string& name, int* linksLeft, int* fd);
+HostError EnterCounting(int directory, const std::string& name, int* linksLeft, int* fd);
 
 // The directory a link's target leads to, walked name by name from the host's root or from
 // `directory`, the one holding the link, each name entered by the same rule.
-int WalkLinkTarget(int directory, const std::string& target, int* linksLeft, int* fd) {
+HostError WalkLinkTarget(int directory, const std::string& target, int* linksLeft, int* fd) {
   int at = -1;
-  int error =
+  HostError error =
       target[0] == '/' ? HostOpenDirectory("/", &at) : HostOpenDirectory(directory, ".", &at);
-  for (size_t begin = 0; error == 0 && begin < target.size();) {
+  for (size_t begin = 0; error == HostError::kNone && begin < target.size();) {
     size_t end = target.find('/', begin);
     if (end == std::string::npos) end = target.size();
     const std::string name = target.substr(begin, end - begin);
@@ -84,28 +83,29 @@ int WalkLinkTarget(int directory, const std::string& target, int* linksLeft, int
     HostClose(at);
     at = next;
   }
-  if (error == 0) *fd = at;
+  if (error == HostError::kNone) *fd = at;
   return error;
 }
 
-int FollowLink(int directory, int link, int* linksLeft, int* fd) {
-  if (--*linksLeft < 0) return ELOOP;
+HostError FollowLink(int directory, int link, int* linksLeft, int* fd) {
+  if (--*linksLeft < 0) return HostError::kLinkLoop;
   std::string target;
-  int error = HostReadLink(link, &target);
-  return error != 0 ? error : WalkLinkTarget(directory, target, linksLeft, fd);
+  HostError error = HostReadLink(link, &target);
+  return error != HostError::kNone ? error : WalkLinkTarget(directory, target, linksLeft, fd);
 }
 
 // The entry is judged as it is held, so what is entered is what was judged, whatever is
 // swapped into its place meanwhile.
-int EnterCounting(int directory, const std::string& name, int* linksLeft, int* fd) {
+HostError EnterCounting(int directory, const std::string& name, int* linksLeft, int* fd) {
   int entry = -1;
-  int error = HostHoldEntry(directory, name, &entry);
-  if (error != 0) return error;
+  HostError error = HostHoldEntry(directory, name, &entry);
+  if (error != HostError::kNone) return error;
   struct stat status;
   error = HostStat(entry, &status);
-  if (error == 0) error = TrustOf(directory, status);
-  if (error == 0 && S_ISLNK(status.st_mode) && RefusesEveryLink()) error = ELOOP;
-  if (error == 0)
+  if (error == HostError::kNone) error = TrustOf(directory, status);
+  if (error == HostError::kNone && S_ISLNK(status.st_mode) && RefusesEveryLink())
+    error = HostError::kLinkLoop;
+  if (error == HostError::kNone)
     error = S_ISLNK(status.st_mode) ? FollowLink(directory, entry, linksLeft, fd)
                                     : HostOpenDirectory(entry, ".", fd);
   HostClose(entry);
@@ -128,7 +128,8 @@ DosCode StepBack(char drive, DosWalk* walk) {
   }
   const int at = Reached(*walk, chain);
   int parent = -1;
-  if (IsDriveRoot(drive, at) || HostOpenDirectory(at, "..", &parent) != 0) return kPathNotFound;
+  if (IsDriveRoot(drive, at) || HostOpenDirectory(at, "..", &parent) != HostError::kNone)
+    return kPathNotFound;
   for (int held : walk->entered) HostClose(held);
   walk->kept = 0;
   walk->entered.assign(1, parent);
@@ -137,8 +138,8 @@ DosCode StepBack(char drive, DosWalk* walk) {
 
 // A directory on the way that cannot be entered is a path not found, unless the host has run out
 // of descriptors: that is DOS's too many open files.
-DosCode WalkCodeOf(int error) {
-  const DosCode code = DosCodeOfErrno(error);
+DosCode WalkCodeOf(HostError error) {
+  const DosCode code = DosCodeOf(error);
   return code == kTooManyOpenFiles ? code : kPathNotFound;
 }
 
@@ -155,15 +156,15 @@ void StepInto(int next, DosWalk* walk) {
 // entry has that name, the first one matching it without regard to case.
 DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
   int next = -1;
-  int error = EnterEntry(directory, HostSpellingOf(dosName), &next);
-  if (error == ENOENT) {
+  HostError error = EnterEntry(directory, HostSpellingOf(dosName), &next);
+  if (error == HostError::kNoEntry) {
     std::string found;
     struct stat status;
     bool lookedUp = false;
     if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) return kPathNotFound;
     error = EnterEntry(directory, found, &next);
   }
-  if (error != 0) return WalkCodeOf(error);
+  if (error != HostError::kNone) return WalkCodeOf(error);
   StepInto(next, walk);
   return kSuccess;
 }
@@ -175,12 +176,12 @@ DosCode EnterOrMake(int directory, const std::string& dosName, DosWalk* walk) {
   bool lookedUp = false;
   if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) {
     found = HostSpellingOf(DosUpperCase(dosName));
-    const DosCode code = DosCodeOfErrno(HostMakeDirectory(directory, found));
+    const DosCode code = DosCodeOf(HostMakeDirectory(directory, found));
     if (code != kSuccess) return code;
   }
   int next = -1;
-  const int error = EnterEntry(directory, found, &next);
-  if (error != 0) return WalkCodeOf(error);
+  const HostError error = EnterEntry(directory, found, &next);
+  if (error != HostError::kNone) return WalkCodeOf(error);
   StepInto(next, walk);
   return kSuccess;
 }
@@ -201,8 +202,8 @@ DosCode WalkToLast(Text path, char* drive, DosWalk* walk, std::string* last, boo
   walk->kept = chain.size();
   if (parts.fromRoot) {
     int root = -1;
-    const int error = HostOpenDirectory(DriveRoot(*drive), ".", &root);
-    if (error != 0) return WalkCodeOf(error);
+    const HostError error = HostOpenDirectory(DriveRoot(*drive), ".", &root);
+    if (error != HostError::kNone) return WalkCodeOf(error);
     walk->kept = 0;
     walk->entered.push_back(root);
   }
@@ -252,7 +253,7 @@ void BorrowReached(const DosWalk& walk, HostName* name) {
 
 }  // namespace
 
-int EnterEntry(int directory, const std::string& name, int* fd) {
+HostError EnterEntry(int directory, const std::string& name, int* fd) {
   int linksLeft = kMostLinks;
   return EnterCounting(directory, name, &linksLeft, fd);
 }
@@ -298,26 +299,26 @@ DosCode MakeDosDirectories(Text path) {
   return EnterOrMake(Reached(walk, DriveChain(drive)), last, &walk);
 }
 
-int StatusOf(const HostName& name, struct stat* status) {
+HostError StatusOf(const HostName& name, struct stat* status) {
   return HostStatAt(name.directory, name.name, status);
 }
 
-int LookedUpStatusOf(const HostName& name, struct stat* status) {
+HostError LookedUpStatusOf(const HostName& name, struct stat* status) {
   if (!name.lookedUp) return StatusOf(name, status);
   *status = name.status;
-  return 0;
+  return HostError::kNone;
 }
 
-int TrustedStatusOf(const HostName& name, struct stat* status) {
-  const int error = LookedUpStatusOf(name, status);
-  return error != 0 ? error : TrustOf(name.directory, *status);
+HostError TrustedStatusOf(const HostName& name, struct stat* status) {
+  const HostError error = LookedUpStatusOf(name, status);
+  return error != HostError::kNone ? error : TrustOf(name.directory, *status);
 }
 
-int TakeDirectoryOf(HostName* name, int* fd) {
+HostError TakeDirectoryOf(HostName* name, int* fd) {
   if (!name->ownsDirectory) return HostOpenDirectory(name->directory, ".", fd);
   *fd = name->directory;
   name->directory = -1;
-  return 0;
+  return HostError::kNone;
 }
 
 bool RefusesChange(const struct stat& status) {
@@ -325,7 +326,7 @@ bool RefusesChange(const struct stat& status) {
 }
 
 DosCode ReplaceableStatusOf(const HostName& name, struct stat* status) {
-  const DosCode code = DosCodeOfErrno(TrustedStatusOf(name, status));
+  const DosCode code = DosCodeOf(TrustedStatusOf(name, status));
   if (code != kSuccess) return code;
   return !S_ISREG(status->st_mode) || RefusesChange(*status) ? kAccessDenied : kSuccess;
 }
@@ -338,8 +339,8 @@ std::string DosNameOf(const HostName& name) {
 }
 
 DosCode SyncDirectoriesOf(const HostName& first, const HostName& second) {
-  DosCode code = DosCodeOfErrno(HostSync(first.directory));
+  DosCode code = DosCodeOf(HostSync(first.directory));
   if (code == kSuccess && !HostSameFile(first.directory, second.directory))
-    code = DosCodeOfErrno(HostSync(second.directory));
+    code = DosCodeOf(HostSync(second.directory));
   return code;
 }

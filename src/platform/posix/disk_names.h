@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/posix/disk_errors.h"
 
 struct HostName {
   char drive = 0;
@@ -27,8 +28,8 @@ struct HostName {
 };
 
 // Opens the directory that the entry `name` of `directory` is, a directory or a link the trust
-// rule lets the walk use: another account may have planted it. Gives 0 or the errno.
-int EnterEntry(int directory, const std::string& name, int* fd);
+// rule lets the walk use: another account may have planted it.
+HostError EnterEntry(int directory, const std::string& name, int* fd);
 
 // The directories a path leads through on its drive, as they would stand in the drive's chain:
 // the chain's first `kept` members, then `entered`, held and closed with the walk. ".." steps
@@ -58,15 +59,15 @@ DosCode WalkIntoDosPath(Text path, char* drive, DosWalk* walk);
 DosCode MakeDosDirectories(Text path);
 
 // The entry's status, links not followed, as the host has it now.
-int StatusOf(const HostName& name, struct stat* status);
+HostError StatusOf(const HostName& name, struct stat* status);
 // The same, but as the resolution's look found it when it found it by its name.
-int LookedUpStatusOf(const HostName& name, struct stat* status);
-// That, or EACCES for an entry the trust rule refuses.
-int TrustedStatusOf(const HostName& name, struct stat* status);
+HostError LookedUpStatusOf(const HostName& name, struct stat* status);
+// That, or kRefused for an entry the trust rule refuses.
+HostError TrustedStatusOf(const HostName& name, struct stat* status);
 
 // A hold of the entry's directory for keeping beyond the HostName: the name's own, which it then
 // no longer holds, or a new one.
-int TakeDirectoryOf(HostName* name, int* fd);
+HostError TakeDirectoryOf(HostName* name, int* fd);
 
 // A directory, or a file without its owner's write bit (read-only to DOS, whoever runs the
 // program): DOS refuses to write over, replace or delete it.

@@ -1,8 +1,6 @@
 // Files the layer creates, from their fresh creation to their place.
 #include "platform/posix/disk_new_files.h"
 
-#include <cerrno>
-
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_trust.h"
@@ -55,15 +53,16 @@ std::string TemporaryOf(const std::string& name) {
 // A temporary that a cut left behind, the layer's own by the trust rule, is removed.
 bool RemoveLeftOver(const NewFile& made) {
   struct stat status;
-  return HostStatAt(made.directory, made.temporary, &status) == 0 && S_ISREG(status.st_mode) &&
-         TrustOf(made.directory, status) == 0 && HostUnlink(made.directory, made.temporary) == 0;
+  return HostStatAt(made.directory, made.temporary, &status) == HostError::kNone &&
+         S_ISREG(status.st_mode) && TrustOf(made.directory, status) == HostError::kNone &&
+         HostUnlink(made.directory, made.temporary) == HostError::kNone;
 }
 
 DosCode CreateTemporary(const NewFile& made, int* fd) {
-  int error = HostCreateFresh(made.directory, made.temporary, fd);
-  if (error == EEXIST && RemoveLeftOver(made))
+  HostError error = HostCreateFresh(made.directory, made.temporary, fd);
+  if (error == HostError::kExists && RemoveLeftOver(made))
     error = HostCreateFresh(made.directory, made.temporary, fd);
-  return DosCodeOfErrno(error);
+  return DosCodeOf(error);
 }
 
 // The umask is asked only when the file is given its mode: the creator's, never the old file's.
@@ -101,19 +100,19 @@ bool IsKeptName(const HostName& name) {
 // The name still holds the kept file, whose status is `held`, by device and inode.
 DosCode StillHoldsKept(const HostName& name, const struct stat& held) {
   struct stat named;
-  DosCode code = DosCodeOfErrno(StatusOf(name, &named));
+  DosCode code = DosCodeOf(StatusOf(name, &named));
   return code == kSuccess && !SameFile(named, held) ? kAccessDenied : code;
 }
 
 // With `over`, `to` is replaced in the one call, when it still holds that file.
 DosCode Rename(const HostName& from, const HostName& to, const struct stat* over) {
   if (over == nullptr)
-    return DosCodeOfErrno(HostRenameNoReplace(from.directory, from.name, to.directory, to.name));
+    return DosCodeOf(HostRenameNoReplace(from.directory, from.name, to.directory, to.name));
   struct stat named;
-  DosCode code = DosCodeOfErrno(StatusOf(to, &named));
+  DosCode code = DosCodeOf(StatusOf(to, &named));
   if (code == kSuccess && !SameFile(named, *over)) code = kAccessDenied;
   if (code == kSuccess)
-    code = DosCodeOfErrno(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
+    code = DosCodeOf(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
   return code;
 }
 
@@ -121,8 +120,7 @@ DosCode Rename(const HostName& from, const HostName& to, const struct stat* over
 
 DosCode CreateFresh(const HostName& name, int* fd, NewFile* made) {
   DosCode code = name.exists ? ReplaceOld(name, made) : kSuccess;
-  if (code == kSuccess)
-    code = DosCodeOfErrno(HostOpenDirectory(name.directory, ".", &made->directory));
+  if (code == kSuccess) code = DosCodeOf(HostOpenDirectory(name.directory, ".", &made->directory));
   made->name = name.name;
   made->temporary = TemporaryOf(name.name);
   if (code == kSuccess) code = CreateTemporary(*made, fd);
@@ -134,19 +132,19 @@ DosCode CreateFresh(const HostName& name, int* fd, NewFile* made) {
 }
 
 DosCode PlaceWritten(const NewFile& made) {
-  int error = 0;
+  HostError error = HostError::kNone;
   if (made.replaces) {
     struct stat named;
     error = HostStatAt(made.directory, made.name, &named);
-    if (error == 0 && !SameFile(named, made.old)) error = EACCES;
-    if (error == 0)
+    if (error == HostError::kNone && !SameFile(named, made.old)) error = HostError::kRefused;
+    if (error == HostError::kNone)
       error = HostRenameReplacing(made.directory, made.temporary, made.directory, made.name);
   }
   // An old file gone meanwhile leaves the name free, and a file put there since is never replaced.
-  if (!made.replaces || error == ENOENT)
+  if (!made.replaces || error == HostError::kNoEntry)
     error = HostRenameNoReplace(made.directory, made.temporary, made.directory, made.name);
-  if (error == 0) error = HostSync(made.directory);
-  return DosCodeOfErrno(error);
+  if (error == HostError::kNone) error = HostSync(made.directory);
+  return DosCodeOf(error);
 }
 
 void DiscardWritten(int fd, NewFile* made) {
@@ -186,7 +184,7 @@ DosCode RenameWritten(const HostName& from, const HostName& to, const Ownership*
     return Rename(from, to, over);
   }
   struct stat held;
-  DosCode code = DosCodeOfErrno(HostStat(kept.fd, &held));
+  DosCode code = DosCodeOf(HostStat(kept.fd, &held));
   if (code == kSuccess)
     GiveOwnership(kept.fd, replaced != nullptr ? *replaced : FinalOf(kept.made), held);
   if (code == kSuccess) code = StillHoldsKept(from, held);

@@ -1,8 +1,6 @@
 // The delete held for the rename that completes a replacement.
 #include "platform/posix/disk_replacement.h"
 
-#include <cerrno>
-
 #include "platform/posix/disk_errors.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_paths.h"
@@ -19,12 +17,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // The held file goes, if its name still holds it: whatever another took its place with stays.
 DosCode CarryOut() {
   struct stat now;
-  int error = HostStatAt(held.directory, held.name, &now);
-  if (error == ENOENT) return kSuccess;
-  if (error == 0 && !SameFile(now, held.status)) return kSuccess;
-  if (error == 0) error = HostUnlink(held.directory, held.name);
-  if (error == 0) error = HostSync(held.directory);
-  return DosCodeOfErrno(error);
+  HostError error = HostStatAt(held.directory, held.name, &now);
+  if (error == HostError::kNoEntry) return kSuccess;
+  if (error == HostError::kNone && !SameFile(now, held.status)) return kSuccess;
+  if (error == HostError::kNone) error = HostUnlink(held.directory, held.name);
+  if (error == HostError::kNone) error = HostSync(held.directory);
+  return DosCodeOf(error);
 }
 
 }  // namespace
@@ -38,7 +36,7 @@ DosCode CarryOutHeldDelete() {
 
 DosCode HoldDelete(HostName* name, const struct stat& status) {
   int directory = -1;
-  DosCode code = DosCodeOfErrno(TakeDirectoryOf(name, &directory));
+  DosCode code = DosCodeOf(TakeDirectoryOf(name, &directory));
   if (code != kSuccess) return code;
   // From here until the call that completes or carries it out, no signal ends the program.
   HoldSignals();

@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/posix/disk_host_calls.h"
 
 namespace {
@@ -29,24 +27,25 @@ uid_t RunningUser() {
   return user;
 }
 
-int TrustOf(int directory, const struct stat& entry) {
-  if (S_ISLNK(entry.st_mode) && entry.st_nlink > 1) return EACCES;
+HostError TrustOf(int directory, const struct stat& entry) {
+  if (S_ISLNK(entry.st_mode) && entry.st_nlink > 1) return HostError::kRefused;
   // Root's and the running user's entries with one name count wherever they are, unlooked at.
-  if (OwnedByUs(entry) && !HasOtherNames(entry)) return 0;
+  if (OwnedByUs(entry) && !HasOtherNames(entry)) return HostError::kNone;
   struct stat holder;
-  const int error = HostStat(directory, &holder);
-  if (error != 0) return error;
+  const HostError error = HostStat(directory, &holder);
+  if (error != HostError::kNone) return error;
   const bool owners = OwnedByUs(entry) || entry.st_uid == holder.st_uid;
-  if (OthersMayWrite(holder)) return owners && !HasOtherNames(entry) ? 0 : EACCES;
-  return owners || !S_ISLNK(entry.st_mode) ? 0 : EACCES;
+  if (OthersMayWrite(holder))
+    return owners && !HasOtherNames(entry) ? HostError::kNone : HostError::kRefused;
+  return owners || !S_ISLNK(entry.st_mode) ? HostError::kNone : HostError::kRefused;
 }
 
-int ReusableDirectory(int holder, const struct stat& found) {
-  if (OwnedByUs(found)) return 0;
+HostError ReusableDirectory(int holder, const struct stat& found) {
+  if (OwnedByUs(found)) return HostError::kNone;
   struct stat status;
-  const int error = HostStat(holder, &status);
-  if (error != 0) return error;
-  return found.st_uid == status.st_uid ? 0 : EACCES;
+  const HostError error = HostStat(holder, &status);
+  if (error != HostError::kNone) return error;
+  return found.st_uid == status.st_uid ? HostError::kNone : HostError::kRefused;
 }
 
 bool OthersMayChange(const struct stat& file) {

@@ -9,13 +9,15 @@
 
 #include <sys/stat.h>
 
-// 0, or EACCES when the rule refuses the entry of `directory` whose own status (a link's, not
-// its target's) is `entry`.
-int TrustOf(int directory, const struct stat& entry);
+#include "platform/posix/disk_errors.h"
 
-// 0, or EACCES when an existing directory `found` of `holder` may not be taken as one the
+// kNone, or kRefused when the rule refuses the entry of `directory` whose own status (a link's, not
+// its target's) is `entry`.
+HostError TrustOf(int directory, const struct stat& entry);
+
+// kNone, or kRefused when an existing directory `found` of `holder` may not be taken as one the
 // installer made: it belongs to neither root, the running user nor the holder's owner.
-int ReusableDirectory(int holder, const struct stat& found);
+HostError ReusableDirectory(int holder, const struct stat& found);
 
 // True when an account other than the file's owner (and root) may change it: group- or
 // other-writable. A file's ACL needs no look of its own: where it names other accounts, the group

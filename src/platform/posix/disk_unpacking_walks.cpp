@@ -24,27 +24,27 @@ struct UnpackingWalks {
 UnpackingWalks walks;
 
 // A host name that code page 437 cannot spell matches no DOS name.
-int ListInto(int directory, Listing* listing) {
+HostError ListInto(int directory, Listing* listing) {
   std::vector<std::string> entries;
-  const int error = HostListDirectory(directory, &entries);
-  if (error != 0) return error;
+  const HostError error = HostListDirectory(directory, &entries);
+  if (error != HostError::kNone) return error;
   std::sort(entries.begin(), entries.end());
   std::string dosName;
   for (const std::string& entry : entries)
     if (entry != "." && entry != ".." && Utf8ToCodePage437(entry, &dosName))
       (*listing)[DosMatchingKey(dosName)].push_back(entry);
-  return 0;
+  return HostError::kNone;
 }
 
 // The kept listing of `directory`, made now when there is none.
 const Listing* KeptListing(int directory) {
   struct stat status;
-  if (HostStat(directory, &status) != 0) return nullptr;
+  if (HostStat(directory, &status) != HostError::kNone) return nullptr;
   const std::pair<dev_t, ino_t> key{status.st_dev, status.st_ino};
   auto kept = walks.listings.find(key);
   if (kept != walks.listings.end()) return &kept->second;
   Listing listing;
-  if (ListInto(directory, &listing) != 0) return nullptr;
+  if (ListInto(directory, &listing) != HostError::kNone) return nullptr;
   return &walks.listings.emplace(key, std::move(listing)).first->second;
 }
 
@@ -70,7 +70,7 @@ bool MatchingHostNames(int directory, const std::string& dosName, std::vector<st
   const Listing* listing = &fresh;
   if (walks.active)
     listing = KeptListing(directory);
-  else if (ListInto(directory, &fresh) != 0)
+  else if (ListInto(directory, &fresh) != HostError::kNone)
     listing = nullptr;
   if (listing == nullptr) return false;
   auto found = listing->find(DosMatchingKey(dosName));

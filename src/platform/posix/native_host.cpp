@@ -17,7 +17,7 @@ namespace {
 // A directory, or a link to one, that the walk enters as the trust rule allows.
 bool EntersAsDirectory(const HostName& name) {
   int directory = -1;
-  if (EnterEntry(name.directory, name.name, &directory) != 0) return false;
+  if (EnterEntry(name.directory, name.name, &directory) != HostError::kNone) return false;
   HostClose(directory);
   return true;
 }
@@ -35,11 +35,11 @@ DosCode CheckReplaceable(const HostName& destination) {
 DosCode MovedWhatWasChecked(const HostName& source, const HostName& destination,
                             const struct stat& checked) {
   struct stat moved;
-  DosCode code = DosCodeOfErrno(StatusOf(destination, &moved));
+  DosCode code = DosCodeOf(StatusOf(destination, &moved));
   if (code != kSuccess || (moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino))
     return code;
   if (HostRenameNoReplace(destination.directory, destination.name, source.directory, source.name) !=
-      0)
+      HostError::kNone)
     HostUnlink(destination.directory, destination.name);
   return kAccessDenied;
 }
@@ -61,7 +61,7 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   *dosName = DosNameOf(name);
   // Another account's entry in a directory others can write is 5: it may have been planted.
   struct stat status;
-  code = DosCodeOfErrno(TrustedStatusOf(name, &status));
+  code = DosCodeOf(TrustedStatusOf(name, &status));
   if (code != kSuccess) return code;
   if (S_ISREG(status.st_mode))
     *kind = EntryKind::kFile;
@@ -101,11 +101,11 @@ DosCode RenameReplacing(Text from, Text to) {
   if (code == kSuccess && !source.exists) code = kFileNotFound;
   if (code == kSuccess && destination.drive != source.drive) code = kNotSameDevice;
   struct stat status;
-  if (code == kSuccess) code = DosCodeOfErrno(TrustedStatusOf(source, &status));
+  if (code == kSuccess) code = DosCodeOf(TrustedStatusOf(source, &status));
   if (code == kSuccess) code = CheckReplaceable(destination);
   if (code == kSuccess)
-    code = DosCodeOfErrno(HostRenameReplacing(source.directory, source.name, destination.directory,
-                                              destination.name));
+    code = DosCodeOf(HostRenameReplacing(source.directory, source.name, destination.directory,
+                                         destination.name));
   if (code == kSuccess) code = MovedWhatWasChecked(source, destination, status);
   if (code == kSuccess) code = SyncDirectoriesOf(destination, source);
   return code;
@@ -115,7 +115,7 @@ DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
   struct stat status;
-  DosCode code = DosCodeOfErrno(HostStat(slot->fd, &status));
+  DosCode code = DosCodeOf(HostStat(slot->fd, &status));
   if (code == kSuccess) *size = static_cast<uint64_t>(status.st_size);
   return code;
 }
@@ -123,7 +123,7 @@ DosCode FileSizeOf(FileHandle handle, uint64_t* size) {
 DosCode SeekFile(FileHandle handle, uint64_t offset) {
   OpenFileSlot* slot = SlotOf(handle);
   if (slot == nullptr) return kInvalidHandle;
-  return DosCodeOfErrno(HostSeek(slot->fd, static_cast<off_t>(offset)));
+  return DosCodeOf(HostSeek(slot->fd, static_cast<off_t>(offset)));
 }
 
 void SetFileDateTime(FileHandle handle, DosDateTime stamp) {
@@ -156,6 +156,6 @@ void CloseFiles(const FileHandle* handles, uint16_t count, DosCode* codes) {
       continue;
     }
     if (slot->writing) FinishHostSync(&syncs[i]);
-    codes[i] = CloseSlot(slot, slot->writing ? syncs[i].error : -1);
+    codes[i] = CloseSlot(slot, slot->writing ? &syncs[i].error : nullptr);
   }
 }

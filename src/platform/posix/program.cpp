@@ -59,23 +59,23 @@ std::vector<std::string> ArgumentsOf(const std::string& program, Text commandLin
 
 // A regular file is opened for reading, where the running user may read it, so that an archive
 // unpacked is the file that was checked; anything else is held without being opened.
-int OpenOrHold(const HostName& name, int* program) {
+HostError OpenOrHold(const HostName& name, int* program) {
   struct stat seen;
-  if (LookedUpStatusOf(name, &seen) == 0 && S_ISREG(seen.st_mode) &&
-      HostOpen(name.directory, name.name, O_RDONLY, program) == 0)
-    return 0;
+  if (LookedUpStatusOf(name, &seen) == HostError::kNone && S_ISREG(seen.st_mode) &&
+      HostOpen(name.directory, name.name, O_RDONLY, program) == HostError::kNone)
+    return HostError::kNone;
   return HostHoldEntry(name.directory, name.name, program);
 }
 
 // The program's file, held: a regular file the trust rule lets the layer use, never a link;
 // `status` is what the hold found.
-int HoldProgramFile(const HostName& name, int* program, struct stat* status) {
-  int error = OpenOrHold(name, program);
-  if (error != 0) return error;
+HostError HoldProgramFile(const HostName& name, int* program, struct stat* status) {
+  HostError error = OpenOrHold(name, program);
+  if (error != HostError::kNone) return error;
   error = HostStat(*program, status);
-  if (error == 0 && !S_ISREG(status->st_mode)) error = EACCES;
-  if (error == 0) error = TrustOf(name.directory, *status);
-  if (error != 0) HostClose(*program);
+  if (error == HostError::kNone && !S_ISREG(status->st_mode)) error = HostError::kRefused;
+  if (error == HostError::kNone) error = TrustOf(name.directory, *status);
+  if (error != HostError::kNone) HostClose(*program);
   return error;
 }
 
@@ -144,7 +144,7 @@ HeldProgram HoldProgram(Text path, FileHandle* file) {
   if (ResolveDosPath(path, &name) != kSuccess || !name.exists) return HeldProgram::kMissing;
   int program = -1;
   struct stat status;
-  if (HoldProgramFile(name, &program, &status) != 0) return HeldProgram::kRefused;
+  if (HoldProgramFile(name, &program, &status) != HostError::kNone) return HeldProgram::kRefused;
   // Neither started nor unpacked: what another account may have written.
   const ProgramRefusal refusal = RefusalOf(name.directory, status);
   if (refusal != ProgramRefusal::kNone) {

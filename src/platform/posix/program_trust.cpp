@@ -21,7 +21,9 @@ constexpr long kVirtualBoxShare = 0x786f4256;
 bool OthersMayHaveWritten(int directory) {
   long type = 0;
   struct stat holder;
-  if (HostFileSystemType(directory, &type) != 0 || HostStat(directory, &holder) != 0) return true;
+  if (HostFileSystemType(directory, &type) != HostError::kNone ||
+      HostStat(directory, &holder) != HostError::kNone)
+    return true;
   return WrittenByAnyone(OwnerKeepingOf(type), holder.st_mode);
 }
 
