@@ -1,17 +1,17 @@
 // Taking over the host's interruptions at start (the signals themselves: stop_signals.cpp), and
-// the two ways the program ends.
+// what the shared ends of the program (native/stop.cpp) stand on.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/native/stop_host.h"
 #include "platform/posix/disk_drives.h"
 #include "platform/posix/disk_handles.h"
 #include "platform/posix/disk_host_calls.h"
 #include "platform/posix/disk_replacement.h"
 #include "platform/posix/stop_signals.h"
-#include "platform/run_error_report.h"
 
 namespace {
 
@@ -50,23 +50,18 @@ void TakeOverErrorHandling() {
   HandleSignals();
 }
 
-void EndProgram(uint8_t status) {
+void SettleFiles() {
   // A file still kept here is one in place (a configuration file before a break): it takes its
   // final mode.
   SettleDisk();
   EndUnclosed();
-  ReleaseConsole();
-  exit(status);
 }
 
-void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
-  // What was written reaches its file; a file a full disk stopped goes; a delete held is done.
-  SettleDisk();
-  EndUnclosed();
-  // The terminal first, so the report shows on the screen as the operator's shell has it.
-  ReleaseConsole();
-  const Text report = RunErrorReport(code, sourceFile, check);
+void WriteStandardOutput(const char* bytes, uint16_t length) {
   size_t written = 0;
-  HostWrite(STDOUT_FILENO, report.bytes, report.length, &written);  // nowhere to report a failure
-  exit(NumberOf(code));
+  HostWrite(STDOUT_FILENO, bytes, length, &written);
+}
+
+void ExitProgram(uint8_t status) {
+  exit(status);
 }

@@ -1,7 +1,7 @@
-// The stop role on Windows: taking over the host's error handling at start, and the two ways the
-// program ends, each handing the console and the error mode back first.
+// The stop role on Windows: taking over the host's error handling at start, and what the shared
+// ends of the program (native/stop.cpp) stand on, the console and the error mode handed back.
 #include "platform/backend.h"
-#include "platform/run_error_report.h"
+#include "platform/native/stop_host.h"
 #include "platform/windows/console_host.h"
 #include "platform/windows/disk_drives.h"
 #include "platform/windows/disk_host_calls.h"
@@ -19,20 +19,11 @@ uint16_t LengthOf(const char* text) {
   return length;
 }
 
-// A window of the program's own closes with it: what it shows is left to be read first.
-[[noreturn]] void HandBackAndExit(uint8_t status) {
-  ReleaseEnds();
-  ReleaseConsole();
-  HandBackHostErrors();
-  if (ConsoleIsOwnWindow()) WaitForKeyBeforeClosing();
-  ExitProcessWith(status);
-}
-
 // One line on standard error and exit status 1, for a start that cannot go on.
 [[noreturn]] void RefuseStart(const char* line) {
   WriteStandardError(line, LengthOf(line));
   WriteStandardError("\r\n", 2);
-  HandBackAndExit(kStartFailedStatus);
+  ExitProgram(kStartFailedStatus);
 }
 
 }  // namespace
@@ -47,19 +38,16 @@ void TakeOverErrorHandling() {
   if (!TakeConsole()) RefuseStart("duskinst: no console to run on");
 }
 
-void EndProgram(uint8_t status) {
+void SettleFiles() {
   SettleDisk();
   EndUnclosed();
-  HandBackAndExit(status);
 }
 
-void StopWithRunError(DosCode code, uint16_t sourceFile, uint16_t check) {
-  // What was written reaches its file; a file a full disk stopped goes; a delete held is done.
-  SettleDisk();
-  EndUnclosed();
-  // The console first, so the report shows on the screen as the operator's shell has it.
+// A window of the program's own closes with it: what it shows is left to be read first.
+void ExitProgram(uint8_t status) {
+  ReleaseEnds();
   ReleaseConsole();
-  const Text report = RunErrorReport(code, sourceFile, check);
-  WriteStandardOutput(report.bytes, report.length);
-  HandBackAndExit(static_cast<uint8_t>(code));
+  HandBackHostErrors();
+  if (ConsoleIsOwnWindow()) WaitForKeyBeforeClosing();
+  ExitProcessWith(status);
 }
