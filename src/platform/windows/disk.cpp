@@ -77,8 +77,8 @@ DosCode CheckOpened(HostHandle host, bool writing, const EntrySecurity& holder) 
 }
 
 void RememberRead(HostHandle host) {
-  lastRead.any = HostIdentityOf(host, &lastRead.identity) == 0 &&
-                 HostSecurityOf(host, &lastRead.security) == 0;
+  lastRead.any = HostIdentityOf(host, &lastRead.identity) == SystemError::kNone &&
+                 HostSecurityOf(host, &lastRead.security) == SystemError::kNone;
 }
 
 bool WasRead(const FileIdentity& file) {
@@ -160,19 +160,20 @@ DosCode CheckOld(const std::string& path, const EntrySecurity& holder, OpenFileS
 // A temporary that a cut left behind, a file the trust rule lets the layer use, is removed.
 bool RemoveLeftOver(const std::string& path, const EntrySecurity& holder) {
   HostHandle host = nullptr;
-  if (HostOpenToMove(path, false, &host) != 0) return false;
+  if (HostOpenToMove(path, false, &host) != SystemError::kNone) return false;
   bool onDisk = false;
   uint32_t attributes = 0;
-  const bool removed = HostFileKind(host, &onDisk, &attributes) == 0 && onDisk &&
+  const bool removed = HostFileKind(host, &onDisk, &attributes) == SystemError::kNone && onDisk &&
                        InPlaceOfAFile(attributes) && CheckOpenedEntry(holder, host) == kSuccess &&
-                       HostDeleteOpened(host) == 0;
+                       HostDeleteOpened(host) == SystemError::kNone;
   HostClose(host);
   return removed;
 }
 
 DosCode CreateTemporary(const std::string& path, const EntrySecurity& holder, HostHandle* host) {
   SystemError error = HostCreateNew(path, host);
-  if (error != 0 && RemoveLeftOver(path, holder)) error = HostCreateNew(path, host);
+  if (error != SystemError::kNone && RemoveLeftOver(path, holder))
+    error = HostCreateNew(path, host);
   DosCode code = OpenCode(error);
   if (code == kSuccess) code = CheckCreated(*host);
   return code;
@@ -244,11 +245,11 @@ DosCode PlaceWritten(const OpenFileSlot& slot) {
 void KeepPlaced(const OpenFileSlot& slot) {
   FinishWritten();
   FileIdentity written = {}, opened = {};
-  const bool known = HostIdentityOf(slot.host, &written) == 0;
+  const bool known = HostIdentityOf(slot.host, &written) == SystemError::kNone;
   HostClose(slot.host);
   HostHandle host = nullptr;
-  if (!known || HostOpenExisting(slot.writtenPath, true, &host) != 0) return;
-  if (HostIdentityOf(host, &opened) == 0 && SameIdentity(opened, written))
+  if (!known || HostOpenExisting(slot.writtenPath, true, &host) != SystemError::kNone) return;
+  if (HostIdentityOf(host, &opened) == SystemError::kNone && SameIdentity(opened, written))
     kept = KeptFile{host, slot.writtenPath};
   else
     HostClose(host);
@@ -304,7 +305,7 @@ DosCode MakeDirectory(Text path) {
   if (code == kSuccess) code = Locate(path, &full, &holder);
   if (code != kSuccess) return code;
   uint32_t attributes = 0;
-  if (HostAttributes(full.path, &attributes) == 0) return kAccessDenied;
+  if (HostAttributes(full.path, &attributes) == SystemError::kNone) return kAccessDenied;
   return Code(HostMakeDirectory(full.path));
 }
 
@@ -438,7 +439,8 @@ void EndUnclosed() {
     OpenFileSlot& slot = slots[i];
     if (!HandleSlotOpen(i) || !Writing(slot)) continue;
     FreeHandleSlot(i);
-    const bool placed = !slot.full && HostFlush(slot.host) == 0 && PlaceWritten(slot) == kSuccess;
+    const bool placed =
+        !slot.full && HostFlush(slot.host) == SystemError::kNone && PlaceWritten(slot) == kSuccess;
     if (!placed) HostDeleteOpened(slot.host);
     HostClose(slot.host);
   }

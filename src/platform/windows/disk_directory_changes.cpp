@@ -15,7 +15,8 @@ DosCode ChangeWithinDrive(Text path) {
   DosCode code = FullPathOf(path, &full);
   if (code != kSuccess) return code;
   uint32_t attributes = 0;
-  if (HostAttributes(full.path, &attributes) != 0 || !(attributes & kDirectoryAttribute))
+  if (HostAttributes(full.path, &attributes) != SystemError::kNone ||
+      !(attributes & kDirectoryAttribute))
     return kPathNotFound;
   code = CheckDirectory(full.path);
   if (code != kSuccess) return code;

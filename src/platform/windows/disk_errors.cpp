@@ -5,29 +5,30 @@
 namespace {
 
 // The system's error codes met here (fixed numbers of the API).
-constexpr SystemError kErrorFileNotFound = 2;
-constexpr SystemError kErrorPathNotFound = 3;
-constexpr SystemError kErrorTooManyOpenFiles = 4;
-constexpr SystemError kErrorAccessDenied = 5;
-constexpr SystemError kErrorInvalidHandle = 6;
-constexpr SystemError kErrorInvalidDrive = 15;
-constexpr SystemError kErrorNotSameDevice = 17;
-constexpr SystemError kSharingViolation = 32;
-constexpr SystemError kLockViolation = 33;
-constexpr SystemError kHandleDiskFull = 39;
-constexpr SystemError kFileExists = 80;
-constexpr SystemError kDiskFullError = 112;
-constexpr SystemError kInvalidName = 123;
-constexpr SystemError kBadPathName = 161;
-constexpr SystemError kAlreadyExists = 183;
-constexpr SystemError kFileNameTooLong = 206;
-constexpr SystemError kDirectoryName = 267;
-constexpr SystemError kFirstDeviceErrorNumber = 19;  // write-protected
-constexpr SystemError kLastDeviceErrorNumber = 31;   // general failure
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorPathNotFound = 3;
+constexpr uint32_t kErrorTooManyOpenFiles = 4;
+constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorInvalidHandle = 6;
+constexpr uint32_t kErrorInvalidDrive = 15;
+constexpr uint32_t kErrorNotSameDevice = 17;
+constexpr uint32_t kSharingViolation = 32;
+constexpr uint32_t kLockViolation = 33;
+constexpr uint32_t kHandleDiskFull = 39;
+constexpr uint32_t kFileExists = 80;
+constexpr uint32_t kDiskFullError = 112;
+constexpr uint32_t kInvalidName = 123;
+constexpr uint32_t kBadPathName = 161;
+constexpr uint32_t kAlreadyExists = 183;
+constexpr uint32_t kFileNameTooLong = 206;
+constexpr uint32_t kDirectoryName = 267;
+constexpr uint32_t kFirstDeviceErrorNumber = 19;  // write-protected
+constexpr uint32_t kLastDeviceErrorNumber = 31;   // general failure
 
 }  // namespace
 
-DosCode DosCodeOfSystemError(SystemError error) {
+DosCode DosCodeOfSystemError(SystemError systemError) {
+  const uint32_t error = static_cast<uint32_t>(systemError);
   if (error >= kFirstDeviceErrorNumber && error <= kLastDeviceErrorNumber)
     return static_cast<DosCode>(NumberOf(kFirstDeviceError) + error - kFirstDeviceErrorNumber);
   switch (error) {

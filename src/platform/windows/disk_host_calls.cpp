@@ -12,7 +12,7 @@ namespace {
 constexpr UINT kDosCodePage = 437;
 
 SystemError Result(BOOL succeeded) {
-  return succeeded ? 0 : GetLastError();
+  return succeeded ? SystemError::kNone : SystemErrorOf(GetLastError());
 }
 
 bool NarrowOf(const std::wstring& wide, std::string* text) {
@@ -35,9 +35,9 @@ SystemError Open(const std::string& path, DWORD access, DWORD disposition, HostH
       access & GENERIC_WRITE ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
   const HANDLE opened = CreateFileW(WideOf(path).c_str(), access, sharing, nullptr, disposition,
                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return GetLastError();
+  if (opened == INVALID_HANDLE_VALUE) return SystemErrorOf(GetLastError());
   *handle = opened;
-  return 0;
+  return SystemError::kNone;
 }
 
 // The directory that holds the entry `path` names ("X:\" for an entry of the root).
@@ -50,10 +50,13 @@ SystemError SyncDirectory(const std::string& path) {
   const HANDLE directory = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (directory == INVALID_HANDLE_VALUE) return 0;
+  if (directory == INVALID_HANDLE_VALUE) return SystemError::kNone;
   SystemError error = Result(FlushFileBuffers(directory));
   CloseHandle(directory);
-  return error == ERROR_INVALID_FUNCTION || error == ERROR_ACCESS_DENIED ? 0 : error;
+  return error == SystemErrorOf(ERROR_INVALID_FUNCTION) ||
+                 error == SystemErrorOf(ERROR_ACCESS_DENIED)
+             ? SystemError::kNone
+             : error;
 }
 
 }  // namespace
@@ -102,9 +105,9 @@ SystemError HostSetCurrentDirectory(const std::string& path) {
 
 SystemError HostAttributes(const std::string& path, uint32_t* attributes) {
   const DWORD found = GetFileAttributesW(WideOf(path).c_str());
-  if (found == INVALID_FILE_ATTRIBUTES) return GetLastError();
+  if (found == INVALID_FILE_ATTRIBUTES) return SystemErrorOf(GetLastError());
   *attributes = found;
-  return 0;
+  return SystemError::kNone;
 }
 
 SystemError HostMakeDirectory(const std::string& path) {
@@ -114,7 +117,7 @@ SystemError HostMakeDirectory(const std::string& path) {
 SystemError HostSyncDirectoriesOf(const std::string& first, const std::string& second) {
   const std::string directory = DirectoryOf(first);
   const SystemError error = SyncDirectory(directory);
-  if (error != 0 || DirectoryOf(second) == directory) return error;
+  if (error != SystemError::kNone || DirectoryOf(second) == directory) return error;
   return SyncDirectory(DirectoryOf(second));
 }
 
@@ -127,11 +130,11 @@ SystemError HostFindEntry(const std::string& path, uint32_t* attributes, std::st
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileExW(WideOf(path).c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError();
+  if (search == INVALID_HANDLE_VALUE) return SystemErrorOf(GetLastError());
   FindClose(search);
   *attributes = found.dwFileAttributes;
   if (!NarrowOf(found.cFileName, name)) *name = path.substr(path.rfind('\\') + 1);
-  return 0;
+  return SystemError::kNone;
 }
 
 bool HostSameEntry(const std::string& first, const std::string& second) {
@@ -159,9 +162,9 @@ SystemError HostOpenBesideOwnWriter(const std::string& path, HostHandle* handle)
   const HANDLE opened = CreateFileW(WideOf(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return GetLastError();
+  if (opened == INVALID_HANDLE_VALUE) return SystemErrorOf(GetLastError());
   *handle = opened;
-  return 0;
+  return SystemError::kNone;
 }
 
 SystemError HostCreateNew(const std::string& path, HostHandle* handle) {
@@ -172,26 +175,26 @@ SystemError HostCreateNew(const std::string& path, HostHandle* handle) {
 SystemError HostFileKind(HostHandle handle, bool* onDisk, uint32_t* attributes) {
   BY_HANDLE_FILE_INFORMATION information;
   *onDisk = GetFileType(handle) == FILE_TYPE_DISK;
-  if (!*onDisk) return 0;
-  if (!GetFileInformationByHandle(handle, &information)) return GetLastError();
+  if (!*onDisk) return SystemError::kNone;
+  if (!GetFileInformationByHandle(handle, &information)) return SystemErrorOf(GetLastError());
   *attributes = information.dwFileAttributes;
-  return 0;
+  return SystemError::kNone;
 }
 
 SystemError HostIdentityOf(HostHandle handle, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(handle, &information)) return GetLastError();
+  if (!GetFileInformationByHandle(handle, &information)) return SystemErrorOf(GetLastError());
   identity->volume = information.dwVolumeSerialNumber;
   identity->index =
       static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
-  return 0;
+  return SystemError::kNone;
 }
 
 SystemError HostFileSize(HostHandle handle, uint64_t* size) {
   LARGE_INTEGER length;
-  if (!GetFileSizeEx(handle, &length)) return GetLastError();
+  if (!GetFileSizeEx(handle, &length)) return SystemErrorOf(GetLastError());
   *size = static_cast<uint64_t>(length.QuadPart);
-  return 0;
+  return SystemError::kNone;
 }
 
 SystemError HostSeek(HostHandle handle, uint64_t offset) {
@@ -230,7 +233,7 @@ SystemError HostSetWriteTime(HostHandle handle, const CalendarTime& local) {
   FILETIME written;
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &wall, &universal) ||
       !SystemTimeToFileTime(&universal, &written))
-    return GetLastError();
+    return SystemErrorOf(GetLastError());
   return Result(SetFileTime(handle, nullptr, nullptr, &written));
 }
 
@@ -244,7 +247,7 @@ SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHan
   // for as far as the system grants them.
   constexpr DWORD kMove = DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES;
   constexpr DWORD kAccesses[] = {kMove | WRITE_DAC | WRITE_OWNER, kMove | WRITE_DAC, kMove};
-  SystemError error = 0;
+  SystemError error = SystemError::kNone;
   const size_t last = std::size(kAccesses) - 1;  // the move alone
   for (size_t i = toGiveSecurity ? 0 : last; i <= last; ++i) {
     const HANDLE opened = CreateFileW(
@@ -252,10 +255,10 @@ SystemError HostOpenToMove(const std::string& path, bool toGiveSecurity, HostHan
         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened != INVALID_HANDLE_VALUE) {
       *handle = opened;
-      return 0;
+      return SystemError::kNone;
     }
-    error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED) break;
+    error = SystemErrorOf(GetLastError());
+    if (error != SystemErrorOf(ERROR_ACCESS_DENIED)) break;
   }
   return error;
 }

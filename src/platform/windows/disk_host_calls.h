@@ -1,6 +1,6 @@
 // The file system through the Windows API, seen without <windows.h>. Paths are full DOS paths
 // ("C:\BBS\LORD") in code page 437, converted to the system's UTF-16 here and nowhere else.
-// Each call gives 0 or the system's error code, for disk_errors to translate.
+// Each call gives SystemError::kNone or the system's error code, for disk_errors to translate.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,15 @@
 #include "platform/native/dos_date_time.h"
 
 using HostHandle = void*;
-using SystemError = uint32_t;
+// What a call of the system gives: kNone, or the system's error code. A type of its own, so the
+// layer above the calls neither reads the code nor takes it for a DOS code: it hands it to
+// DosCodeOfSystemError.
+enum class SystemError : uint32_t { kNone = 0 };
+
+// The error code a call of the system met, for the files that make those calls.
+constexpr SystemError SystemErrorOf(uint32_t code) {
+  return static_cast<SystemError>(code);
+}
 
 // The attribute bits of the file system (fixed numbers of the API).
 constexpr uint32_t kReadOnlyAttribute = 0x0001;

@@ -81,8 +81,8 @@ SystemError HostEntrySecurityOf(HostHandle handle, EntrySecurity* security) {
                                       &owner, nullptr, &list, nullptr, &descriptor);
   *security = EntrySecurity{};
   // A file system without owners (FAT) keeps no security to read.
-  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return 0;
-  if (error != ERROR_SUCCESS) return error;
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return SystemError::kNone;
+  if (error != ERROR_SUCCESS) return SystemErrorOf(error);
   security->hasOwner = owner != nullptr;
   if (security->hasOwner) {
     security->owner = TextOf(owner);
@@ -91,7 +91,7 @@ SystemError HostEntrySecurityOf(HostHandle handle, EntrySecurity* security) {
     security->othersMayWrite = OthersMayWrite(list, security->owner);
   }
   LocalFree(descriptor);
-  return 0;
+  return SystemError::kNone;
 }
 
 SystemError HostEntrySecurityAt(const std::string& path, EntrySecurity* security) {
@@ -99,11 +99,13 @@ SystemError HostEntrySecurityAt(const std::string& path, EntrySecurity* security
       CreateFileW(WideOf(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (entry == INVALID_HANDLE_VALUE) return GetLastError();
+  if (entry == INVALID_HANDLE_VALUE) return SystemErrorOf(GetLastError());
   BY_HANDLE_FILE_INFORMATION information;
-  SystemError error = GetFileInformationByHandle(entry, &information) ? 0 : GetLastError();
-  if (error == 0) error = HostEntrySecurityOf(entry, security);
-  if (error == 0)
+  SystemError error = GetFileInformationByHandle(entry, &information)
+                          ? SystemError::kNone
+                          : SystemErrorOf(GetLastError());
+  if (error == SystemError::kNone) error = HostEntrySecurityOf(entry, security);
+  if (error == SystemError::kNone)
     security->link = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   CloseHandle(entry);
   return error;
@@ -112,11 +114,11 @@ SystemError HostEntrySecurityAt(const std::string& path, EntrySecurity* security
 SystemError HostSecurityOf(HostHandle handle, std::string* security) {
   DWORD needed = 0;
   GetKernelObjectSecurity(handle, kOwnerGroupAccess, nullptr, 0, &needed);
-  if (needed == 0) return GetLastError();
+  if (needed == 0) return SystemErrorOf(GetLastError());
   security->assign(needed, '\0');
   return GetKernelObjectSecurity(handle, kOwnerGroupAccess, security->data(), needed, &needed)
-             ? 0
-             : GetLastError();
+             ? SystemError::kNone
+             : SystemErrorOf(GetLastError());
 }
 
 void HostGiveSecurity(HostHandle handle, const std::string& security) {

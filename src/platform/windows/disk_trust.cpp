@@ -20,12 +20,13 @@ bool Missing(SystemError error) {
 
 // The security of each directory from the root to `end` in turn, each weighed in the one before.
 DosCode CheckWayUpTo(const std::string& path, size_t end, EntrySecurity* reached) {
-  if (HostEntrySecurityAt(path.substr(0, kRootLength), reached) != 0) return kPathNotFound;
+  if (HostEntrySecurityAt(path.substr(0, kRootLength), reached) != SystemError::kNone)
+    return kPathNotFound;
   for (size_t at = path.find('\\', kRootLength); at != std::string::npos && at <= end;
        at = path.find('\\', at + 1)) {
     EntrySecurity next;
     const SystemError error = HostEntrySecurityAt(path.substr(0, at), &next);
-    if (error != 0) return Missing(error) ? kSuccess : kPathNotFound;
+    if (error != SystemError::kNone) return Missing(error) ? kSuccess : kPathNotFound;
     if (!Trusted(*reached, next)) return kPathNotFound;
     *reached = next;
   }
@@ -40,13 +41,13 @@ DosCode CheckWayTo(const std::string& path, EntrySecurity* holder) {
 
 DosCode CheckOpenedEntry(const EntrySecurity& holder, HostHandle entry) {
   EntrySecurity security;
-  if (HostEntrySecurityOf(entry, &security) != 0) return kAccessDenied;
+  if (HostEntrySecurityOf(entry, &security) != SystemError::kNone) return kAccessDenied;
   return Trusted(holder, security) ? kSuccess : kAccessDenied;
 }
 
 DosCode CheckEntryAt(const EntrySecurity& holder, const std::string& path) {
   EntrySecurity security;
-  if (HostEntrySecurityAt(path, &security) != 0) return kAccessDenied;
+  if (HostEntrySecurityAt(path, &security) != SystemError::kNone) return kAccessDenied;
   return Trusted(holder, security) ? kSuccess : kAccessDenied;
 }
 

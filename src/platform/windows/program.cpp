@@ -53,7 +53,8 @@ HeldProgram HoldProgram(Text path, FileHandle* file) {
   SettleDisk();
   FullPath full;
   uint32_t attributes = 0;
-  if (FullPathOf(path, &full) != kSuccess || HostAttributes(full.path, &attributes) != 0)
+  if (FullPathOf(path, &full) != kSuccess ||
+      HostAttributes(full.path, &attributes) != SystemError::kNone)
     return HeldProgram::kMissing;
   if (attributes & kDirectoryAttribute) return HeldProgram::kRefused;
   // Opened as the disk role opens a file to read (the trust rule included), and held, shared

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <type_traits>
 
 #include "drive_directory_windows.h"
 #include "platform/backend.h"
@@ -56,11 +57,17 @@ class WindowsDiskTest : public ::testing::Test {
   fs::path root;
 };
 
+// The system's codes reach the layer as a type of their own: no number passes for one, and none
+// passes for a DOS code, without the translation.
+static_assert(!std::is_convertible_v<uint32_t, SystemError> &&
+              !std::is_convertible_v<SystemError, uint32_t>);
+static_assert(!std::is_convertible_v<SystemError, DosCode>);
+
 // Each kind of the system's codes as DOS's: DOS's own numbers, the device errors (19 to 31 are
 // 0 to 12 of DOS's handler), the rest as DOS would have failed, the unknown as a general failure.
 TEST(SystemErrorTest, EachSystemCodeBecomesItsDosCode) {
   const struct {
-    SystemError error;
+    uint32_t error;  // the system's own number
     DosCode code;
   } cases[] = {
       {0, kSuccess},          {2, kFileNotFound},    {3, kPathNotFound},
@@ -79,7 +86,7 @@ TEST(SystemErrorTest, EachSystemCodeBecomesItsDosCode) {
       {87, kGeneralFailure},  // a bad parameter
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DosCodeOfSystemError(c.error), c.code) << "system error " << c.error;
+    EXPECT_EQ(DosCodeOfSystemError(SystemErrorOf(c.error)), c.code) << "system error " << c.error;
 }
 
 // A device's name, fresh or as an existing entry, is no file to write or read: the system would
