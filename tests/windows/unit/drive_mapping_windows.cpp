@@ -1,7 +1,12 @@
 // Further drive letters for tests on Windows: the system's own mapping of a letter to a directory
 // (DefineDosDevice, as SUBST makes), remembered in the temporary folder until it is taken back.
 // Wine's file layer reaches a drive only through a link in its prefix's dosdevices/, so under
-// wine that link is made too, by wine's starting of a Unix program.
+// wine that link is made too, by wine's starting of a Unix program. Wine gives a file the volume
+// of the drive whose root holds it, by a view of those links that each process takes again at
+// most once a second; so a mapping is done when this process's view has it, or its files would
+// change their volume at that second, as no substituted drive does on Windows (a file that a
+// delete holds for the rename that replaces it would seem replaced by another). A drive taken
+// back may leave its files on its volume for up to that second: their trees are not used again.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -19,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using UnixFileName = char*(CDECL*)(const wchar_t*);
+using DosFileName = wchar_t*(CDECL*)(const char*);
 
 std::wstring LetterOf(char letter) {
   return std::wstring(1, static_cast<wchar_t>(letter)) + L":";
@@ -36,6 +42,18 @@ std::string UnixPathOf(const std::wstring& path) {
   if (unix == nullptr) return "";
   std::string converted = unix;
   HeapFree(GetProcessHeap(), 0, unix);
+  return converted;
+}
+
+// The DOS name wine gives the Unix path `unix` by this process's view of the drives, "" when it
+// gives none.
+std::wstring WineDosNameOf(const std::string& unix) {
+  const auto convert = reinterpret_cast<DosFileName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  wchar_t* dos = convert == nullptr ? nullptr : convert(unix.c_str());
+  if (dos == nullptr) return L"";
+  std::wstring converted = dos;
+  HeapFree(GetProcessHeap(), 0, dos);
   return converted;
 }
 
@@ -105,6 +123,17 @@ void SetWineLink(char letter, const std::wstring& hostDirectory) {
     DriveFailed("the prefix's link for " + LetterText(letter) + " within 30 s");
 }
 
+// Under wine: waits until this process's view of the drives names `hostDirectory` by the root of
+// `letter`, so that the files under it keep the volume they have from now on.
+void AwaitWineView(char letter, const std::wstring& hostDirectory) {
+  const std::string unix = UnixPathOf(hostDirectory);
+  if (unix.empty()) return;
+  const std::wstring root = LetterOf(letter) + L"\\";
+  for (int tries = 0; tries < 300 && WineDosNameOf(unix) != root; ++tries) Sleep(10);
+  if (WineDosNameOf(unix) != root)
+    DriveFailed("wine's view of " + LetterText(letter) + " within 3 s");
+}
+
 // Where a mapping made by a test is remembered until it is taken back: the mapped directory. The
 // mapping outlives the process that made it (on Windows for the whole log-on, on wine its link).
 fs::path MarkOf(char letter) {
@@ -119,6 +148,7 @@ void MapDriveForTest(char letter, const char* hostDirectory) {
   if (!DefineDosDeviceW(0, LetterOf(letter).c_str(), directory.c_str()))
     DriveFailed("defining " + LetterText(letter));
   SetWineLink(letter, directory);
+  AwaitWineView(letter, directory);
   // The drive's current directory is its root, whatever the layer remembered of the letter.
   SetDriveDirectory(letter, LetterText(letter) + "\\");
   // For the test archive, started by the installer: wine names its directory by this drive.
