@@ -41,7 +41,7 @@ enum class Call : uint8_t {
   kOpen,    // OpenFileToRead; `handle` is the handle it must give
   kCreate,  // CreateFile; likewise
   kRead,    // every byte of `handle` to its end, in 128-byte reads: `text` is what it must give
-  kWrite,   // `text` to `handle` in 128-byte writes, each taken whole
+  kWrite,   // `text` to `handle` in 128-byte writes, each taken whole; "" a write of no bytes
   kClose,
   kDelete,
   kRename,     // `name` to `text`
@@ -205,6 +205,11 @@ const Case kCases[] = {
      {Create("3rdparty.tmp", 5), Write(5, kBlocks), Close(5), Open("3RDPARTY.TMP", 5),
       Read(5, kBlocks), Read(5, ""), Close(5)},
      {"3RDPARTY.TMP=" + kBlocks}},
+    {"a write of no bytes takes none and changes nothing",
+     {"IN.TXT=abc"},
+     {Create("OUT.TXT", 5), Write(5, "ab"), Write(5, ""), Write(5, "c"), Close(5),
+      Open("IN.TXT", 5), Write(5, "", kAccessDenied), Read(5, "abc"), Close(5)},
+     {"IN.TXT=abc", "OUT.TXT=abc"}},
     {"an existing file of any case is emptied by a create and keeps its name",
      {"duskfang.cfg=old contents, longer"},
      {Create("DUSKFANG.CFG", 5), Write(5, "new\r\n"), Close(5)},
@@ -276,6 +281,11 @@ const Case kCases[] = {
       Ren("A.TXT", "NODIR\\B.TXT", kPathNotFound), Ren("A.TXT", "Q:\\B.TXT", kInvalidDrive),
       Ren("A.TXT", "N:\\B.TXT", kNotSameDevice)},
      {"A.TXT=a"}},
+    {"a rename onto the deleted name that fails leaves the old file; the next delete is its own",
+     {"LIST.DAT=old", "LIST.TMP=new"},
+     {Del("LIST.DAT"), Ren("NOSUCH.TMP", "LIST.DAT", kFileNotFound), Open("LIST.DAT", 5),
+      Read(5, "old"), Close(5), Del("LIST.DAT"), Ren("LIST.TMP", "LIST.DAT")},
+     {"LIST.DAT=new"}},
     {"the list replaced as the installer replaces it: read, written beside, deleted, renamed",
      {"3RDPARTY.DAT=OTHER\\OTHER.EXE\r\n"},
      {Open("3RDPARTY.DAT", 5), Read(5, "OTHER\\OTHER.EXE\r\n"), Create("3RDPARTY.TMP", 6),
@@ -372,6 +382,13 @@ void ReadAll(const Step& step) {
 
 void WriteAll(const Step& step) {
   DosCode code = kSuccess;
+  if (step.text.empty()) {
+    uint16_t taken = 1;
+    code = WriteToFile(step.handle, reinterpret_cast<const uint8_t*>("x"), 0, &taken);
+    if (code == kSuccess) {
+      EXPECT_EQ(taken, 0) << "write of no bytes to " << step.handle;
+    }
+  }
   for (size_t done = 0; code == kSuccess && done < step.text.size();) {
     const uint16_t piece = static_cast<uint16_t>(std::min<size_t>(128, step.text.size() - done));
     uint16_t taken = 0;
