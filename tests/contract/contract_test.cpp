@@ -292,6 +292,13 @@ const Case kCases[] = {
       Write(6, "NEW\\NEW.EXE\r\n"), Close(6), Close(5), Del("3RDPARTY.DAT"),
       Ren("3RDPARTY.TMP", "3RDPARTY.DAT")},
      {"3RDPARTY.DAT=NEW\\NEW.EXE\r\n"}},
+
+    // ---- RunProgram
+    {"a program that is not there passes silently; \\COMMAND.COM where the host has none moves",
+     {"A.TXT=a", "b.txt=b", "OLD.TXT=old", "D/"},
+     {Started("NOSUCH.EXE", ""), Started("\\COMMAND.COM", "/C MOVE A.TXT D"),
+      Started("\\command.com", "/c move B.TXT old.txt"), Started("\\COMMAND.COM", "/C MOVE X")},
+     {"D/", "D/A.TXT=a", "OLD.TXT=b"}},
 };
 
 // ---- Running the cases.
