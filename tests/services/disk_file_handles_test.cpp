@@ -1,5 +1,7 @@
 // DOS file handles on this machine: what the contract's cases (tests/contract) leave to the host,
-// links, devices and FIFOs in a file's place, host names without a code page form, the full disk.
+// links, devices and FIFOs in a file's place, host names without a code page form, the full disk,
+// the write-protected disk.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +123,27 @@ TEST_F(FileHandleTest, FullFileSystemKeepsTheBytesTaken) {
   const std::string kept = tree.ReadFile("SMALL/BIG.DAT");
   EXPECT_GT(kept.size(), 0u);
   EXPECT_EQ(kept, bytes.substr(0, taken));
+}
+
+// A disk mounted read-only is DOS's write-protected disk: every change fails with 150 and asks
+// no one, a delete held for a replacement at the call that carries it out; reading goes on.
+TEST_F(FileHandleTest, AWriteProtectedDiskGives150ForEveryChange) {
+  tree.MakeDirectory("LOCKED");
+  SmallFileSystem disk(tree.Path("LOCKED"));
+  if (!disk.mounted) GTEST_SKIP() << "no tmpfs mount here: " << strerror(errno);
+  tree.WriteFile("LOCKED/OLD.DAT", "old");
+  ASSERT_EQ(mount("", disk.directory.c_str(), "", MS_REMOUNT | MS_RDONLY, ""), 0)
+      << strerror(errno);
+  MapDriveForTest('E', disk.directory.c_str());
+  FileHandle handle = 0;
+  EXPECT_EQ(CreateFile(TextOf("E:\\NEW.DAT"), &handle), kWriteProtected);
+  EXPECT_EQ(CreateFile(TextOf("E:\\OLD.DAT"), &handle), kWriteProtected);
+  EXPECT_EQ(RenameFile(TextOf("E:\\OLD.DAT"), TextOf("E:\\NEW.DAT")), kWriteProtected);
+  EXPECT_EQ(DeleteFile(TextOf("E:\\OLD.DAT")), kSuccess);
+  EXPECT_EQ(ChangeDirectory(TextOf("E:\\")), kWriteProtected);
+  ASSERT_EQ(OpenFileToRead(TextOf("E:\\OLD.DAT"), &handle), kSuccess);
+  EXPECT_EQ(ReadInPieces(handle), "old");
+  EXPECT_EQ(CloseFile(handle), kSuccess);
 }
 
 }  // namespace
