@@ -61,6 +61,7 @@ std::string Autoexec(const DosTree& tree, const std::string& startDirectory,
   if (!setUp.faults.empty()) lines << "\\FAULTS.COM \\FAULTS.BIN\r\n";
   lines << "cd " << startDirectory << "\r\n";
   if (setUp.baseline) lines << "\\RECORD.COM DUSKZIP.EXE\r\n";
+  if (!setUp.screenBefore.empty()) lines << "\\SCREEN.COM " << setUp.screenBefore << "\r\n";
   lines << "\\RECORD.COM DUSKINST.EXE > \\OUT.TXT\r\n" << EndLine();
   return lines.str();
 }
@@ -109,7 +110,8 @@ std::string Recorded(const DosTree& tree, const std::string& name) {
 
 }  // namespace
 
-// "status 0 ending 0 cursor 8,49 directory C:\LORD vectors F000:0001,F000:0002,F000:0003 kept"
+// "status 0 ending 0 cursor 8,49 directory C:\LORD vectors F000:0001,F000:0002,F000:0003 kept
+// mode 3"
 void ReadResult(const std::string& text, DosOutcome& outcome) {
   std::istringstream in(text);
   std::string label, ending, cursor, vectorState;
@@ -120,6 +122,7 @@ void ReadResult(const std::string& text, DosOutcome& outcome) {
   outcome.cursorRow = std::stoi(cursor.substr(0, comma));
   outcome.cursorColumn = std::stoi(cursor.substr(comma + 1));
   outcome.vectorsKept = vectorState == "kept";
+  if (in >> label >> outcome.videoMode && label != "mode") outcome.videoMode = -1;
   outcome.finished = true;
 }
 
@@ -215,6 +218,7 @@ DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,
     CopyTool(tree, "FAULTS.COM");
     PutFile(OnDriveC(tree, "FAULTS.BIN"), setUp.faults);
   }
+  if (!setUp.screenBefore.empty()) CopyTool(tree, "SCREEN.COM");
   if (setUp.standInCommand)
     fs::copy_file(fs::path(DOS_TOOLS) / "DUSKZIP.EXE", OnDriveC(tree, "COMMAND.COM"),
                   fs::copy_options::overwrite_existing);
@@ -270,6 +274,12 @@ DosSetUp WithFaults(const std::string& orders) {
 DosSetUp WithStandInCommand() {
   DosSetUp setUp;
   setUp.standInCommand = true;
+  return setUp;
+}
+
+DosSetUp WithScreenBefore(const std::string& screen) {
+  DosSetUp setUp;
+  setUp.screenBefore = screen;
   return setUp;
 }
 

@@ -51,6 +51,7 @@ struct DosOutcome {
   std::string screen;                   // 80x25 cells, character then attribute
   std::vector<ArchiveRun> archiveRuns;  // one per run of the stand-in DUSKZIP.EXE
   long stackUntouched = -1;  // bytes of DUSKINST's painted stack it never reached; -1: not found
+  int videoMode = -1;        // the video mode it left (int 10h, 0Fh)
 };
 
 // The bytes at the bottom of DUSKINST's stack (above the start-up code it lies on) that no run
@@ -69,6 +70,7 @@ struct DosSetUp {
   bool baseline = false;        // the stand-in archive first runs directly, its memory on record
   std::string faults;           // orders for the resident FAULTS.COM (see dos_faults.S); "": none
   bool standInCommand = false;  // C:\COMMAND.COM is the stand-in archive, not DOSBox's shell
+  std::string screenBefore;     // SCREEN.COM's argument (see screen_before.S); "": not run
 };
 
 // True when this test run uses DOSBox-X (DOS_EMULATOR=dosbox-x), not DOSBox.
@@ -87,6 +89,7 @@ OldProcessorOutcome RunOnOldProcessor(const DosTree& tree, const std::string& pr
 DosSetUp WithBaseline();
 DosSetUp WithFaults(const std::string& orders);
 DosSetUp WithStandInCommand();
+DosSetUp WithScreenBefore(const std::string& screen);
 
 // Runs DUSKINST.EXE from `startDirectory` (e.g. "\LORD") with these keys.
 DosOutcome RunInstaller(const DosTree& tree, const std::string& startDirectory,

@@ -23,7 +23,7 @@ std::string InstallationKeys(const std::string& hostAnswer) {
   return Typed("1" + hostAnswer + "\rAda Quill\rThe Lantern Board\rBo Rook\r");
 }
 
-void ExpectTheMenuScreen(const DosOutcome& run) {
+void ExpectTheMenuScreen(const DosOutcome& run, int background) {
   EXPECT_EQ(ScreenRow(run, 1), std::string(29, ' ') + "DUSKFANG v1.01 INSTALL");
   EXPECT_EQ(ScreenRow(run, 2), std::string(29, ' ') + "-----------------------");
   EXPECT_EQ(ScreenRow(run, 6), std::string(28, ' ') + "1. New Installation");
@@ -35,7 +35,7 @@ void ExpectTheMenuScreen(const DosOutcome& run) {
                {6, 32, kCyan}, {7, 29, kBrightWhite}, {7, 32, kCyan},  {9, 29, kGreen},
                {9, 32, kCyan}, {25, 80, kCyan}};
   for (const Cell& cell : cells)
-    EXPECT_EQ(AttributeAt(run, cell.row, cell.column), cell.attribute)
+    EXPECT_EQ(AttributeAt(run, cell.row, cell.column), background << 4 | cell.attribute)
         << "row " << cell.row << " column " << cell.column;
   EXPECT_EQ(run.cursorRow, 8);
   EXPECT_EQ(run.cursorColumn, 49);

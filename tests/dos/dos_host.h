@@ -15,6 +15,6 @@ void DeliverHost(const DosTree& tree, bool withHostList);
 // Choice 1, the host directory, the three answers of the native fixtures.
 std::string InstallationKeys(const std::string& hostAnswer);
 
-// The screen the menu leaves while it waits for its key: its texts and colours at their cells,
-// the cursor behind "Get Outta' Here...".
-void ExpectTheMenuScreen(const DosOutcome& run);
+// The screen the menu leaves while it waits for its key: its texts and colours at their cells, on
+// the background `background`, the cursor behind "Get Outta' Here...".
+void ExpectTheMenuScreen(const DosOutcome& run, int background = 0);

@@ -52,6 +52,29 @@ TEST(DosMenu, CtrlBreakEndsWithStatus255AndHandsBackTheBreakVector) {
   EXPECT_EQ(run.cursorColumn, 0);
 }
 
+// A graphics mode a program before left behind: the installer shows its 80x25 colour text.
+TEST(DosConsole, AGraphicsModeLeftBehindIsReplacedByColourText) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", Typed("q"), WithScreenBefore("G"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.videoMode, 3);
+  ExpectTheMenuScreen(run);
+}
+
+// The colour under the cursor at the start, blinking yellow on blue, gives the whole run its blue
+// background, without the blink.
+TEST(DosConsole, TheColourUnderTheCursorGivesTheRunItsBackground) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", Typed("q"), WithScreenBefore("B"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.videoMode, 3);
+  ExpectTheMenuScreen(run, 1);
+}
+
 TEST(DosInstallation, InstallsIntoTheHostDirectoryAndLeavesTheArchiveTheRestOfMemory) {
   DosTree tree;
   DeliverHost(tree, true);
