@@ -48,10 +48,11 @@ enum class Console { kShared, kOwn };
 // The installer of `build` on `terminal` in `directory`; the Windows one through wine64, with the
 // prefix whose server the test fixture keeps running. Wine puts its console on the terminal only
 // when standard output or standard error is one, so standard error is the terminal there.
+// A `colour` (an attribute in hexadecimal) is given to the shared console's cells first.
 void Start(Build build, Terminal& terminal, const std::string& directory,
-           Console console = Console::kShared) {
+           Console console = Console::kShared, const std::string& colour = "") {
   if (build == Build::kNative) return StartInstaller(terminal, directory);
-  StartInstaller(terminal, directory, [console] {
+  StartInstaller(terminal, directory, [console, colour] {
     dup2(STDIN_FILENO, STDERR_FILENO);
     setenv("WINEPREFIX", DUSKINST_WINE_PREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
@@ -61,6 +62,9 @@ void Start(Build build, Terminal& terminal, const std::string& directory,
       execl(WINE64, WINE64, DUSKINST_WINDOWS_EXE, static_cast<char*>(nullptr));
     std::string program = std::string("Z:") + DUSKINST_WINDOWS_EXE;
     std::replace(program.begin(), program.end(), '/', '\\');
+    if (!colour.empty())
+      execl(WINE64, WINE64, SHARED_CONSOLE, program.c_str(), colour.c_str(),
+            static_cast<char*>(nullptr));
     execl(WINE64, WINE64, SHARED_CONSOLE, program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   });
@@ -465,6 +469,22 @@ TEST(WindowsBuild, TakesNoDirectoryAnswerTheSystemWouldAlter) {
 
 // Started with no console at all (no terminal, a session of its own): one line on standard
 // error, exit status 1, as the native build.
+// The colour under the cursor at the start, blinking yellow on blue, gives the whole run its blue
+// background (PC 1, ANSI 4); the menu's green title stands on it.
+TEST(WindowsBuild, TheColourUnderTheCursorGivesTheRunItsBackground) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, true);
+  Terminal terminal;
+  Start(Build::kWindows, terminal, host, Console::kShared, "9E");
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  for (const auto& [row, column] : {std::pair{1, 1}, {1, 30}, {6, 29}, {25, 80}})
+    EXPECT_EQ(CellAt(terminal, row, column).background, 4) << row << "," << column;
+  EXPECT_EQ(CellAt(terminal, 1, 30).foreground, 2);  // green title, ANSI 2
+  Type(terminal, "q");
+  EXPECT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+}
+
 TEST(WindowsBuild, WithoutAConsoleOneLineOnStandardErrorAndStatus1) {
   TempTree tree;
   const std::string command = "cd '" + tree.root +

@@ -1,7 +1,8 @@
 // Stands in for cmd in the end-to-end tests (wine's own cmd ends at Ctrl-C): runs the program
 // named by its argument on the console it shares with it, with the standard handles it has,
 // passes over Ctrl-C and Ctrl-Break meanwhile as cmd does while a program runs, and ends with
-// that program's exit status.
+// that program's exit status. A second argument, an attribute in hexadecimal, is first given to
+// every cell of the console and to its text, as a "color" command of cmd would.
 #include <windows.h>
 
 #include <string>
@@ -14,8 +15,20 @@ BOOL WINAPI PassOver(DWORD event) {
 
 }  // namespace
 
+void Colour(const wchar_t* hexadecimal) {
+  const HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
+  const WORD attribute = static_cast<WORD>(wcstoul(hexadecimal, nullptr, 16));
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  if (!GetConsoleScreenBufferInfo(output, &buffer)) return;
+  DWORD filled = 0;
+  FillConsoleOutputAttribute(output, attribute, buffer.dwSize.X * buffer.dwSize.Y, COORD{0, 0},
+                             &filled);
+  SetConsoleTextAttribute(output, attribute);
+}
+
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) return 126;
+  if (argc != 2 && argc != 3) return 126;
+  if (argc == 3) Colour(argv[2]);
   SetConsoleCtrlHandler(PassOver, TRUE);
   STARTUPINFOW start{};
   start.cb = sizeof start;
