@@ -34,9 +34,10 @@ extern "C" {
 // Once, at start, after TakeOverErrorHandling and before every other console call. A graphics
 // mode is replaced by 80x25 colour text. The starting colour is the attribute under the cursor
 // with bit 7 (blink) cleared, or 0x07 where the host cannot tell; its background stays for the
-// whole run. Where there is no console to take (no terminal, no console window), the program is
-// refused before anything is shown: one line on standard error, exit status 1, here, or already
-// in TakeOverErrorHandling where the break hook needs the console (a console control handler).
+// whole run (DosConsole.* on DOS, WindowsBuild.TheColourUnderTheCursorGivesTheRunItsBackground).
+// Where there is no console to take (no terminal, no console window), the program is refused
+// before anything is shown: one line on standard error, exit status 1, here, or already in
+// TakeOverErrorHandling where the break hook needs the console (a console control handler).
 //
 // A console that is a window or a frame buffer rather than DOS's screen keeps what DOS's screen
 // gives for nothing. On a device smaller than 80x25 the cursor's row, and the rows above it as
@@ -197,8 +198,9 @@ DosCode MakeDirectory(Text path);
 // Raw handles, as DOS hands them out: 5 to 19, the lowest free one first, so 15 files open at
 // once, reading and writing in any mix (the core keeps two, the native unpacker 12 beside the
 // archive it reads); no handle left: 4 (case "handles are 5 to 19, ..."). Only a regular file is
-// opened; a directory, link or device in its place gives 5. The handles' codes: 6 for a handle not
-// open, 5 for a read from a writing handle or a write to a reading one.
+// opened; a directory, link or device in its place gives 5 (on DOS a device's name, CON or NUL,
+// is that device in every directory, as DOS has it). The handles' codes: 6 for a handle not open,
+// 5 for a read from a writing handle or a write to a reading one.
 //
 // An existing file, read only: 2 when missing, 3 when the path to it is.
 DosCode OpenFileToRead(Text name, FileHandle* handle);
