@@ -485,6 +485,34 @@ TEST(WindowsBuild, TheColourUnderTheCursorGivesTheRunItsBackground) {
   EXPECT_EQ(terminal.exitStatus, 0);
 }
 
+// Typed characters arrive as their code page 437 bytes, and one the code page lacks (the euro
+// sign) is no key: the answers are stored so. No host list, so the run then stops with 2.
+TEST(WindowsBuild, TypedCharactersArriveAsTheirCodePage437Bytes) {
+  TempTree tree;
+  const std::string host = MakeHostDirectory(tree, false);
+  Terminal terminal;
+  Start(Build::kWindows, terminal, host);
+  ASSERT_TRUE(MenuDrawn(terminal, 1));
+  Type(terminal, "1");
+  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
+  Type(terminal, DosPathOn(Build::kWindows, host) + "\r");
+  const std::pair<const std::string&, const char*> answers[] = {
+      {kSysOpQuestion, "Jos\u00e9 \u20acN\u00fa\u00f1ez"},
+      {kBbsQuestion, "Caf\u00e9"},
+      {kDonorQuestion, ""}};
+  for (const auto& [question, answer] : answers) {
+    ASSERT_TRUE(Prompted(terminal, question));
+    Type(terminal, std::string(answer) + "\r");
+  }
+  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  EXPECT_EQ(FileBytes(host + "/DUSKFANG/DUSKFANG.CFG"),
+            "SYSOPNAME Jos\x82 N\xa3\xa4"
+            "ez\r\nBBSNAME Caf\x82\r\n");
+  Type(terminal, " ");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 2);
+}
+
 TEST(WindowsBuild, WithoutAConsoleOneLineOnStandardErrorAndStatus1) {
   TempTree tree;
   const std::string command = "cd '" + tree.root +
