@@ -1,6 +1,7 @@
 // The disk contract of backend.h, one table of cases that every backend must pass: the codes of
 // each call, the handles, names and their case, the drives and directories, renames that never
-// replace and the replacement of a deleted file, and what a test can see of durability. Written
+// replace and the replacement of a deleted file, what a test can see of durability, and the
+// stand-ins of a program run where the host has none; then the ends of the program. Written
 // against backend.h and the standard library alone, so the same cases run on each backend's
 // build (the POSIX backend natively, the Windows backend under wine); what only one host has
 // (links, owners' rules, a full disk) stays in that host's own tests.
