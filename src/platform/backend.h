@@ -2,9 +2,10 @@
 // core and the shared platform layer (break_flag, console_break, console_lines, key_reader,
 // run_error_report, text_screen; native/ for the hosts that lack DOS's programs) are built on
 // these alone; the build links exactly one backend. posix/, dos/ and windows/ define each function
-// in the file of its role (console, keyboard, disk, program, stop); the worked example of the
-// console and keyboard roles, hand-over included, is tests/support/scripted_console.cpp. A native
-// host also supplies platform/native/native_host.h for the shared stand-ins of DOS programs.
+// in the file of its role (console, keyboard, disk, program, stop), but for what native/ keeps
+// once for the native hosts (RunProgram, EndProgram, StopWithRunError, the drive part of
+// ChangeDirectory) over the few host calls of its *_host.h headers; the worked example of the
+// console and keyboard roles, hand-over included, is tests/support/scripted_console.cpp.
 // "Writing a backend", at the end, says what a new one takes.
 //
 // The roles stand on this header alone, so one backend's console and keyboard roles may be linked
@@ -282,8 +283,10 @@ void TakeOverErrorHandling();
 // program.cpp and stop.cpp, each defining its role's functions above; the helpers beside them
 // carry the role's prefix and are named for what they hold (disk_handles, console_terminal), and
 // those that make the host's own calls say so (windows/*_host). A host that lacks DOS's programs
-// also defines platform/native/native_host.h in HOST/native_host.cpp and links the native
-// stand-ins (DUSKINST_NATIVE_SHARED_SOURCES).
+// links native/ (DUSKINST_NATIVE_SHARED_SOURCES) and defines, instead of RunProgram, EndProgram,
+// StopWithRunError and the drive part of ChangeDirectory, what native/ asks of it:
+// native_host.h (HOST/native_host.cpp), program_start.h (HOST/program.cpp), stop_host.h
+// (HOST/stop.cpp) and disk_directory_host.h (HOST/disk_drives.cpp, disk_directory_changes.cpp).
 //
 // Build: the program is main.cpp, the core (DUSKINST_CORE_SOURCES, compiled with
 // DUSKINST_FREESTANDING_FLAGS), the shared layer (DUSKINST_PLATFORM_SHARED_SOURCES), all listed in
