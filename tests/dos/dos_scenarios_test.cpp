@@ -52,6 +52,18 @@ TEST(DosMenu, CtrlBreakEndsWithStatus255AndHandsBackTheBreakVector) {
   EXPECT_EQ(run.cursorColumn, 0);
 }
 
+// Ctrl-C typed is read through the BIOS as the character 3 alone, no break: at the menu it is a
+// key that is no choice, so the menu is drawn again and Q still ends the program.
+TEST(DosMenu, CtrlCTypedIsTheCharacter3AndNoBreak) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", Typed("\x03q"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.vectorsKept);
+  ExpectTheMenuScreen(run);
+}
+
 // A graphics mode a program before left behind: the installer shows its 80x25 colour text.
 TEST(DosConsole, AGraphicsModeLeftBehindIsReplacedByColourText) {
   DosTree tree;
