@@ -111,7 +111,7 @@ std::string Recorded(const DosTree& tree, const std::string& name) {
 }  // namespace
 
 // "status 0 ending 0 cursor 8,49 directory C:\LORD vectors F000:0001,F000:0002,F000:0003 kept
-// mode 3"
+// mode 3 typed-ahead none"
 void ReadResult(const std::string& text, DosOutcome& outcome) {
   std::istringstream in(text);
   std::string label, ending, cursor, vectorState;
@@ -123,6 +123,9 @@ void ReadResult(const std::string& text, DosOutcome& outcome) {
   outcome.cursorColumn = std::stoi(cursor.substr(comma + 1));
   outcome.vectorsKept = vectorState == "kept";
   if (in >> label >> outcome.videoMode && label != "mode") outcome.videoMode = -1;
+  std::string typedAhead;
+  in >> label >> typedAhead;
+  outcome.keysLeft = typedAhead == "waiting";
   outcome.finished = true;
 }
 

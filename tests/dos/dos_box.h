@@ -52,6 +52,7 @@ struct DosOutcome {
   std::vector<ArchiveRun> archiveRuns;  // one per run of the stand-in DUSKZIP.EXE
   long stackUntouched = -1;  // bytes of DUSKINST's painted stack it never reached; -1: not found
   int videoMode = -1;        // the video mode it left (int 10h, 0Fh)
+  bool keysLeft = false;     // a key of the scenario was still waiting when it ended
 };
 
 // The bytes at the bottom of DUSKINST's stack (above the start-up code it lies on) that no run

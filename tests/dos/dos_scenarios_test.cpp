@@ -52,6 +52,16 @@ TEST(DosMenu, CtrlBreakEndsWithStatus255AndHandsBackTheBreakVector) {
   EXPECT_EQ(run.cursorColumn, 0);
 }
 
+// The keys typed after Ctrl-Break are dropped with it, none left waiting when the program ends.
+TEST(DosMenu, CtrlBreakDropsTheKeysTypedAhead) {
+  DosTree tree;
+  DeliverHost(tree, true);
+  const DosOutcome run = RunInstaller(tree, "\\LORD", CtrlBreak() + Typed("1q"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_FALSE(run.keysLeft);
+}
+
 // Ctrl-C typed is read through the BIOS as the character 3 alone, no break: at the menu it is a
 // key that is no choice, so the menu is drawn again and Q still ends the program.
 TEST(DosMenu, CtrlCTypedIsTheCharacter3AndNoBreak) {

@@ -2,8 +2,8 @@
 // writes what it left behind, in the root of the drive RECORD.COM was started from (C: in DOSBox,
 // the boot floppy A: under FreeDOS): RESULT.TXT with its exit status, how it ended, where the
 // cursor stood, which drive and directory were current, the int 23h, 24h and 1Bh vectors before
-// it started and whether it put them back, the video mode it left, SCREEN.BIN with the 80x25 text
-// screen
+// it started and whether it put them back, the video mode it left, whether a key it was typed
+// waits still, SCREEN.BIN with the 80x25 text screen
 // (character and attribute per cell), and MEMORY.BIN with the 32 KB behind its own memory block,
 // where DOS ran the program and left what it wrote there (its painted stack among it).
 #include "dos/dos_registers.h"
@@ -76,6 +76,9 @@ int main() {
   asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) : : "cc");
   uint16_t mode = 0x0F00, page = 0;
   asm volatile("int $0x10" : "+a"(mode), "+b"(page) : : "cc");
+  uint16_t peek = 0x1100;
+  bool noKey;
+  asm volatile("int $0x16" : "+a"(peek), "=@ccz"(noKey) : : "memory");
 
   char report[192];
   char* end = PutText(report, "status ");
@@ -93,6 +96,7 @@ int main() {
   end = PutText(end, SameText(vectorsBefore, vectorsAfter, vectorsLength) ? " kept" : " changed");
   end = PutText(end, " mode ");
   end = PutNumber(end, mode & 0xFF);
+  end = PutText(end, noKey ? " typed-ahead none" : " typed-ahead waiting");
   end = PutText(end, "\r\n");
   char result[] = "C:\\RESULT.TXT";
   char screen[] = "C:\\SCREEN.BIN";
