@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -143,6 +145,23 @@ TEST(MenuOnTerminal, CtrlCEndsWithCaretCAndStatus255) {
   EXPECT_EQ(CursorPosition(run.terminal).column, 1);
   ExpectTerminalHandedBack(run.terminal);
   EXPECT_EQ(run.terminal.standardOutput, "");
+}
+
+// The keys typed behind Ctrl-C are dropped with it, from the terminal too: none is left for the
+// shell to read once the program has ended. (Raw, so the count holds bytes of unended lines.)
+TEST(MenuOnTerminal, CtrlCDropsTheKeysTypedBehindIt) {
+  MenuRun run;
+  StartAtMenu(run);
+  Type(run.terminal, std::string(keys::kCtrlC) + "1q");
+  ASSERT_TRUE(WaitForEnd(run.terminal));
+  EXPECT_EQ(run.terminal.exitStatus, 255);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(run.terminal.slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(run.terminal.slave, TCSANOW, &raw), 0);
+  int waiting = -1;
+  ASSERT_EQ(ioctl(run.terminal.slave, FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 0);
 }
 
 // The terminal's answers are never keys, whenever they come: here the cursor report comes after
