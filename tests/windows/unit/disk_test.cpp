@@ -146,6 +146,25 @@ TEST_F(WindowsDiskTest, AnOldFileStaysWholeUntilTheNewOneIsClosed) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
 }
 
+// A file another holds open is not replaced: Windows lets no rename over a file whose holder did
+// not share its deletion, so the close of the new one gives 5 (a holder that shares no writing
+// would make it the create's), and the old file stays whole with nothing left beside it.
+TEST_F(WindowsDiskTest, AFileHeldOpenByAnotherIsNotReplaced) {
+  Put(root / "DUSKFANG.CFG", "old configuration");
+  std::ifstream holder(root / "DUSKFANG.CFG", std::ios::binary);
+  ASSERT_TRUE(holder.is_open());
+  FileHandle written = 0;
+  uint16_t taken = 0;
+  // The holder shares reading and writing (the C library's open), so the create may begin.
+  ASSERT_EQ(CreateFile(TextOf("DUSKFANG.CFG"), &written), kSuccess);
+  ASSERT_EQ(WriteToFile(written, reinterpret_cast<const uint8_t*>("new"), 3, &taken), kSuccess);
+  EXPECT_EQ(CloseFile(written), kAccessDenied);
+  ChangeDirectory(TextOf("."));
+  holder.close();
+  EXPECT_EQ(Contents(root / "DUSKFANG.CFG"), "old configuration");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+}
+
 // What a cut left beside a file (its temporary, half written) is never taken for the file: not
 // read or looked up by the file's name, and removed when the file is next written; a file that
 // never got its name is still missing.
