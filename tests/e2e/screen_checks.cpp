@@ -97,15 +97,16 @@ bool PausedAfter(Terminal& terminal, const std::string& earlier) {
   });
 }
 
-void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost) {
+void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost,
+                                 const InstallationAnswers& answers) {
   EXPECT_TRUE(MenuDrawn(terminal, 1));
   Type(terminal, "1");
   EXPECT_TRUE(Prompted(terminal, kHostQuestion));
   Type(terminal, typedHost + "\r");
-  const std::pair<const std::string&, const char*> answers[] = {{kSysOpQuestion, "Ada Quill"},
-                                                                {kBbsQuestion, "The Lantern Board"},
-                                                                {kDonorQuestion, "Bo Rook"}};
-  for (const auto& [question, answer] : answers) {
+  const std::pair<const std::string&, const char*> asked[] = {{kSysOpQuestion, answers.sysOp},
+                                                              {kBbsQuestion, answers.bbs},
+                                                              {kDonorQuestion, answers.donor}};
+  for (const auto& [question, answer] : asked) {
     EXPECT_TRUE(Prompted(terminal, question));
     Type(terminal, std::string(answer) + "\r");
   }

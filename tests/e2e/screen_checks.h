@@ -43,9 +43,17 @@ bool Prompted(Terminal& terminal, const std::string& prompt);
 // "Hit Any Key" stands right above the cursor, below a row holding `earlier`.
 bool PausedAfter(Terminal& terminal, const std::string& earlier);
 
+// The three answers of a new installation, in the order they are asked.
+struct InstallationAnswers {
+  const char* sysOp = "Ada Quill";
+  const char* bbs = "The Lantern Board";
+  const char* donor = "Bo Rook";
+};
+
 // Menu choice 1 with the host directory `typedHost` and the three answers, up to the pause after
 // the configuration file.
-void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost);
+void InstallUpToTheConfiguration(Terminal& terminal, const std::string& typedHost,
+                                 const InstallationAnswers& answers = {});
 
 // Menu choice 1 at the menu's `menuDraws`th drawing, the host directory `host` and "Ada" to each
 // question, past the pause after the configuration file: up to the moment "UnZipping Files..."

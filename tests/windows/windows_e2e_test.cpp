@@ -492,19 +492,9 @@ TEST(WindowsBuild, TypedCharactersArriveAsTheirCodePage437Bytes) {
   const std::string host = MakeHostDirectory(tree, false);
   Terminal terminal;
   Start(Build::kWindows, terminal, host);
-  ASSERT_TRUE(MenuDrawn(terminal, 1));
-  Type(terminal, "1");
-  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
-  Type(terminal, DosPathOn(Build::kWindows, host) + "\r");
-  const std::pair<const std::string&, const char*> answers[] = {
-      {kSysOpQuestion, "Jos\u00e9 \u20acN\u00fa\u00f1ez"},
-      {kBbsQuestion, "Caf\u00e9"},
-      {kDonorQuestion, ""}};
-  for (const auto& [question, answer] : answers) {
-    ASSERT_TRUE(Prompted(terminal, question));
-    Type(terminal, std::string(answer) + "\r");
-  }
-  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
+  InstallUpToTheConfiguration(terminal, DosPathOn(Build::kWindows, host),
+                              {"Jos\u00e9 \u20acN\u00fa\u00f1ez", "Caf\u00e9", ""});
+  ASSERT_FALSE(testing::Test::HasFailure());
   EXPECT_EQ(FileBytes(host + "/DUSKFANG/DUSKFANG.CFG"),
             "SYSOPNAME Jos\x82 N\xa3\xa4"
             "ez\r\nBBSNAME Caf\x82\r\n");
