@@ -150,10 +150,7 @@ TEST_F(InstallationOnTerminal, InstallsThenUninstallsFromTheModuleDirectory) {
   ExpectFileIs(module + "/DUSKFANG.CFG", "after_install/DUSKFANG.CFG");
   Type(terminal, " ");
 
-  ASSERT_TRUE(MenuDrawn(terminal, 3));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 3);
   EXPECT_EQ(terminal.standardOutput, "");
   ExpectTerminalHandedBack(terminal);
 }
@@ -295,10 +292,7 @@ Screen InstallUpToTheLastPause(int rows) {
     screen.rows.push_back(text);
   }
   Type(terminal, " ");
-  EXPECT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "q");
-  EXPECT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 2);
   ExpectTerminalHandedBack(terminal);
   return screen;
 }
@@ -343,10 +337,7 @@ TEST(InstallationOnTerminalSizes, CursorReportsThatComeLateAreNoKeysAtThePause) 
   ASSERT_EQ(TimesWritten(terminal, "\x1b[6n"), 1);
   Type(terminal, reports);
   Type(terminal, "q");  // the key the pause takes
-  ASSERT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 2);
   EXPECT_EQ(TimesWritten(terminal, kMenuTitle), 2) << "a report read as keys at the pause";
 }
 

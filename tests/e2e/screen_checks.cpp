@@ -78,6 +78,13 @@ bool MenuDrawn(Terminal& terminal, int draws) {
   });
 }
 
+void QuitAtTheMenu(Terminal& terminal, int draws) {
+  ASSERT_TRUE(MenuDrawn(terminal, draws));
+  Type(terminal, "q");
+  ASSERT_TRUE(WaitForEnd(terminal));
+  EXPECT_EQ(terminal.exitStatus, 0);
+}
+
 bool Prompted(Terminal& terminal, const std::string& prompt) {
   const std::string shown = prompt.substr(0, prompt.find_last_not_of(' ') + 1);
   return WaitUntil(terminal, [&] {

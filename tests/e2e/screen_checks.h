@@ -37,6 +37,10 @@ void ExpectMenuLeftAtEnd(const Terminal& terminal);
 // The menu has been drawn `draws` times in all and waits with the cursor after its last text.
 bool MenuDrawn(Terminal& terminal, int draws);
 
+// At the menu's `draws`th drawing, "q" ends the program with status 0. Stops at the first wait
+// that fails.
+void QuitAtTheMenu(Terminal& terminal, int draws);
+
 // The cursor waits right behind `prompt` on its row.
 bool Prompted(Terminal& terminal, const std::string& prompt);
 

@@ -115,10 +115,7 @@ TEST_F(ModuleArchive, AReinstallationAsksBeforeEachFileItWouldReplace) {
   EXPECT_EQ(NamesIn(module), (std::set<std::string>{"DUSKFANG.CFG", "DUSKFANG.DOC", "DUSKFANG.EXE",
                                                     "DUSKINST.EXE", "DUSKZIP.EXE", "README.TXT"}));
   Type(terminal, " ");
-  ASSERT_TRUE(MenuDrawn(terminal, 3));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 3);
   ExpectTerminalHandedBack(terminal);
 }
 
@@ -133,10 +130,7 @@ TEST_F(ModuleArchive, ADamagedArchiveGivesOneLineAndTheInstallationEndsAsAlways)
       (std::vector<std::string>{kUnzipping, "Cannot unpack DUSKZIP.EXE - The archive is cut short",
                                 "", "Hit Any Key"}));
   Type(terminal, " ");
-  ASSERT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 2);
   EXPECT_EQ(NamesIn(module),
             (std::set<std::string>{"DUSKFANG.CFG", "DUSKINST.EXE", "DUSKZIP.EXE"}));
 }

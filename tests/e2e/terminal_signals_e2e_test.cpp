@@ -310,10 +310,7 @@ TEST_P(KeyWhileTheArchiveRuns, EndsTheArchiveAndTheInstallerGoesOnToItsPause) {
       << ": " << RowText(terminal, RowWith(terminal, "archive started") + 1);
   EXPECT_TRUE(ArchiveEnded(run));
   Type(terminal, " ");
-  ASSERT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 2);
   ExpectTerminalHandedBack(terminal);
 }
 
@@ -356,10 +353,7 @@ TEST(StopWhileTheArchiveRuns, StopsBothAndHandsTheTerminalBack) {
   ASSERT_EQ(kill(archive, SIGTERM), 0);
   ASSERT_TRUE(PausedAfter(terminal, "archive started"));
   Type(terminal, " ");
-  ASSERT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 2);
   ExpectTerminalHandedBack(terminal);
 }
 
@@ -379,10 +373,7 @@ TEST(StopWhileTheArchiveRuns, AStopOfTheInstallerAloneStopsTheArchiveAndAContinu
   ASSERT_EQ(kill(archive, SIGTERM), 0);
   ASSERT_TRUE(PausedAfter(terminal, "archive started"));
   Type(terminal, " ");
-  ASSERT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 2);
   ExpectTerminalHandedBack(terminal);
 }
 
@@ -422,10 +413,7 @@ TEST_P(ArchiveLinesKept, ThroughEveryRedraw) {
   EXPECT_TRUE(PausedAfter(terminal, "archive started"));
   EXPECT_EQ(RowWith(terminal, "archive started"), RowWith(terminal, kUnzipping) + 1);
   Type(terminal, " ");
-  ASSERT_TRUE(MenuDrawn(terminal, 2));
-  Type(terminal, "q");
-  ASSERT_TRUE(WaitForEnd(terminal));
-  EXPECT_EQ(terminal.exitStatus, 0);
+  QuitAtTheMenu(terminal, 2);
   ExpectTerminalHandedBack(terminal);
 }
 

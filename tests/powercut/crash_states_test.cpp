@@ -129,7 +129,7 @@ struct PowerCutHost : testing::Test {
     }
     ASSERT_TRUE(PausedAfter(terminal, kUnzipping));
     Type(terminal, " ");
-    Quit(terminal, 2);
+    QuitAtTheMenu(terminal, 2);
   }
 
   void Uninstall(Terminal& terminal) {
@@ -137,14 +137,7 @@ struct PowerCutHost : testing::Test {
     Type(terminal, "3");
     ASSERT_TRUE(PausedAfter(terminal, kRemovalNotice));
     Type(terminal, " ");
-    Quit(terminal, 2);
-  }
-
-  void Quit(Terminal& terminal, int menuDraws) {
-    ASSERT_TRUE(MenuDrawn(terminal, menuDraws));
-    Type(terminal, "q");
-    ASSERT_TRUE(WaitForEnd(terminal));
-    EXPECT_EQ(terminal.exitStatus, 0);
+    QuitAtTheMenu(terminal, 2);
   }
 
   void FirstInstallation() {
