@@ -16,6 +16,7 @@ const std::string kCfgWritten = "      CFG file is written.  Now editing 3RDPART
 const std::string kUnzipping = "UnZipping Files...";
 const std::string kRemovalNotice =
     "This will remove all traces of DuskFang from your 3RDPARTY.DAT!";
+const std::string kReplaceQuestion = " exists. Replace it? (Y)es, (N)o, (A)ll: ";
 
 void ExpectText(const Terminal& terminal, const Expected& expected) {
   for (size_t i = 0; i < expected.text.size(); ++i) {

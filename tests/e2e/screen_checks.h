@@ -19,6 +19,8 @@ extern const std::string kDonorQuestion;
 extern const std::string kCfgWritten;
 extern const std::string kUnzipping;
 extern const std::string kRemovalNotice;
+// What follows a member's name when the archive asks before replacing its file.
+extern const std::string kReplaceQuestion;
 
 // A text expected at a place, its visible characters in one colour (a blank shows no colour).
 struct Expected {

@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string kReplace = " exists. Replace it? (Y)es, (N)o, (A)ll: ";
-
 // The module's files as the archive carries them, its own DUSKFANG.CFG among them.
 struct ModuleArchive : testing::Test {
   void SetUp() override {
@@ -55,13 +53,14 @@ struct ModuleArchive : testing::Test {
 TEST_F(ModuleArchive, ANewcomersInstallationUnpacksTheModuleIntoDuskfang) {
   ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 1));
   // The archive carries a DUSKFANG.CFG of its own: the one just written is kept.
-  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplace));
+  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplaceQuestion));
   Type(terminal, "n");
   ASSERT_TRUE(PausedAfter(terminal, "  Unpacking README.TXT"));
-  EXPECT_EQ(RowsFromUnzipping(),
-            (std::vector<std::string>{kUnzipping, "  Unpacking DUSKFANG.EXE",
-                                      "  Unpacking DUSKFANG.DOC", "DUSKFANG.CFG" + kReplace + "N",
-                                      "  Unpacking README.TXT", "", "Hit Any Key"}));
+  EXPECT_EQ(
+      RowsFromUnzipping(),
+      (std::vector<std::string>{kUnzipping, "  Unpacking DUSKFANG.EXE", "  Unpacking DUSKFANG.DOC",
+                                "DUSKFANG.CFG" + kReplaceQuestion + "N", "  Unpacking README.TXT",
+                                "", "Hit Any Key"}));
   EXPECT_EQ(NamesIn(module), (std::set<std::string>{"DUSKFANG.CFG", "DUSKFANG.DOC", "DUSKFANG.EXE",
                                                     "DUSKINST.EXE", "DUSKZIP.EXE", "README.TXT"}));
   for (const char* name : {"DUSKFANG.EXE", "DUSKFANG.DOC", "README.TXT"})
@@ -87,7 +86,7 @@ TEST_F(ModuleArchive, ANewcomersInstallationUnpacksTheModuleIntoDuskfang) {
 // A reinstallation meets every file of the first: yes, no and all, each as the operator says.
 TEST_F(ModuleArchive, AReinstallationAsksBeforeEachFileItWouldReplace) {
   ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 1));
-  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplace));
+  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplaceQuestion));
   Type(terminal, "y");
   ASSERT_TRUE(PausedAfter(terminal, "  Unpacking README.TXT"));
   Type(terminal, " ");
@@ -96,18 +95,18 @@ TEST_F(ModuleArchive, AReinstallationAsksBeforeEachFileItWouldReplace) {
   WriteFileBytes(module + "/DUSKFANG.EXE", "an older program");
 
   ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 2));
-  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.EXE" + kReplace));
+  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.EXE" + kReplaceQuestion));
   Type(terminal, "Y");
-  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.DOC" + kReplace));
+  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.DOC" + kReplaceQuestion));
   Type(terminal, "N");
-  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplace));
+  ASSERT_TRUE(Prompted(terminal, "DUSKFANG.CFG" + kReplaceQuestion));
   Type(terminal, "a");
   ASSERT_TRUE(PausedAfter(terminal, "  Unpacking README.TXT"));
   EXPECT_EQ(RowsFromUnzipping(),
-            (std::vector<std::string>{kUnzipping, "DUSKFANG.EXE" + kReplace + "Y",
-                                      "  Unpacking DUSKFANG.EXE", "DUSKFANG.DOC" + kReplace + "N",
-                                      "DUSKFANG.CFG" + kReplace + "A", "  Unpacking DUSKFANG.CFG",
-                                      "  Unpacking README.TXT", "", "Hit Any Key"}));
+            (std::vector<std::string>{
+                kUnzipping, "DUSKFANG.EXE" + kReplaceQuestion + "Y", "  Unpacking DUSKFANG.EXE",
+                "DUSKFANG.DOC" + kReplaceQuestion + "N", "DUSKFANG.CFG" + kReplaceQuestion + "A",
+                "  Unpacking DUSKFANG.CFG", "  Unpacking README.TXT", "", "Hit Any Key"}));
   EXPECT_EQ(FileBytes(module + "/DUSKFANG.EXE"), files.ReadFile("DUSKFANG.EXE"));
   EXPECT_EQ(FileBytes(module + "/DUSKFANG.DOC"), "changed by hand");
   EXPECT_EQ(FileBytes(module + "/DUSKFANG.CFG"), "SYSOPNAME \r\nBBSNAME \r\n");

@@ -88,8 +88,6 @@ TEST(CrashStateChecker, FindsWhatEachOrderOfCallsMayLose) {
 
 // ---- The real installer's three jobs.
 
-const std::string kReplace = " exists. Replace it? (Y)es, (N)o, (A)ll: ";
-
 bool HasStrace() {
   return std::system("strace -V >/dev/null 2>&1") == 0;
 }
@@ -124,7 +122,7 @@ struct PowerCutHost : testing::Test {
   void Install(Terminal& terminal, bool replacing) {
     ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, host, 1));
     if (replacing) {
-      ASSERT_TRUE(Prompted(terminal, "DUSKFANG.EXE" + kReplace));
+      ASSERT_TRUE(Prompted(terminal, "DUSKFANG.EXE" + kReplaceQuestion));
       Type(terminal, "a");
     }
     ASSERT_TRUE(PausedAfter(terminal, kUnzipping));

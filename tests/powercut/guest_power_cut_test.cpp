@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kReplace = " exists. Replace it? (Y)es, (N)o, (A)ll: ";
 const std::string kGuestHost = "C:\\MNT\\LORD";
 
 // One step of a dialogue: wait for the screen, then type.
@@ -70,7 +69,7 @@ std::vector<Step> InstallationSteps(bool replacing) {
                              {Step::kPrompt, kBbsQuestion, 0, "Ada\r"},
                              {Step::kPrompt, kDonorQuestion, 0, "Ada\r"},
                              {Step::kPause, kCfgWritten, 0, " "}};
-  if (replacing) steps.push_back({Step::kPrompt, "DUSKFANG.EXE" + kReplace, 0, "a"});
+  if (replacing) steps.push_back({Step::kPrompt, "DUSKFANG.EXE" + kReplaceQuestion, 0, "a"});
   steps.push_back({Step::kPause, kUnzipping, 0, " "});
   steps.push_back({Step::kMenu, "", 2, "q"});
   return steps;
