@@ -72,8 +72,6 @@ DiskCall KindOf(DiskCallKind kind) {
   return call;
 }
 
-// The call named `name` with these arguments and its result's descriptor path; false for calls
-// that are not disk calls.
 // A call on a descriptor alone: its kind, false for none of them.
 bool DescriptorKindOf(const std::string& name, DiskCallKind* kind) {
   const struct {
