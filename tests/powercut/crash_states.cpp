@@ -136,10 +136,7 @@ void ReplayNames(Replay& replay, const std::string& root, size_t i, const DiskCa
 }
 
 void ReplayCall(Replay& replay, const std::string& root, size_t i, const DiskCall& call) {
-  const bool named = call.kind != DiskCallKind::kWrite && call.kind != DiskCallKind::kTruncate &&
-                     call.kind != DiskCallKind::kSync && call.kind != DiskCallKind::kOwnership &&
-                     call.kind != DiskCallKind::kClose;
-  if (named) replay.onTree.insert(i);
+  if (NamesByPath(call)) replay.onTree.insert(i);
   switch (call.kind) {
     case DiskCallKind::kOpen:
       return ReplayOpen(replay, root, i, call);

@@ -167,11 +167,7 @@ std::vector<DiskCall> ReadDiskTrace(const std::string& traceFile, const std::str
     if (match[4].matched) result = ArgumentOf(std::string(match[3]) + std::string(match[4]));
     DiskCall call;
     if (!CallOf(match[1], arguments, result, &call)) continue;
-    const bool byName = call.kind == DiskCallKind::kOpen ||
-                        call.kind == DiskCallKind::kMakeDirectory ||
-                        call.kind == DiskCallKind::kUnlink || call.kind == DiskCallKind::kRename ||
-                        call.kind == DiskCallKind::kLink;
-    if (byName && !Within(call.path, root) && !Within(call.target, root)) continue;
+    if (NamesByPath(call) && !Within(call.path, root) && !Within(call.target, root)) continue;
     call.pid = pid;
     call.line = whole;
     calls.push_back(call);
@@ -200,5 +196,18 @@ bool ChangesDisk(const DiskCall& call) {
       return false;
     default:
       return true;
+  }
+}
+
+bool NamesByPath(const DiskCall& call) {
+  switch (call.kind) {
+    case DiskCallKind::kOpen:
+    case DiskCallKind::kMakeDirectory:
+    case DiskCallKind::kUnlink:
+    case DiskCallKind::kRename:
+    case DiskCallKind::kLink:
+      return true;
+    default:
+      return false;
   }
 }

@@ -42,3 +42,6 @@ std::vector<std::string> DiskTraceCommand(const std::string& traceFile);
 
 // True for calls that change what is on the disk (the cut points of a power cut).
 bool ChangesDisk(const DiskCall& call);
+// True for calls that name their file by a path (opens, new directories, deletes, renames,
+// links); the others name it by a descriptor.
+bool NamesByPath(const DiskCall& call);
