@@ -271,16 +271,7 @@ void StartTheSleepingArchive(ArchiveRun& run) {
   Terminal& terminal = run.terminal;
   terminal.rows = 30;
   StartInstaller(terminal, run.host);
-  ASSERT_TRUE(MenuDrawn(terminal, 1));
-  Type(terminal, "1");
-  ASSERT_TRUE(Prompted(terminal, kHostQuestion));
-  Type(terminal, DosPathOf(run.host) + "\r");
-  for (const std::string& question : {kSysOpQuestion, kBbsQuestion, kDonorQuestion}) {
-    ASSERT_TRUE(Prompted(terminal, question));
-    Type(terminal, "A\r");
-  }
-  ASSERT_TRUE(PausedAfter(terminal, kCfgWritten));
-  Type(terminal, " ");
+  ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, run.host, 1));
   ASSERT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "archive started") > 0; }));
 }
 
