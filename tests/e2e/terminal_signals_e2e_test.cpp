@@ -261,6 +261,7 @@ struct ArchiveRun {
   TempTree tree;
   Terminal terminal;
   std::string host;
+  pid_t archive = -1;  // once it has started
 };
 
 void StartTheSleepingArchive(ArchiveRun& run) {
@@ -273,13 +274,13 @@ void StartTheSleepingArchive(ArchiveRun& run) {
   StartInstaller(terminal, run.host);
   ASSERT_NO_FATAL_FAILURE(InstallUpToTheArchive(terminal, run.host, 1));
   ASSERT_TRUE(WaitUntil(terminal, [&] { return RowWith(terminal, "archive started") > 0; }));
+  run.archive = std::stoi(run.tree.ReadFile("archive.pid"));
 }
 
 // The archive's process has ended (or waits, ended, for a parent to collect it).
 bool ArchiveEnded(const ArchiveRun& run) {
-  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
   for (int wait = 0; wait < 100; ++wait) {
-    std::ifstream status("/proc/" + std::to_string(archive) + "/stat");
+    std::ifstream status("/proc/" + std::to_string(run.archive) + "/stat");
     std::string pidField, name, state;
     if (!(status >> pidField >> name >> state) || state == "Z") return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -337,11 +338,10 @@ TEST(StopWhileTheArchiveRuns, StopsBothAndHandsTheTerminalBack) {
   ArchiveRun run;
   ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
   Terminal& terminal = run.terminal;
-  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
   Type(terminal, "\x1a");
-  ASSERT_TRUE(BothStoppedAndTheTerminalHandedBack(terminal, archive));
+  ASSERT_TRUE(BothStoppedAndTheTerminalHandedBack(terminal, run.archive));
   ASSERT_EQ(kill(-terminal.pid, SIGCONT), 0);
-  ASSERT_EQ(kill(archive, SIGTERM), 0);
+  ASSERT_EQ(kill(run.archive, SIGTERM), 0);
   ASSERT_TRUE(PausedAfter(terminal, "archive started"));
   Type(terminal, " ");
   QuitAtTheMenu(terminal, 2);
@@ -354,14 +354,13 @@ TEST(StopWhileTheArchiveRuns, AStopOfTheInstallerAloneStopsTheArchiveAndAContinu
   ArchiveRun run;
   ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
   Terminal& terminal = run.terminal;
-  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
   ASSERT_EQ(kill(terminal.pid, SIGTSTP), 0);
-  ASSERT_TRUE(BothStoppedAndTheTerminalHandedBack(terminal, archive))
+  ASSERT_TRUE(BothStoppedAndTheTerminalHandedBack(terminal, run.archive))
       << "installer " << (Stopped(terminal.pid) ? "stopped" : "running") << ", archive "
-      << (Stopped(archive) ? "stopped" : "running");
+      << (Stopped(run.archive) ? "stopped" : "running");
   ASSERT_EQ(kill(terminal.pid, SIGCONT), 0);
-  ASSERT_TRUE(WaitUntil(terminal, [&] { return !Stopped(terminal.pid) && !Stopped(archive); }));
-  ASSERT_EQ(kill(archive, SIGTERM), 0);
+  ASSERT_TRUE(WaitUntil(terminal, [&] { return !Stopped(terminal.pid) && !Stopped(run.archive); }));
+  ASSERT_EQ(kill(run.archive, SIGTERM), 0);
   ASSERT_TRUE(PausedAfter(terminal, "archive started"));
   Type(terminal, " ");
   QuitAtTheMenu(terminal, 2);
@@ -385,10 +384,9 @@ TEST_P(ArchiveLinesKept, ThroughEveryRedraw) {
   ArchiveRun run;
   ASSERT_NO_FATAL_FAILURE(StartTheSleepingArchive(run));
   Terminal& terminal = run.terminal;
-  const pid_t archive = std::stoi(run.tree.ReadFile("archive.pid"));
   const int clears = TimesWritten(terminal, "\x1b[2J");
   if (GetParam() == Disturbance::kResizeWhileRunning) ResizeTerminal(terminal, 25, 80);
-  ASSERT_EQ(kill(archive, SIGTERM), 0);
+  ASSERT_EQ(kill(run.archive, SIGTERM), 0);
   ASSERT_TRUE(PausedAfter(terminal, "archive started")) << RowText(terminal, 1);
   if (GetParam() == Disturbance::kResizeAtThePause) {
     ResizeTerminal(terminal, 30, 100);
