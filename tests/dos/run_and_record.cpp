@@ -3,9 +3,9 @@
 // the boot floppy A: under FreeDOS): RESULT.TXT with its exit status, how it ended, where the
 // cursor stood, which drive and directory were current, the int 23h, 24h and 1Bh vectors before
 // it started and whether it put them back, the video mode it left, whether a key it was typed
-// waits still, SCREEN.BIN with the 80x25 text screen
-// (character and attribute per cell), and MEMORY.BIN with the 32 KB behind its own memory block,
-// where DOS ran the program and left what it wrote there (its painted stack among it).
+// waits still, SCREEN.BIN with the 80x25 text screen (character and attribute per cell), and
+// MEMORY.BIN with the 32 KB behind its own memory block, where DOS ran the program and left what
+// it wrote there (its painted stack among it).
 #include "dos/dos_registers.h"
 #include "dos/handler_vectors.h"
 

@@ -70,8 +70,8 @@ void Start(const Build& build, Terminal& terminal, const Place& place) {
 }
 
 // A screen as rows of characters, then rows of foreground colours ('.' for a blank, none after
-// the last character), the cursor
-// last; the typed host path is "HOST" in it, so runs from different places compare.
+// the last character), the cursor last; the typed host path is "HOST" in it, so runs from
+// different places compare.
 std::vector<std::string> ScreenOf(const Terminal& terminal, const std::string& typedPath) {
   std::vector<std::string> screen;
   for (int row = 1; row <= kScreenRows; ++row) {

@@ -467,8 +467,6 @@ TEST(WindowsBuild, TakesNoDirectoryAnswerTheSystemWouldAlter) {
   EXPECT_EQ(windows.files.count("LORD/DUSKFANG"), 0u);
 }
 
-// Started with no console at all (no terminal, a session of its own): one line on standard
-// error, exit status 1, as the native build.
 // The colour under the cursor at the start, blinking yellow on blue, gives the whole run its blue
 // background (PC 1, ANSI 4); the menu's green title stands on it.
 TEST(WindowsBuild, TheColourUnderTheCursorGivesTheRunItsBackground) {
@@ -503,6 +501,8 @@ TEST(WindowsBuild, TypedCharactersArriveAsTheirCodePage437Bytes) {
   EXPECT_EQ(terminal.exitStatus, 2);
 }
 
+// Started with no console at all (no terminal, a session of its own): one line on standard
+// error, exit status 1, as the native build.
 TEST(WindowsBuild, WithoutAConsoleOneLineOnStandardErrorAndStatus1) {
   TempTree tree;
   const std::string command = "cd '" + tree.root +
