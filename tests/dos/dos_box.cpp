@@ -108,6 +108,27 @@ std::string Recorded(const DosTree& tree, const std::string& name) {
   return PathExists(path) ? FileBytes(path) : "";
 }
 
+// The word the start-up paints the stack with, 5AA5h, as it lies in memory.
+const std::string kPaint = "\xA5\x5A";
+
+// What RECORD.COM's MEMORY.BIN holds of DUSKINST's painted stack: the bytes from its bottom that
+// still hold the paint; -1 when DUSKINST.EXE's image is not in it, or it ended before the paint.
+long UntouchedStack(const std::string& memory) {
+  const std::string image = FileBytes(DUSKINST_EXE);
+  const std::string start = image.substr(0, 64);
+  // The image lies 100h into the program's block, which starts on a paragraph.
+  for (size_t at = 0; at + image.size() < memory.size(); at += 16) {
+    if (memory.compare(at, start.size(), start) != 0) continue;
+    // A run that ended in its start-up checks never painted it.
+    const size_t bottom = at + image.size();
+    if (memory.find(kPaint, bottom) == std::string::npos) return -1;
+    size_t word = bottom;
+    while (word + 1 < memory.size() && memory.compare(word, 2, kPaint) == 0) word += 2;
+    return static_cast<long>(word - bottom);
+  }
+  return -1;
+}
+
 }  // namespace
 
 // "status 0 ending 0 cursor 8,49 directory C:\LORD vectors F000:0001,F000:0002,F000:0003 kept
@@ -183,25 +204,6 @@ std::string GreyKey(unsigned char scanCode) {
 
 std::string CtrlBreak() {
   return std::string(2, '\0');
-}
-
-// The word the start-up paints the stack with, 5AA5h, as it lies in memory.
-const std::string kPaint = "\xA5\x5A";
-
-long UntouchedStack(const std::string& memory) {
-  const std::string image = FileBytes(DUSKINST_EXE);
-  const std::string start = image.substr(0, 64);
-  // The image lies 100h into the program's block, which starts on a paragraph.
-  for (size_t at = 0; at + image.size() < memory.size(); at += 16) {
-    if (memory.compare(at, start.size(), start) != 0) continue;
-    // A run that ended in its start-up checks never painted it.
-    const size_t bottom = at + image.size();
-    if (memory.find(kPaint, bottom) == std::string::npos) return -1;
-    size_t word = bottom;
-    while (word + 1 < memory.size() && memory.compare(word, 2, kPaint) == 0) word += 2;
-    return static_cast<long>(word - bottom);
-  }
-  return -1;
 }
 
 void CheckStack(const std::string& memory, DosOutcome& outcome) {

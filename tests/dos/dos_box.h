@@ -59,10 +59,6 @@ struct DosOutcome {
 // may reach: its margin. A run that came closer is not finished (a line on standard error says so).
 constexpr long kStackMargin = 2048;
 
-// What RECORD.COM's MEMORY.BIN holds of DUSKINST's painted stack: the bytes from its bottom that
-// still hold the paint; -1 when DUSKINST.EXE's image is not in it, or it ended before the paint.
-long UntouchedStack(const std::string& memory);
-
 // The stack's figures into the outcome; a run that reached into the margin is not finished.
 void CheckStack(const std::string& memory, DosOutcome& outcome);
 
