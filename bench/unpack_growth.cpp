@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/stored_zip.h"
+#include "support/temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ namespace {
 void WriteArchive(const fs::path& archive, const std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::string>> members;
   for (const std::string& name : names) members.emplace_back(name, name);
-  std::ofstream(archive, std::ios::binary) << StoredSelfUnpackingArchive(members);
+  WriteFileBytes(archive.string(), StoredSelfUnpackingArchive(members));
 }
 
 // Removes what `directory` holds, however deep, walking by descriptor.
