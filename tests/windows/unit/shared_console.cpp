@@ -13,8 +13,6 @@ BOOL WINAPI PassOver(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
-}  // namespace
-
 void Colour(const wchar_t* hexadecimal) {
   const HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
   const WORD attribute = static_cast<WORD>(wcstoul(hexadecimal, nullptr, 16));
@@ -25,6 +23,8 @@ void Colour(const wchar_t* hexadecimal) {
                              &filled);
   SetConsoleTextAttribute(output, attribute);
 }
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2 && argc != 3) return 126;
