@@ -992,6 +992,39 @@ std::vector<Step> StepsAwaiting(const std::string& hostAnswer, AccountHelper& he
   return steps;
 }
 
+// How root's DUSKZIP.EXE is left open to another account's changes.
+enum class Form { kHardLink, kGroupWritable, kOtherWritable, kAclEntry };
+
+// The host directory's DUSKZIP.EXE made one `planter` may change, in `form` with `mode`;
+// `writeThrough` the path the account writes it by once root has moved it.
+void MakeArchiveChangeable(const Scene& scene, const HostileAccount& planter, Form form,
+                           mode_t mode, std::string* writeThrough) {
+  const std::string archive = scene.host + "/DUSKZIP.EXE";
+  *writeThrough = scene.module + "/DUSKZIP.EXE";
+  if (form == Form::kHardLink) {
+    *writeThrough = scene.outside.Path("GROUPFILE");
+    const std::string& groupFile = *writeThrough;
+    WriteFileBytes(groupFile, "");
+    GiveTo(groupFile, 0, planter.gid, mode);
+    ASSERT_EQ(unlink(archive.c_str()), 0);
+    AccountHelper linker;
+    StartHelper(linker, planter, [&](int, int reports) {
+      Report(reports, link(groupFile.c_str(), archive.c_str()) == 0 ? "linked" : "no link");
+    });
+    ASSERT_EQ(NextReport(linker), "linked");
+    // The operator copies the archive over the name, as cp does: into the file it names.
+    WriteFileBytes(archive, FixtureBytes("host/DUSKZIP.EXE"));
+  } else if (form == Form::kGroupWritable) {
+    GiveTo(archive, 0, planter.gid, mode);
+  } else if (form == Form::kOtherWritable) {
+    GiveTo(archive, 0, 0, mode);
+  } else {
+    GiveTo(archive, 0, 0, mode);
+    const std::string grant = "setfacl -m u:" + planter.name + ":rw " + archive;
+    ASSERT_EQ(std::system(grant.c_str()), 0) << grant;
+  }
+}
+
 // A DUSKZIP.EXE owned by root that another account may change: a root-owned file of the
 // account's group hard-linked as DUSKZIP.EXE in root's sticky world-writable host directory
 // (before the operator copies the archive over it), the operator's own copy left writable by a
@@ -1002,7 +1035,6 @@ std::vector<Step> StepsAwaiting(const std::string& hostAnswer, AccountHelper& he
 TEST(HostileAccount, ArchiveAnotherAccountMayChangeIsNeitherRunNorUnpacked) {
   HostileAccount planter("a");
   if (!planter.reason.empty()) GTEST_SKIP() << planter.reason;
-  enum class Form { kHardLink, kGroupWritable, kOtherWritable, kAclEntry };
   const struct {
     const char* what;
     Form form;
@@ -1025,29 +1057,8 @@ TEST(HostileAccount, ArchiveAnotherAccountMayChangeIsNeitherRunNorUnpacked) {
     ShareHost(scene, 0, 0, 01777);
     const std::string record = scene.outside.Path("RAN");
     const std::string bytes = c.script ? RecorderScript(record) : PlantedArchiveBytes(scene);
-    const std::string archive = scene.host + "/DUSKZIP.EXE";
-    std::string writeThrough = scene.module + "/DUSKZIP.EXE";
-    if (c.form == Form::kHardLink) {
-      writeThrough = scene.outside.Path("GROUPFILE");
-      WriteFileBytes(writeThrough, "");
-      GiveTo(writeThrough, 0, planter.gid, c.mode);
-      ASSERT_EQ(unlink(archive.c_str()), 0);
-      AccountHelper linker;
-      StartHelper(linker, planter, [&](int, int reports) {
-        Report(reports, link(writeThrough.c_str(), archive.c_str()) == 0 ? "linked" : "no link");
-      });
-      ASSERT_EQ(NextReport(linker), "linked");
-      // The operator copies the archive over the name, as cp does: into the file it names.
-      WriteFileBytes(archive, FixtureBytes("host/DUSKZIP.EXE"));
-    } else if (c.form == Form::kGroupWritable) {
-      GiveTo(archive, 0, planter.gid, c.mode);
-    } else if (c.form == Form::kOtherWritable) {
-      GiveTo(archive, 0, 0, c.mode);
-    } else {
-      GiveTo(archive, 0, 0, c.mode);
-      const std::string grant = "setfacl -m u:" + planter.name + ":rw " + archive;
-      ASSERT_EQ(std::system(grant.c_str()), 0) << grant;
-    }
+    std::string writeThrough;
+    ASSERT_NO_FATAL_FAILURE(MakeArchiveChangeable(scene, planter, c.form, c.mode, &writeThrough));
     AccountHelper helper;
     StartHelper(helper, planter,
                 [&](int, int reports) { WriteAfterTheMoves(scene, writeThrough, bytes, reports); });
