@@ -100,7 +100,7 @@ Inode Fresh(Replay& replay, bool directory) {
 Inode InodeOfDescriptor(const Replay& replay, const std::string& root, const DiskCall& call) {
   auto known = replay.descriptors.find(call.fd);
   if (known != replay.descriptors.end()) return known->second;
-  if (call.path.compare(0, root.size() + 1, root + "/") != 0 && call.path != root) return kAbsent;
+  if (!Within(call.path, root)) return kAbsent;
   return Resolve(replay.live, RelativeOf(root, call.path));
 }
 

@@ -58,10 +58,6 @@ std::string Joined(const Argument& directory, const Argument& name) {
   return directory.path + "/" + name.path;
 }
 
-bool Within(const std::string& path, const std::string& root) {
-  return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
-}
-
 bool Has(const std::string& text, const char* flag) {
   return text.find(flag) != std::string::npos;
 }
@@ -197,6 +193,10 @@ bool ChangesDisk(const DiskCall& call) {
     default:
       return true;
   }
+}
+
+bool Within(const std::string& path, const std::string& root) {
+  return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
 }
 
 bool NamesByPath(const DiskCall& call) {

@@ -45,3 +45,6 @@ bool ChangesDisk(const DiskCall& call);
 // True for calls that name their file by a path (opens, new directories, deletes, renames,
 // links); the others name it by a descriptor.
 bool NamesByPath(const DiskCall& call);
+
+// `path` is `root` or lies below it.
+bool Within(const std::string& path, const std::string& root);
