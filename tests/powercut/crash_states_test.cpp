@@ -3,7 +3,6 @@
 #include "powercut/crash_states.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -94,18 +93,9 @@ bool HasStrace() {
 
 // The installer started in `directory` under strace, which records into `traceFile`.
 void StartTraced(Terminal& terminal, const std::string& directory, const std::string& traceFile) {
-  StartInstaller(terminal, directory, [traceFile] {
-    setenv("TERM", "xterm", 1);
-    // A sanitized build's leak check refuses to run under a tracer.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    std::vector<std::string> command = DiskTraceCommand(traceFile);
-    command.push_back(DUSKINST_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& part : command) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  });
+  terminal.wrapper = DiskTraceCommand(traceFile);
+  // A sanitized build's leak check refuses to run under a tracer.
+  StartInstaller(terminal, directory, [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); });
 }
 
 struct PowerCutHost : testing::Test {
