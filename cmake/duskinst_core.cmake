@@ -11,15 +11,19 @@ set(DUSKINST_FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../src/sources.cmake)
 
+# An object library of the given sources, handing the source folder on to what links it.
+function(add_duskinst_objects target)
+  add_library(${target} OBJECT ${ARGN})
+  target_include_directories(${target} PUBLIC ${DUSKINST_SRC_DIR})
+endfunction()
+
 # The core, the platform logic every backend shares and the native programs' command line, as
 # object libraries in the calling directory.
 macro(add_duskinst_core version)
-  add_library(duskinst_core OBJECT ${DUSKINST_CORE_SOURCES})
-  target_include_directories(duskinst_core PUBLIC ${DUSKINST_SRC_DIR})
+  add_duskinst_objects(duskinst_core ${DUSKINST_CORE_SOURCES})
   target_compile_options(duskinst_core PRIVATE ${DUSKINST_FREESTANDING_FLAGS})
 
-  add_library(platform_shared OBJECT ${DUSKINST_PLATFORM_SHARED_SOURCES})
-  target_include_directories(platform_shared PUBLIC ${DUSKINST_SRC_DIR})
+  add_duskinst_objects(platform_shared ${DUSKINST_PLATFORM_SHARED_SOURCES})
   target_compile_options(platform_shared PRIVATE ${DUSKINST_FREESTANDING_FLAGS})
 
   add_library(platform_native_start OBJECT ${DUSKINST_NATIVE_START_SOURCE})

@@ -5,14 +5,10 @@ set(DUSKINST_POSIX_BACKEND_LIBRARIES platform_posix_services platform_posix_key_
                                      platform_posix_console platform_posix_terminal)
 
 macro(add_posix_backend zlib)
-  add_library(platform_posix_services OBJECT ${DUSKINST_POSIX_SERVICES_SOURCES})
-  target_include_directories(platform_posix_services PUBLIC ${DUSKINST_SRC_DIR})
+  add_duskinst_objects(platform_posix_services ${DUSKINST_POSIX_SERVICES_SOURCES})
   target_link_libraries(platform_posix_services PUBLIC ${zlib})
 
-  add_library(platform_posix_key_decoding OBJECT ${DUSKINST_POSIX_KEY_DECODING_SOURCES})
-  target_include_directories(platform_posix_key_decoding PUBLIC ${DUSKINST_SRC_DIR})
-  add_library(platform_posix_console OBJECT ${DUSKINST_POSIX_CONSOLE_SOURCES})
-  target_include_directories(platform_posix_console PUBLIC ${DUSKINST_SRC_DIR})
-  add_library(platform_posix_terminal OBJECT ${DUSKINST_POSIX_TERMINAL_SOURCES})
-  target_include_directories(platform_posix_terminal PUBLIC ${DUSKINST_SRC_DIR})
+  add_duskinst_objects(platform_posix_key_decoding ${DUSKINST_POSIX_KEY_DECODING_SOURCES})
+  add_duskinst_objects(platform_posix_console ${DUSKINST_POSIX_CONSOLE_SOURCES})
+  add_duskinst_objects(platform_posix_terminal ${DUSKINST_POSIX_TERMINAL_SOURCES})
 endmacro()
