@@ -11,8 +11,6 @@
 #include "host_fixture.h"
 #include "install/new_installation.h"
 #include "install/text_file.h"
-#include "install/uninstall.h"
-#include "platform/backend.h"
 
 namespace {
 
@@ -38,10 +36,10 @@ struct KilledRun {
   TempTree host;
 };
 
-KilledRun RunJob(void (*job)(), const std::string& list, uint32_t killCall) {
+KilledRun RunJob(const Job& job, const std::string& list, uint32_t killCall) {
   KilledRun run{{}, MakeHost(list)};
-  const JobStart start = StartOf(run.host, job == Uninstall);
-  gJob = job;
+  const JobStart start = StartOf(run.host, job.fromModuleDirectory);
+  gJob = job.run;
   gKillCall = killCall;
   gCallCountFile = run.host.Path("calls");
   run.result = RunDialogue(start.directory, start.keys, RunJobUntilKilled);
@@ -66,25 +64,25 @@ class CrashTest : public testing::TestWithParam<Job> {};
 TEST_P(CrashTest, AKillAnywhereInTheRewriteLeavesTheListRecoverable) {
   const Job& job = GetParam();
   const std::string list = GeneratedList(kListSize);
-  KilledRun clean = RunJob(job.run, list, 0);
+  KilledRun clean = RunJob(job, list, 0);
   ASSERT_EQ(clean.result.exitStatus, 0) << job.name;
   const std::string after = clean.host.ReadFile("LORD/3RDPARTY.DAT");
   const uint32_t lastCall = std::stoul(clean.host.ReadFile("calls"));
   ASSERT_GT(lastCall, 2 * kListSize / kTextBufferSize)
       << job.name << ": the rewrite was not counted";
-  int points = 0, losses = 0;
-  for (uint32_t call : KillPoints(lastCall)) {
-    KilledRun run = RunJob(job.run, list, call);
-    ++points;
+  const std::vector<uint32_t> points = KillPoints(lastCall);
+  int losses = 0;
+  for (uint32_t call : points) {
+    KilledRun run = RunJob(job, list, call);
     EXPECT_TRUE(KilledBySwitch(run.result.exitStatus, run.result.endingSignal))
         << job.name << ", call " << call << ": exit status " << run.result.exitStatus;
     const std::string loss = ListLoss(run.host, list, after);
     losses += !loss.empty();
     EXPECT_EQ(loss, "") << job.name << ", killed at call " << call << " of " << lastCall;
   }
-  std::printf("%s: crash points tried: %d of %u calls, points that lost anything: %d\n", job.name,
-              points, lastCall, losses);
-  EXPECT_GE(points, static_cast<int>(std::min(lastCall - 1, kSpreadPoints)));
+  std::printf("%s: crash points tried: %u of %u calls, points that lost anything: %d\n", job.name,
+              static_cast<unsigned>(points.size()), lastCall, losses);
+  EXPECT_GE(points.size(), std::min<size_t>(lastCall - 1, kSpreadPoints));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothJobs, CrashTest, testing::Values(kInstallation, kUninstall),
