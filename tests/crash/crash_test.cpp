@@ -9,7 +9,6 @@
 
 #include "fault/disk_fault_switch.h"
 #include "host_fixture.h"
-#include "install/new_installation.h"
 #include "install/text_file.h"
 
 namespace {
@@ -87,7 +86,7 @@ TEST_P(CrashTest, AKillAnywhereInTheRewriteLeavesTheListRecoverable) {
 
 INSTANTIATE_TEST_SUITE_P(BothJobs, CrashTest, testing::Values(kInstallation, kUninstall),
                          [](const testing::TestParamInfo<Job>& info) {
-                           return info.param.run == NewInstallation ? "Installation" : "Uninstall";
+                           return std::string(info.param.caseName);
                          });
 
 }  // namespace

@@ -92,9 +92,7 @@ void PrintTo(const FaultCase& faultCase, std::ostream* out) {
 }
 
 std::string CaseName(const testing::TestParamInfo<FaultCase>& info) {
-  const bool installation = info.param.job == &kInstallation;
-  return std::string(installation ? "Installation" : "Uninstall") + "Code" +
-         std::to_string(NumberOf(info.param.code));
+  return std::string(info.param.job->caseName) + "Code" + std::to_string(NumberOf(info.param.code));
 }
 
 class DiskFaultTest : public testing::TestWithParam<FaultCase> {};

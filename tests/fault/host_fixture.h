@@ -22,9 +22,10 @@ struct Job {
   const char* name;
   void (*run)();
   bool fromModuleDirectory;  // the uninstall starts in LORD/DUSKFANG, the installation above
+  const char* caseName;      // the job in a parameterised test's name
 };
-inline const Job kInstallation = {"new installation", NewInstallation, false};
-inline const Job kUninstall = {"uninstall", Uninstall, true};
+inline const Job kInstallation = {"new installation", NewInstallation, false, "Installation"};
+inline const Job kUninstall = {"uninstall", Uninstall, true, "Uninstall"};
 
 // A job as a test's parameter shows its name.
 inline void PrintTo(const Job& job, std::ostream* out) {
