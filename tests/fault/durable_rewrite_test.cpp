@@ -29,7 +29,8 @@ int gFailError;
 int gShortWrite;
 
 // Where the layer writes the new list until its close puts it in place as 3RDPARTY.TMP.
-constexpr char kListWrite[] = "write LORD/.3RDPARTY.TMP.duskinst-new";
+constexpr char kWrittenUnder[] = "LORD/.3RDPARTY.TMP.duskinst-new";
+const std::string kListWrite = std::string("write ") + kWrittenUnder;
 
 void RunWatchedJob() {
   WatchHostCalls(gWatched, gLog);
@@ -197,7 +198,7 @@ TEST(DurableRewriteTest, AShortWriteOfTheHostGoesOnWhereItStoppedAndTheListComes
       const std::string what = std::string(job.name) + ", write " + std::to_string(cut) + " of " +
                                std::to_string(writes) + " of 3RDPARTY.TMP cut short";
       const WatchedRun run = RunWatched(job, list, "", 0, 0, cut);
-      if (!Contains(run.calls, std::string(kListWrite) + " short")) {
+      if (!Contains(run.calls, kListWrite + " short")) {
         ADD_FAILURE() << what << ": that write never came; " << Listed(run.calls);
         continue;
       }
@@ -227,7 +228,6 @@ TEST(DurableRewriteTest, AListGoneBetweenItsLookUpAndItsOpenGives2) {
 // deleted the one a cut left over, before the layer creates its own.
 constexpr uid_t kOtherAccount = 1234;
 constexpr char kMadeAgain[] = "made again by another account\r\n";
-constexpr char kWrittenUnder[] = "LORD/.3RDPARTY.TMP.duskinst-new";
 
 void MakeTemporaryAgain() {
   const std::string temporary = gWatched + "/" + kWrittenUnder;
