@@ -150,10 +150,6 @@ TEST_F(SelfUnpackingArchiveTest, RefusesNamesOutsideTheDirectoryAndLinksOneLineE
             "code page 437");
 }
 
-}  // namespace
-
-namespace {
-
 // An archive that cannot be read says so in one line naming it; a member whose data is bad, or
 // that is packed in a way not inflated here, in one line naming the member, and is not left.
 TEST_F(SelfUnpackingArchiveTest, ADamagedArchiveOrMemberIsReportedAndLeavesNothingHalfWritten) {
@@ -516,10 +512,6 @@ TEST_F(SelfUnpackingArchiveTest, AFullDiskStopsTheUnpackingAndRemovesThePartialM
   }
 }
 
-}  // namespace
-
-namespace {
-
 // In a directory other accounts can write, an archive another account planted is not opened:
 // nothing of it is unpacked, and nothing is said, as for a program that is not started.
 TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) {
@@ -537,10 +529,6 @@ TEST_F(SelfUnpackingArchiveTest, AnArchivePlantedByAnotherAccountIsNotUnpacked) 
   EXPECT_EQ(ScreenRows(ScriptedScreen())[0], "");
   EXPECT_EQ(NamesIn(tree.Path("PUBLIC")), std::set<std::string>{"DUSKZIP.EXE"});
 }
-
-}  // namespace
-
-namespace {
 
 // Names DOS keeps for its devices, in any part of the path, any case, with or without an
 // extension, names Windows would shorten (a part ending in a dot or a space) and names with a
@@ -617,10 +605,6 @@ TEST_F(SelfUnpackingArchiveTest, RefusesDeviceNamesNamesWindowsAltersAndControlB
   EXPECT_EQ(tree.ReadFile("XCON.TXT"), "XCON.TXT");
 }
 
-}  // namespace
-
-namespace {
-
 // Running out of descriptors is said as DOS says it (code 4), not as a path that is missing;
 // every code the disk calls give reads as words an operator knows, never as a number.
 TEST_F(SelfUnpackingArchiveTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
@@ -639,10 +623,6 @@ TEST_F(SelfUnpackingArchiveTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   EXPECT_EQ(lines, (Lines{"  Unpacking TOP.TXT", "Cannot unpack TOP.TXT - Too many open files",
                           "Cannot unpack A\\B\\C\\DEEP.TXT - Too many open files"}));
 }
-
-}  // namespace
-
-namespace {
 
 // An archive whose members share data, or whose members would unpack to more than deflate can
 // make of the bytes it holds (1032 to 1), is refused whole, in one line, before anything is
@@ -678,10 +658,6 @@ TEST_F(SelfUnpackingArchiveTest, RefusesMembersThatOverlapOrPromiseMoreThanTheAr
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A member that replaces a file of an earlier installation takes the installer's own mode (the
 // umask's, never group- or other-writable), never the old file's: one an account of the old
 // file's group could write would let it rewrite the vendor's file afterwards.
@@ -703,10 +679,6 @@ TEST_F(SelfUnpackingArchiveTest, AReplacedMemberTakesTheInstallersModeNeverTheOl
   }
   umask(mask);
 }
-
-}  // namespace
-
-namespace {
 
 // No link below the current directory is followed, whoever made it and wherever it leads: a
 // member's way through a link is refused and nothing lands where the link leads.
