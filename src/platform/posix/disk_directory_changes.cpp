@@ -15,8 +15,7 @@ namespace {
 // installer made (the trust rule's ReusableDirectory): the change into it that follows is refused.
 struct Unreusable {
   bool pending;
-  dev_t device;
-  ino_t inode;
+  struct stat status;
 };
 
 Unreusable unreusable;
@@ -24,7 +23,7 @@ Unreusable unreusable;
 bool IsUnreusable(int directory) {
   struct stat status;
   return unreusable.pending && HostStat(directory, &status) == HostError::kNone &&
-         status.st_dev == unreusable.device && status.st_ino == unreusable.inode;
+         SameFile(status, unreusable.status);
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ void NoteFoundDirectory(const HostName& name) {
   struct stat status;
   if (HostStat(found, &status) == HostError::kNone &&
       ReusableDirectory(name.directory, status) != HostError::kNone)
-    unreusable = Unreusable{true, status.st_dev, status.st_ino};
+    unreusable = Unreusable{true, status};
   HostClose(found);
 }
 

@@ -64,8 +64,11 @@ HostError HostFileSystemType(int fd, long* type) {
 bool HostSameFile(int first, int second) {
   if (first == second) return first >= 0;
   struct stat a, b;
-  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && SameFile(a, b);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 HostError HostListDirectory(int directory, std::vector<std::string>* names) {

@@ -26,6 +26,8 @@ HostError HostStat(int fd, struct stat* status);
 HostError HostFileSystemType(int fd, long* type);
 // True when both descriptors hold the same file or directory.
 bool HostSameFile(int first, int second);
+// True when both statuses are of the same file or directory, by device and inode.
+bool SameFile(const struct stat& a, const struct stat& b);
 // The names in the held directory, "." and ".." among them.
 HostError HostListDirectory(int directory, std::vector<std::string>* names);
 HostError HostChangeDirectory(int directory);

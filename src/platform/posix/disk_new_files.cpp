@@ -30,10 +30,6 @@ Ownership CreatorsOwnership() {
   return Ownership{static_cast<uid_t>(-1), static_cast<gid_t>(-1), mode};
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The existing file of the name is to be replaced. Its owner and group pass to the new one when
 // it had one name alone: a file of more names may be another's inode that a name was put to.
 DosCode ReplaceOld(const HostName& name, NewFile* made) {

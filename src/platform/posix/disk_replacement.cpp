@@ -10,10 +10,6 @@ namespace {
 
 PendingDelete held;
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The held file goes, if its name still holds it: whatever another took its place with stays.
 DosCode CarryOut() {
   struct stat now;

@@ -36,8 +36,7 @@ DosCode MovedWhatWasChecked(const HostName& source, const HostName& destination,
                             const struct stat& checked) {
   struct stat moved;
   DosCode code = DosCodeOf(StatusOf(destination, &moved));
-  if (code != kSuccess || (moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino))
-    return code;
+  if (code != kSuccess || SameFile(moved, checked)) return code;
   if (HostRenameNoReplace(destination.directory, destination.name, source.directory, source.name) !=
       HostError::kNone)
     HostUnlink(destination.directory, destination.name);
