@@ -7,10 +7,6 @@
 
 namespace {
 
-bool OthersMayWrite(const struct stat& directory) {
-  return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
 bool OwnedByUs(const struct stat& entry) {
   return entry.st_uid == 0 || entry.st_uid == RunningUser();
 }
@@ -35,7 +31,7 @@ HostError TrustOf(int directory, const struct stat& entry) {
   const HostError error = HostStat(directory, &holder);
   if (error != HostError::kNone) return error;
   const bool owners = OwnedByUs(entry) || entry.st_uid == holder.st_uid;
-  if (OthersMayWrite(holder))
+  if (OthersMayChange(holder))
     return owners && !HasOtherNames(entry) ? HostError::kNone : HostError::kRefused;
   return owners || !S_ISLNK(entry.st_mode) ? HostError::kNone : HostError::kRefused;
 }
