@@ -48,16 +48,15 @@ bool FirstHeld(int directory, const std::vector<std::string>& candidates, std::s
 // comes before it in byte order, and it is the one the layer makes, so a name made here is found
 // without a listing. A kept listing may name an entry that has gone since: each is looked at.
 bool FindHostName(int directory, const std::string& dosName, std::string* found,
-                  struct stat* status, bool* lookedUp) {
+                  struct stat* status) {
   const std::string exact = HostSpellingOf(dosName);
   const std::string upper = HostSpellingOf(DosUpperCase(dosName));
   std::vector<std::string> spellings{exact};
   if (upper != exact) spellings.push_back(upper);
   std::vector<std::string> listed;
-  *lookedUp = FirstHeld(directory, spellings, found, status) ||
-              (MatchingHostNames(directory, dosName, &listed) &&
-               FirstHeld(directory, listed, found, status));
-  return *lookedUp;
+  return FirstHeld(directory, spellings, found, status) ||
+         (MatchingHostNames(directory, dosName, &listed) &&
+          FirstHeld(directory, listed, found, status));
 }
 
 // As many links as the kernel follows on one path.
@@ -160,8 +159,7 @@ DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
   if (error == HostError::kNoEntry) {
     std::string found;
     struct stat status;
-    bool lookedUp = false;
-    if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) return kPathNotFound;
+    if (!FindHostName(directory, dosName, &found, &status)) return kPathNotFound;
     error = EnterEntry(directory, found, &next);
   }
   if (error != HostError::kNone) return WalkCodeOf(error);
@@ -173,8 +171,7 @@ DosCode EnterName(int directory, const std::string& dosName, DosWalk* walk) {
 DosCode EnterOrMake(int directory, const std::string& dosName, DosWalk* walk) {
   std::string found;
   struct stat status;
-  bool lookedUp = false;
-  if (!FindHostName(directory, dosName, &found, &status, &lookedUp)) {
+  if (!FindHostName(directory, dosName, &found, &status)) {
     found = HostSpellingOf(DosUpperCase(dosName));
     const DosCode code = DosCodeOf(HostMakeDirectory(directory, found));
     if (code != kSuccess) return code;
@@ -238,7 +235,8 @@ DosCode WalkDosPath(Text path, HostName* name, DosWalk* walk) {
     return kSuccess;
   }
   const int at = Reached(*walk, DriveChain(name->drive));
-  if (!FindHostName(at, last, &name->name, &name->status, &name->lookedUp)) {
+  name->lookedUp = FindHostName(at, last, &name->name, &name->status);
+  if (!name->lookedUp) {
     name->name = HostSpellingOf(DosUpperCase(last));
     name->exists = false;
   }
