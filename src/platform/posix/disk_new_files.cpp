@@ -100,16 +100,22 @@ DosCode StillHoldsKept(const HostName& name, const struct stat& held) {
   return code == kSuccess && !SameFile(named, held) ? kAccessDenied : code;
 }
 
+// `from` renamed over `to` in the one call, when `to` still holds the file `over`, by device and
+// inode; kRefused when it holds another.
+HostError ReplaceStillHeld(int fromDirectory, const std::string& from, int toDirectory,
+                           const std::string& to, const struct stat& over) {
+  struct stat named;
+  HostError error = HostStatAt(toDirectory, to, &named);
+  if (error == HostError::kNone && !SameFile(named, over)) error = HostError::kRefused;
+  if (error == HostError::kNone) error = HostRenameReplacing(fromDirectory, from, toDirectory, to);
+  return error;
+}
+
 // With `over`, `to` is replaced in the one call, when it still holds that file.
 DosCode Rename(const HostName& from, const HostName& to, const struct stat* over) {
   if (over == nullptr)
     return DosCodeOf(HostRenameNoReplace(from.directory, from.name, to.directory, to.name));
-  struct stat named;
-  DosCode code = DosCodeOf(StatusOf(to, &named));
-  if (code == kSuccess && !SameFile(named, *over)) code = kAccessDenied;
-  if (code == kSuccess)
-    code = DosCodeOf(HostRenameReplacing(from.directory, from.name, to.directory, to.name));
-  return code;
+  return DosCodeOf(ReplaceStillHeld(from.directory, from.name, to.directory, to.name, *over));
 }
 
 }  // namespace
@@ -129,13 +135,8 @@ DosCode CreateFresh(const HostName& name, int* fd, NewFile* made) {
 
 DosCode PlaceWritten(const NewFile& made) {
   HostError error = HostError::kNone;
-  if (made.replaces) {
-    struct stat named;
-    error = HostStatAt(made.directory, made.name, &named);
-    if (error == HostError::kNone && !SameFile(named, made.old)) error = HostError::kRefused;
-    if (error == HostError::kNone)
-      error = HostRenameReplacing(made.directory, made.temporary, made.directory, made.name);
-  }
+  if (made.replaces)
+    error = ReplaceStillHeld(made.directory, made.temporary, made.directory, made.name, made.old);
   // An old file gone meanwhile leaves the name free, and a file put there since is never replaced.
   if (!made.replaces || error == HostError::kNoEntry)
     error = HostRenameNoReplace(made.directory, made.temporary, made.directory, made.name);
