@@ -268,8 +268,9 @@ DecodedKey DecodeSs3(const uint8_t* bytes, size_t count, bool final, unsigned he
     modifier = bytes[2] - '0';
     letterAt = 3;
   }
-  if (letterAt == 2 && KeypadCharacter(bytes[2]) != 0) {
-    const DecodedKey typed = DecodePlain(KeypadCharacter(bytes[2]));
+  const uint8_t keypad = letterAt == 2 ? KeypadCharacter(bytes[2]) : 0;
+  if (keypad != 0) {
+    const DecodedKey typed = DecodePlain(keypad);
     return Character(3, typed.key.character, typed.key.scanCode);
   }
   unsigned modifiers = ModifierBits(modifier) | held;
