@@ -4,6 +4,7 @@
 #include "platform/native/code_page_437.h"
 #include "platform/posix/console_charset.h"
 #include "platform/posix/console_screen.h"
+#include "platform/text_screen.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void Show(uint8_t byte) {
   shown[shownCount++] = static_cast<char>(byte);
   if (byte == '\r') column = 0;
   if (byte == '\b' && column > 0) --column;
-  if (byte >= ' ') column = static_cast<uint8_t>((column + 1) % 80);
+  if (byte >= ' ') column = static_cast<uint8_t>((column + 1) % kScreenColumns);
 }
 
 void ShowControl(uint8_t byte) {
