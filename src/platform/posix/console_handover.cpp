@@ -22,19 +22,15 @@ constexpr char kTake[] =
     "\x1b[?1036s\x1b[?1036h"
     "\x1b[?1;66;1000;1002;1003;2004s\x1b[?1;66;1000;1002;1003;2004l"
     "\x1b>\x1b[>0u";
-// Those modes as found (the kitty flags popped), the Meta mode as found, plain colours and a
-// visible cursor.
-constexpr char kLend[] = "\x1b[<u\x1b[?1;66;1000;1002;1003;2004r\x1b[?1036r\x1b[0m\x1b[?25h";
-// The same, and the scroll region reset; that homes the cursor, so it is saved around it.
-constexpr char kRelease[] =
-    "\x1b[<u\x1b[?1;66;1000;1002;1003;2004r\x1b[?1036r\x1b"
-    "7\x1b[r\x1b"
-    "8\x1b[0m\x1b[?25h";
-// While lent, the modes are given back already: the scroll region only.
-constexpr char kReleaseLent[] =
+// Those modes as found (the kitty flags popped), and the Meta mode as found.
+constexpr char kGiveModesBack[] = "\x1b[<u\x1b[?1;66;1000;1002;1003;2004r\x1b[?1036r";
+// The scroll region reset; that homes the cursor, so it is saved around it.
+constexpr char kResetScrollRegion[] =
     "\x1b"
     "7\x1b[r\x1b"
-    "8\x1b[0m\x1b[?25h";
+    "8";
+// Plain colours and a visible cursor.
+constexpr char kPlain[] = "\x1b[0m\x1b[?25h";
 
 // The bytes that put the cursor on a line of its own at an end, after the scroll region is reset;
 // its length is 0 while it is written, so a handler never writes half of it.
@@ -67,10 +63,10 @@ void RetakeTerminal() {
 // Only write and tcsetattr: both async-signal-safe.
 void ReleaseConsole() {
   if (!InRawMode() && !lent) return;
-  if (lent)
-    WriteToTerminal(kReleaseLent, sizeof kReleaseLent - 1);
-  else
-    WriteToTerminal(kRelease, sizeof kRelease - 1);
+  // While lent, the modes are given back already.
+  if (!lent) WriteToTerminal(kGiveModesBack, sizeof kGiveModesBack - 1);
+  WriteToTerminal(kResetScrollRegion, sizeof kResetScrollRegion - 1);
+  WriteToTerminal(kPlain, sizeof kPlain - 1);
   if (!lent) WriteToTerminal(endPlace, static_cast<size_t>(endPlaceLength));
   LeaveRawMode();
   lent = 0;
@@ -78,7 +74,8 @@ void ReleaseConsole() {
 
 void LendConsole() {
   if (!InRawMode()) return;
-  WriteToTerminal(kLend, sizeof kLend - 1);
+  WriteToTerminal(kGiveModesBack, sizeof kGiveModesBack - 1);
+  WriteToTerminal(kPlain, sizeof kPlain - 1);
   LeaveRawMode();
   lent = 1;
 }
