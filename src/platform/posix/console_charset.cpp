@@ -16,15 +16,23 @@ bool eightBit = false;
 uint8_t byteOfGlyph[256];
 uint8_t glyphOfByte[128];  // for the bytes 128-255; 0 for none
 
-// The one byte `from` gives through `converter`, or false.
-bool ConvertToOneByte(iconv_t converter, const char* from, size_t length, uint8_t* byte) {
+constexpr size_t kLongestConverted = 8;
+
+// The bytes `from` gives through `converter` from its initial state, put in `out`: how many, or -1
+// where it cannot convert them.
+int Convert(iconv_t converter, const char* from, size_t length, char (&out)[kLongestConverted]) {
   char* in = const_cast<char*>(from);
-  char out[8];
   char* at = out;
   size_t outLeft = sizeof out;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(converter, &in, &length, &at, &outLeft) == static_cast<size_t>(-1)) return false;
-  if (at - out != 1) return false;
+  if (iconv(converter, &in, &length, &at, &outLeft) == static_cast<size_t>(-1)) return -1;
+  return static_cast<int>(at - out);
+}
+
+// The one byte `from` gives through `converter`, or false.
+bool ConvertToOneByte(iconv_t converter, const char* from, size_t length, uint8_t* byte) {
+  char out[kLongestConverted];
+  if (Convert(converter, from, length, out) != 1) return false;
   *byte = static_cast<uint8_t>(out[0]);
   return true;
 }
@@ -41,18 +49,13 @@ void LearnOutput(iconv_t toLocale) {
 void LearnInput(iconv_t fromLocale) {
   for (int byte = 0x80; byte < 0x100; ++byte) {
     const char in[1] = {static_cast<char>(byte)};
-    char* from = const_cast<char*>(in);
-    size_t inLeft = 1;
-    uint8_t utf8[8];
-    char* at = reinterpret_cast<char*>(utf8);
-    size_t outLeft = sizeof utf8;
-    iconv(fromLocale, nullptr, nullptr, nullptr, nullptr);
+    char utf8[kLongestConverted];
+    const int length = Convert(fromLocale, in, 1, utf8);
     uint32_t codePoint;
-    size_t length;
+    size_t decoded;
     glyphOfByte[byte - 0x80] = 0;
-    if (iconv(fromLocale, &from, &inLeft, &at, &outLeft) == static_cast<size_t>(-1)) continue;
-    if (DecodeUtf8Character(utf8, static_cast<size_t>(at - reinterpret_cast<char*>(utf8)),
-                            &codePoint, &length))
+    if (length >= 0 && DecodeUtf8Character(reinterpret_cast<const uint8_t*>(utf8),
+                                           static_cast<size_t>(length), &codePoint, &decoded))
       UpperGlyphOf(codePoint, &glyphOfByte[byte - 0x80]);
   }
 }
