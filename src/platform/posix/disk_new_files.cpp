@@ -30,14 +30,11 @@ Ownership CreatorsOwnership() {
   return Ownership{static_cast<uid_t>(-1), static_cast<gid_t>(-1), mode};
 }
 
-// The existing file of the name is to be replaced. Its owner and group pass to the new one when
-// it had one name alone: a file of more names may be another's inode that a name was put to.
+// The existing file of the name is to be replaced.
 DosCode ReplaceOld(const HostName& name, NewFile* made) {
   DosCode code = ReplaceableStatusOf(name, &made->old);
   if (code != kSuccess) return code;
   made->replaces = true;
-  made->final = OwnershipOf(made->old);
-  made->inherits = made->old.st_nlink == 1;
   return kSuccess;
 }
 
@@ -62,11 +59,13 @@ DosCode CreateTemporary(const NewFile& made, int* fd) {
 }
 
 // The umask is asked only when the file is given its mode: the creator's, never the old file's.
+// The replaced file's owner and group pass on when it had one name alone: a file of more names
+// may be another's inode that a name was put to.
 Ownership FinalOf(const NewFile& made) {
   Ownership final = CreatorsOwnership();
-  if (made.inherits) {
-    final.owner = made.final.owner;
-    final.group = made.final.group;
+  if (made.replaces && made.old.st_nlink == 1) {
+    final.owner = made.old.st_uid;
+    final.group = made.old.st_gid;
   }
   return final;
 }

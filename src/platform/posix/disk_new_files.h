@@ -24,9 +24,7 @@ struct NewFile {
   std::string name;       // its host name there
   std::string temporary;  // the host name it is written under, beside `name`
   bool replaces = false;  // `name` held `old` when the file was created
-  struct stat old = {};
-  bool inherits = false;  // the replaced old file's owner and group pass on; else the creator's
-  Ownership final = {};   // the replaced old file's
+  struct stat old = {};   // with one name alone, its owner and group pass on; else the creator's
 };
 
 // Creates the file's temporary with O_EXCL, owner-only; one of the same name that a cut left (a
