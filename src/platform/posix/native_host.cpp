@@ -51,13 +51,13 @@ DosCode LookUpEntry(Text path, EntryKind* kind, std::string* dosName) {
   if (code == kSuccess) code = ResolveDosPath(path, &name);
   if (code != kSuccess) return code;
   *kind = EntryKind::kMissing;
+  if (!name.exists && !IsBeingWritten(name)) return kSuccess;
+  *dosName = DosNameOf(name);
   // A file still being written is there for DOS, though its name comes only at its close.
-  if (!name.exists && IsBeingWritten(name)) *kind = EntryKind::kFile;
   if (!name.exists) {
-    if (*kind == EntryKind::kFile) *dosName = DosNameOf(name);
+    *kind = EntryKind::kFile;
     return kSuccess;
   }
-  *dosName = DosNameOf(name);
   // Another account's entry in a directory others can write is 5: it may have been planted.
   struct stat status;
   code = DosCodeOf(TrustedStatusOf(name, &status));
