@@ -56,6 +56,16 @@ constexpr Composition kCompositions[] = {
     {'u', 0x0302, 0x00FB}, {'u', 0x0308, 0x00FC}, {'y', 0x0308, 0x00FF},
 };
 
+// The first byte from `first` on whose glyph is this code point.
+bool GlyphFrom(int first, uint32_t codePoint, uint8_t* glyph) {
+  for (int byte = first; byte <= 0xFF; ++byte) {
+    if (kUnicodeOf[byte] != codePoint) continue;
+    *glyph = static_cast<uint8_t>(byte);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 uint16_t CodePointOfGlyph(uint8_t glyph) {
@@ -68,12 +78,7 @@ bool GlyphOfCodePoint(uint32_t codePoint, uint8_t* glyph) {
     *glyph = static_cast<uint8_t>(codePoint);
     return true;
   }
-  for (int byte = 1; byte <= 0xFF; ++byte) {
-    if (kUnicodeOf[byte] != codePoint) continue;
-    *glyph = static_cast<uint8_t>(byte);
-    return true;
-  }
-  return false;
+  return GlyphFrom(1, codePoint, glyph);
 }
 
 int GlyphToUtf8(uint8_t glyph, char* into) {
@@ -94,12 +99,7 @@ int GlyphToUtf8(uint8_t glyph, char* into) {
 }
 
 bool UpperGlyphOf(uint32_t codePoint, uint8_t* glyph) {
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    if (kUnicodeOf[byte] != codePoint) continue;
-    *glyph = static_cast<uint8_t>(byte);
-    return true;
-  }
-  return false;
+  return GlyphFrom(0x80, codePoint, glyph);
 }
 
 bool TakesCombiningMark(uint8_t base) {
