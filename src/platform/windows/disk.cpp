@@ -221,7 +221,7 @@ DosCode StillHoldsKept(HostHandle opened) {
   DosCode code = Code(HostIdentityOf(opened, &named));
   if (code == kSuccess) code = Code(HostIdentityOf(kept.host, &held));
   if (code != kSuccess) return code;
-  return named.volume == held.volume && named.index == held.index ? kSuccess : kAccessDenied;
+  return SameIdentity(named, held) ? kSuccess : kAccessDenied;
 }
 
 // The written file takes its name, over the old file only if the name still holds it (5 when
