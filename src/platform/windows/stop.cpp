@@ -46,7 +46,6 @@ void SettleFiles() {
 // A window of the program's own closes with it: what it shows is left to be read first.
 void ExitProgram(uint8_t status) {
   ReleaseEnds();
-  ReleaseConsole();
   HandBackHostErrors();
   if (ConsoleIsOwnWindow()) WaitForKeyBeforeClosing();
   ExitProcessWith(status);
