@@ -53,6 +53,14 @@ DosCode Step(const std::string& name, std::vector<std::string>* names) {
   return kSuccess;
 }
 
+// The full path of these names below the drive's root.
+std::string PathOf(char drive, const std::vector<std::string>& names) {
+  std::string path = RootOf(drive);
+  for (const std::string& name : names) path += name + "\\";
+  if (path.size() > 3) path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 bool StartDrives() {
@@ -89,10 +97,7 @@ const std::string& DriveDirectory(char drive) {
 }
 
 void SetDriveDirectory(char drive, const std::string& path) {
-  std::string full = RootOf(drive);
-  for (const std::string& name : NamesOf(path)) full += name + "\\";
-  if (full.size() > 3) full.pop_back();
-  directories[IndexOf(drive)] = full;
+  directories[IndexOf(drive)] = PathOf(drive, NamesOf(path));
 }
 
 DosCode FullPathOf(Text dosPath, FullPath* full) {
@@ -116,8 +121,6 @@ DosCode FullPathOf(Text dosPath, FullPath* full) {
       name.push_back(UpperCase(dosPath.bytes[at]));
     }
   }
-  full->path = RootOf(full->drive);
-  for (const std::string& each : names) full->path += each + "\\";
-  if (full->path.size() > 3) full->path.pop_back();
+  full->path = PathOf(full->drive, names);
   return kSuccess;
 }
