@@ -38,9 +38,9 @@ set(DUSKINST_PLATFORM_SHARED_SOURCES
 )
 
 # The native hosts' shared pieces: the DOS handle table and directory change, the code page DOS
-# names are converted by, the program role, the program's two ends and the stand-ins for the DOS programs a native host
-# lacks, built on the backend contract and the few host calls of platform/native/native_host.h,
-# disk_directory_host.h, program_start.h and stop_host.h.
+# names are converted by, the program role, the program's two ends and the stand-ins for the DOS
+# programs a native host lacks, built on the backend contract and the few host calls of
+# platform/native/native_host.h, disk_directory_host.h, program_start.h and stop_host.h.
 set(DUSKINST_NATIVE_SHARED_SOURCES
   ${src}/platform/native/code_page_437.cpp
   ${src}/platform/native/disk_handles.cpp
